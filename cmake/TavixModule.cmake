@@ -1,0 +1,65 @@
+# The functions every module, test suite and benchmark is made with, so that
+# warnings, the precompiled header and include paths stay the same everywhere.
+
+set(TAVIX_PCH ${CMAKE_SOURCE_DIR}/cmake/tavix_pch.h)
+
+function(tavix_apply_common target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(TAVIX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A small shared target owns the precompiled header; every module reuses it, so
+# Qt and the standard library are parsed once per build, not once per module.
+if(NOT TARGET tavix_pch)
+  add_library(tavix_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/tavix_pch.cpp)
+  target_link_libraries(tavix_pch PUBLIC Qt6::Core Qt6::Gui nlohmann_json::nlohmann_json)
+  tavix_apply_common(tavix_pch)
+  target_precompile_headers(tavix_pch PRIVATE ${TAVIX_PCH})
+endif()
+
+# tavix_add_module(<name> [SOURCES files...] [DEPENDS targets...])
+# Creates tavix_<name> with alias Tavix::<name> from src/<name>. Without SOURCES
+# every .cpp/.h below the module folder is taken. DEPENDS are linked publicly and
+# must only point down the module order.
+function(tavix_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  endif()
+  add_library(tavix_${name} STATIC ${ARG_SOURCES})
+  add_library(Tavix::${name} ALIAS tavix_${name})
+  target_include_directories(tavix_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(tavix_${name} PUBLIC ${ARG_DEPENDS})
+  tavix_apply_common(tavix_${name})
+  target_precompile_headers(tavix_${name} REUSE_FROM tavix_pch)
+endfunction()
+
+# tavix_add_test_suite(<module> [WIDGETS] [SOURCES files...] [DEPENDS targets...])
+# One test program, <module>_tests, from tests/<module> (all .cpp below it unless
+# SOURCES is given), run under QT_QPA_PLATFORM=offscreen. WIDGETS gives the tests
+# a QApplication instead of a QGuiApplication.
+function(tavix_add_test_suite module)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  set(target ${module}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE Tavix::test_main_widgets)
+  else()
+    target_link_libraries(${target} PRIVATE Tavix::test_main_gui)
+  endif()
+  target_link_libraries(${target} PRIVATE Tavix::test_support ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE TAVIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  tavix_apply_common(${target})
+  target_precompile_headers(${target} REUSE_FROM tavix_pch)
+  gtest_discover_tests(${target}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVIX_REDUCED_MOTION=1" LABELS ${module}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
