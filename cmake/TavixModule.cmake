@@ -22,13 +22,15 @@ endif()
 
 # tavix_add_module(<name> [SOURCES files...] [DEPENDS targets...])
 # Creates tavix_<name> with alias Tavix::<name> from src/<name>. Without SOURCES
-# every .cpp/.h below the module folder is taken. DEPENDS are linked publicly and
-# must only point down the module order.
+# every .cpp/.h below the module folder is taken, except the view/ folder, which
+# is the module's widget code (see tavix_add_view). DEPENDS are linked publicly
+# and must only point down the module order.
 function(tavix_add_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    list(FILTER ARG_SOURCES EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/view/")
   endif()
   add_library(tavix_${name} STATIC ${ARG_SOURCES})
   add_library(Tavix::${name} ALIAS tavix_${name})
@@ -36,6 +38,21 @@ function(tavix_add_module name)
   target_link_libraries(tavix_${name} PUBLIC ${ARG_DEPENDS})
   tavix_apply_common(tavix_${name})
   target_precompile_headers(tavix_${name} REUSE_FROM tavix_pch)
+endfunction()
+
+# tavix_add_view(<name> [DEPENDS targets...])
+# The widget code of a module whose model stays free of widgets: every .cpp/.h
+# below src/<name>/view becomes tavix_<name>_view (alias Tavix::<name>_view),
+# linked to Tavix::<name> and Qt Widgets.
+function(tavix_add_view name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/view/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/view/*.h ${CMAKE_CURRENT_SOURCE_DIR}/view/*.qrc)
+  add_library(tavix_${name}_view STATIC ${sources})
+  add_library(Tavix::${name}_view ALIAS tavix_${name}_view)
+  target_link_libraries(tavix_${name}_view PUBLIC Tavix::${name} Qt6::Widgets ${ARG_DEPENDS})
+  tavix_apply_common(tavix_${name}_view)
+  target_precompile_headers(tavix_${name}_view REUSE_FROM tavix_pch)
 endfunction()
 
 # tavix_add_test_suite(<module> [WIDGETS] [SOURCES files...] [DEPENDS targets...])
