@@ -1,0 +1,97 @@
+#include "core/library/recent_presentations.h"
+
+namespace tavix::core {
+
+QStringList withRecentFirst(const QStringList &ids, const QString &id)
+{
+    QStringList out{id};
+    for (const QString &other : ids) {
+        if (out.size() >= kMaxRecentPresentations)
+            break;
+        if (other != id && !out.contains(other))
+            out.append(other);
+    }
+    return out;
+}
+
+RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, std::optional<QString> workspaceId,
+                                                             PresentationsRepository *presentations, QObject *parent)
+    : QObject(parent), m_db(db), m_workspaceId(std::move(workspaceId))
+{
+    if (presentations) {
+        const QSet<PresentationType> all(std::begin(kAllPresentationTypes), std::end(kAllPresentationTypes));
+        presentations->watchPresentationsOfTypes(all, this, [this](const QList<ContentPresentation> &list) {
+            QHash<QString, ContentPresentation> byId;
+            for (const ContentPresentation &p : list)
+                byId.insert(p.id, p);
+            m_presentations = byId;
+            emit changed();
+        });
+    }
+    if (!m_db || !m_workspaceId) {
+        m_loadDone = true;
+        m_loaded = QtFuture::makeReadyFuture();
+        return;
+    }
+    m_loaded = m_db->getRecentPresentationIds(m_workspaceId)
+                   .then(this,
+                         [this](const QStringList &stored) {
+                             QStringList merged = m_ids;
+                             for (const QString &id : stored)
+                                 if (!merged.contains(id))
+                                     merged.append(id);
+                             m_loadDone = true;
+                             setIds(merged.mid(0, kMaxRecentPresentations));
+                         })
+                   .onFailed(this, [this] {
+                       m_loadDone = true;
+                       emit changed();
+                       std::rethrow_exception(std::current_exception());
+                   });
+}
+
+void RecentPresentationsController::setIds(const QStringList &ids)
+{
+    m_ids = ids;
+    emit changed();
+}
+
+void RecentPresentationsController::record(const QString &presentationId)
+{
+    const QString id = presentationId.trimmed();
+    if (id.isEmpty())
+        return;
+    QStringList current = m_ids;
+    if (m_presentations)
+        current.removeIf([this](const QString &known) { return !m_presentations->contains(known); });
+    setIds(withRecentFirst(current, id));
+    if (!m_db || !m_workspaceId)
+        return;
+    TavixDatabase *db = m_db;
+    const std::optional<QString> workspaceId = m_workspaceId;
+    // Stored after the first load, with the list as it is then; a later
+    // record replaces it in order, since every write queues behind the last.
+    m_loaded.then(this, [this, db, workspaceId] { db->setRecentPresentationIds(m_ids, workspaceId); });
+}
+
+void RecentPresentationsController::openPresentationChanged(const OpenedPresentation &opened)
+{
+    const QString previous = m_lastOpenedId;
+    m_lastOpenedId = opened.isNone ? QString() : opened.id;
+    if (opened.isNone || opened.id == previous || isUnlistedDeckId(opened.deckId) || opened.openedFromRecentCategory)
+        return;
+    record(opened.id);
+}
+
+std::optional<QList<ContentPresentation>> RecentPresentationsController::recentPresentations() const
+{
+    if (!m_loadDone || !m_presentations)
+        return std::nullopt;
+    QList<ContentPresentation> out;
+    for (const QString &id : m_ids)
+        if (const auto it = m_presentations->constFind(id); it != m_presentations->constEnd())
+            out.append(*it);
+    return out;
+}
+
+} // namespace tavix::core
