@@ -1,0 +1,288 @@
+#include "core/media/media_import.h"
+
+#include "core/database/tavix_database.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/media/media_types.h"
+#include "core/utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tavix::core {
+
+namespace {
+
+std::optional<QString> trimmedOrNone(const std::optional<QString> &value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString t = value->trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+SqlValue workspaceParam(const std::optional<QString> &workspaceId)
+{
+    return workspaceId ? SqlValue(*workspaceId) : SqlValue();
+}
+
+} // namespace
+
+MediaItemRecord mediaItemRecordFromRow(const MediaItemRow &row)
+{
+    MediaItemRecord r;
+    r.id = row.id;
+    r.mediaKey = row.mediaKey;
+    r.type = mediaItemTypeFromStorage(row.mediaType);
+    r.filePath = row.filePath;
+    r.displayName = row.displayName;
+    r.metadataText = row.metadataText;
+    r.sourcePath = row.sourcePath;
+    r.mimeType = row.mimeType;
+    r.sizeBytes = row.sizeBytes;
+    r.widthPx = row.widthPx;
+    r.heightPx = row.heightPx;
+    r.durationMs = row.durationMs;
+    r.thumbnailPath = row.thumbnailPath;
+    r.createdAt = row.createdAt;
+    return r;
+}
+
+std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
+                                                      int timeoutMs)
+{
+    if (!probe)
+        return std::nullopt;
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::optional<VideoMetadataSnapshot> result;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, probe, path] {
+        std::optional<VideoMetadataSnapshot> result;
+        try {
+            result = probe(path);
+        } catch (...) {
+            result.reset();
+        }
+        const std::lock_guard lock(shared->mutex);
+        shared->result = result;
+        shared->finished = true;
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    if (!shared->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return shared->finished; }))
+        return std::nullopt;
+    return shared->result;
+}
+
+MediaImportService::MediaImportService(TavixDatabase *db, const QString &workspaceId, MediaStorageService storage,
+                                       VideoMetadataProbe probe, ThumbnailMaker thumbnails, const Clock &clock,
+                                       int probeTimeoutMs)
+    : m_db(db),
+      m_workspaceId(trimmedOrNone(workspaceId)),
+      m_storage(std::move(storage)),
+      m_probe(probe ? std::move(probe)
+                    : VideoMetadataProbe([probeTimeoutMs](const QString &p) { return probeVideoMetadata(p, probeTimeoutMs); })),
+      m_thumbnails(std::move(thumbnails)),
+      m_clock(clock),
+      m_probeTimeoutMs(probeTimeoutMs)
+{
+}
+
+std::optional<MediaItemRecord> MediaImportService::findExistingImport(const QString &sourceKey,
+                                                                     MediaItemType type) const
+{
+    const QString typeName = mediaItemTypeName(type);
+    const SqlValue ws = workspaceParam(m_workspaceId);
+    auto row = m_db->run([sourceKey, typeName, ws](SqlConnection &c) {
+                       return c.selectRow<MediaItemRow>(
+                           QStringLiteral("WHERE source_path = ?1 AND media_type = ?2 AND workspace_id IS ?3 "
+                                          "ORDER BY updated_at DESC LIMIT 1"),
+                           {sourceKey, typeName, ws});
+                   }).result();
+    if (!row)
+        return std::nullopt;
+    return mediaItemRecordFromRow(*row);
+}
+
+ImportedMediaMetadata MediaImportService::collectMetadata(const QString &managedPath, const QString &sourcePath,
+                                                          MediaItemType type) const
+{
+    ImportedMediaMetadata meta;
+    meta.mimeType = detectMimeType(managedPath, type);
+    meta.sizeBytes = QFileInfo(managedPath).size();
+    if (type == MediaItemType::Image) {
+        // The header is enough for the size; the picture is not decoded.
+        QImageReader reader(managedPath);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.canRead() ? reader.size() : QSize();
+        if (size.isValid() && !size.isEmpty()) {
+            meta.widthPx = size.width();
+            meta.heightPx = size.height();
+        }
+        return meta;
+    }
+    if (const auto snapshot = probeWithTimeout(m_probe, sourcePath, m_probeTimeoutMs)) {
+        meta.widthPx = snapshot->widthPx;
+        meta.heightPx = snapshot->heightPx;
+        meta.durationMs = snapshot->durationMs;
+    }
+    return meta;
+}
+
+std::optional<QString> MediaImportService::makeThumbnail(const QString &videoPath) const
+{
+    if (!m_thumbnails)
+        return std::nullopt;
+    try {
+        const auto path = m_thumbnails(videoPath);
+        if (!path || path->trimmed().isEmpty())
+            return std::nullopt;
+        return path->trimmed();
+    } catch (const std::exception &e) {
+        devLogFields(QStringLiteral("media.thumbnail_failed"), {{"error", e.what()}});
+        return std::nullopt;
+    }
+}
+
+void MediaImportService::persistThumbnailPath(std::int64_t rowId, const QString &thumbnailPath) const
+{
+    MediaItemsCompanion values;
+    values.thumbnailPath = OptText(thumbnailPath);
+    values.updatedAt = m_clock.nowMs();
+    m_db->mediaItems().update(values, QStringLiteral("id = ?1"), {qint64(rowId)}).waitForFinished();
+}
+
+MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const MediaImportOptions &options) const
+{
+    if (!QFileInfo(sourcePath).isFile())
+        throw StateError(QStringLiteral("Selected media file no longer exists."));
+    const MediaItemType type = options.preferredType.value_or(detectMediaType(sourcePath));
+
+    std::optional<QString> recordedSource = trimmedOrNone(options.recordSourcePath);
+    if (!recordedSource && options.reuseExistingBySourcePath)
+        recordedSource = sourcePath;
+    const QString lookupKey = recordedSource.value_or(sourcePath);
+
+    if (options.reuseExistingBySourcePath) {
+        if (auto existing = findExistingImport(lookupKey, type); existing && !existing->filePath.trimmed().isEmpty()) {
+            // An earlier copy that vanished from the tree is not handed out:
+            // the file is copied again below and gets a row of its own.
+            if (QFileInfo(existing->filePath).isFile()) {
+                const bool noThumbnail = !existing->thumbnailPath || existing->thumbnailPath->trimmed().isEmpty();
+                if (existing->type == MediaItemType::Video && noThumbnail) {
+                    if (const auto thumb = makeThumbnail(existing->filePath)) {
+                        persistThumbnailPath(existing->id, *thumb);
+                        existing->thumbnailPath = thumb;
+                    }
+                }
+                return *existing;
+            }
+        }
+    }
+
+    const QString managedPath = m_storage.copyIntoManagedStorage(sourcePath, options.preferredName, type);
+    try {
+        QString displayName = trimmedOrNone(options.displayNameOverride)
+                                  .value_or(trimmedOrNone(options.preferredName).value_or(QString()));
+        if (displayName.isEmpty())
+            displayName = QFileInfo(sourcePath).fileName();
+        const ImportedMediaMetadata meta = collectMetadata(managedPath, sourcePath, type);
+        const std::int64_t now = m_clock.nowMs();
+        const QString mediaKey = generateMediaKey(type, m_clock.nowUs());
+        const QString metadataText =
+            buildMetadataText(displayName, recordedSource.value_or(QString()), managedPath, type, meta.mimeType);
+
+        MediaItemsCompanion row = MediaItemsCompanion::insert(mediaKey, managedPath, displayName, now, now);
+        row.workspaceId = m_workspaceId;
+        row.mediaType = mediaItemTypeName(type);
+        row.sourcePath = recordedSource;
+        row.mimeType = OptText(meta.mimeType);
+        row.metadataText = metadataText;
+        row.sizeBytes = OptInt(meta.sizeBytes);
+        row.widthPx = meta.widthPx;
+        row.heightPx = meta.heightPx;
+        row.durationMs = meta.durationMs;
+        const qint64 id = m_db->mediaItems().insert(row).result();
+
+        MediaItemRecord record;
+        record.id = id;
+        record.mediaKey = mediaKey;
+        record.type = type;
+        record.filePath = managedPath;
+        record.displayName = displayName;
+        record.metadataText = metadataText;
+        record.sourcePath = recordedSource;
+        record.mimeType = meta.mimeType;
+        record.sizeBytes = meta.sizeBytes;
+        record.widthPx = meta.widthPx;
+        record.heightPx = meta.heightPx;
+        record.durationMs = meta.durationMs;
+        record.createdAt = now;
+        if (type == MediaItemType::Video) {
+            if (const auto thumb = makeThumbnail(managedPath)) {
+                persistThumbnailPath(id, *thumb);
+                record.thumbnailPath = thumb;
+            }
+        }
+        return record;
+    } catch (...) {
+        // No row points at the copy (or the row is gone with the failure):
+        // the copy would be an orphan in the shared tree.
+        if (m_db && !m_db->run([managedPath](SqlConnection &c) {
+                           return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM media_items WHERE file_path = ?1"),
+                                                {managedPath});
+                       })
+                          .then([](const SqlValue &v) { return fromSql<qint64>(v) > 0; })
+                          .onFailed([] { return true; })
+                          .result())
+            QFile::remove(managedPath);
+        throw;
+    }
+}
+
+MediaImportBatch MediaImportService::importBatch(const QStringList &paths,
+                                                 const std::function<void(const MediaImportProgress &)> &onProgress,
+                                                 const std::function<bool()> &isCancelled) const
+{
+    MediaImportBatch batch;
+    const int total = int(paths.size());
+    for (int i = 0; i < total; ++i) {
+        const QString &path = paths.at(i);
+        if (onProgress)
+            onProgress({i, total, QFileInfo(path).fileName()});
+        if (isCancelled && isCancelled()) {
+            batch.cancelled = true;
+            return batch;
+        }
+        try {
+            batch.imported.append(importFile(path));
+        } catch (...) {
+            batch.failures.append({path, QFileInfo(path).fileName(),
+                                   errorInWords(std::current_exception(), QStringLiteral("The file could not be imported."))});
+        }
+    }
+    if (onProgress)
+        onProgress({total, total, QString()});
+    return batch;
+}
+
+std::optional<MediaItemRecord> MediaImportService::pickAndImport(MediaFilePicker &picker) const
+{
+    const auto path = picker.pickAudioFile();
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    MediaImportOptions options;
+    options.preferredName = QFileInfo(*path).fileName();
+    options.preferredType = MediaItemType::Audio;
+    return importFile(*path, options);
+}
+
+} // namespace tavix::core

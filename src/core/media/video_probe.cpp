@@ -1,0 +1,153 @@
+#include "core/media/video_probe.h"
+
+#include "core/media/internal/mpv_session.h"
+
+#include <QFileInfo>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+namespace tavix::core {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    return left > 0 ? left : 0;
+}
+
+std::optional<std::int64_t> positiveRounded(std::optional<double> value)
+{
+    if (!value || !(*value > 0))
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(*value));
+}
+
+bool endedWithError(const mpv_event *event)
+{
+    const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+    return end && end->reason == MPV_END_FILE_REASON_ERROR;
+}
+
+} // namespace
+
+std::optional<VideoMetadataSnapshot> probeVideoMetadata(const QString &path, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    internal::MpvSession mpv({{"vo", "null"}, {"ao", "null"}, {"audio-display", "no"}});
+    if (!mpv.valid() || !mpv.loadFile(path))
+        return std::nullopt;
+
+    bool loaded = false;
+    while (true) {
+        const double left = secondsLeft(deadline);
+        if (left <= 0)
+            return std::nullopt;
+        const mpv_event *event = mpv.waitEvent(left);
+        if (event->event_id == MPV_EVENT_NONE)
+            continue;
+        if (event->event_id == MPV_EVENT_SHUTDOWN)
+            return std::nullopt;
+        if (event->event_id == MPV_EVENT_END_FILE) {
+            if (endedWithError(event) || !loaded)
+                return std::nullopt;
+            continue;
+        }
+        if (event->event_id != MPV_EVENT_FILE_LOADED)
+            continue;
+        loaded = true;
+        VideoMetadataSnapshot snapshot;
+        // Container duration in seconds; whole milliseconds, truncated.
+        if (const auto seconds = mpv.doubleProperty("duration"); seconds && *seconds > 0) {
+            const auto ms = static_cast<std::int64_t>(*seconds * 1000.0);
+            if (ms > 0)
+                snapshot.durationMs = ms;
+        }
+        // The demuxer's size of the selected video track is known once the
+        // file is open, without decoding a frame.
+        const bool albumArt = mpv.flagProperty("current-tracks/video/albumart").value_or(false);
+        if (!albumArt) {
+            auto w = mpv.intProperty("current-tracks/video/demux-w");
+            auto h = mpv.intProperty("current-tracks/video/demux-h");
+            snapshot.widthPx = positiveRounded(w ? std::optional<double>(double(*w)) : std::nullopt);
+            snapshot.heightPx = positiveRounded(h ? std::optional<double>(double(*h)) : std::nullopt);
+        }
+        return snapshot;
+    }
+}
+
+QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!QFileInfo(path).isFile() || maxSize.isEmpty())
+        return {};
+    internal::MpvSession mpv({{"vo", "libmpv"}, {"ao", "null"}, {"aid", "no"}, {"audio-display", "no"}});
+    if (!mpv.valid() || !mpv.enableSoftwareRendering() || !mpv.loadFile(path))
+        return {};
+
+    QSize display;
+    bool frameReady = false;
+    while (true) {
+        const double left = secondsLeft(deadline);
+        if (left <= 0)
+            return {};
+        // Short waits: the renderer signals through a flag, not an event.
+        const mpv_event *event = mpv.waitEvent(std::min(left, 0.01));
+        switch (event->event_id) {
+        case MPV_EVENT_SHUTDOWN:
+            return {};
+        case MPV_EVENT_END_FILE:
+            if (endedWithError(event))
+                return {};
+            break;
+        case MPV_EVENT_VIDEO_RECONFIG: {
+            // dwidth/dheight: the display size, with rotation and pixel aspect.
+            const auto w = mpv.intProperty("dwidth");
+            const auto h = mpv.intProperty("dheight");
+            if (w && h && *w > 0 && *h > 0)
+                display = QSize(int(*w), int(*h));
+            break;
+        }
+        default:
+            break;
+        }
+        if (mpv.takeRenderUpdate() &&
+            (mpv_render_context_update(mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
+            frameReady = true;
+        if (!frameReady || display.isEmpty())
+            continue;
+
+        const double scale = std::min({1.0, double(maxSize.width()) / display.width(),
+                                       double(maxSize.height()) / display.height()});
+        const QSize size(std::max(1, int(std::lround(display.width() * scale))),
+                         std::max(1, int(std::lround(display.height() * scale))));
+        // The renderer wants a 64-byte aligned stride and a 16-byte aligned buffer.
+        std::size_t stride = (std::size_t(size.width()) * 4 + 63) & ~std::size_t(63);
+        const std::size_t bytes = stride * std::size_t(size.height());
+        std::unique_ptr<uchar, decltype(&std::free)> buffer(static_cast<uchar *>(std::aligned_alloc(64, bytes)),
+                                                            &std::free);
+        if (!buffer)
+            return {};
+        int sizeParam[2] = {size.width(), size.height()};
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, sizeParam},
+            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+            {MPV_RENDER_PARAM_SW_POINTER, buffer.get()},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_render(mpv.renderContext(), params) < 0)
+            return {};
+        return QImage(buffer.get(), size.width(), size.height(), qsizetype(stride), QImage::Format_RGBX8888).copy();
+    }
+}
+
+} // namespace tavix::core
