@@ -1,0 +1,394 @@
+#pragma once
+// TavixDatabase: the one SQLite file "tavix.db" of the main window, reached
+// through one background connection.
+//
+// THREADS AND ORDER
+//   One worker thread owns the SQLite handle for the whole run. Every
+//   operation below is queued to it and runs there, one at a time, in the
+//   order it was issued; results come back as QFuture values, fulfilled on
+//   the worker. Nothing blocks the calling (UI) thread. The file is opened
+//   lazily: the first queued operation opens it and runs the opening
+//   sequence (creation at schema 12 or the upgrade, then the open hook, see
+//   schema_ops.h); operations queued meanwhile wait for it.
+//
+// RUNNING YOUR OWN STATEMENTS (repositories do this)
+//   db.run([=](SqlConnection &c) {            // runs on the worker
+//       c.transaction([&] {
+//           c.insert(SlideDecksCompanion::insert(id, name, now));
+//           c.execute("UPDATE slides SET sort_order = ?1 WHERE id = ?2",
+//                     {qint64(3), id}, {"slides"});   // name the tables you write
+//       });
+//       return c.selectRows<SlideRow>("WHERE deck_id = ?1", {id});
+//   }).then(this, [this](const QList<SlideRow> &rows) { ... });   // on your thread
+//
+//   - Capture values, never references to caller-side objects: the lambda
+//     runs later on another thread.
+//   - Typed writes (insert/update/remove via companions) record their table
+//     themselves; hand-written writes pass the tables they touch as the
+//     `writes` argument of execute(), or call c.markWritten({...}). A write
+//     that names no table notifies nobody.
+//   - An exception thrown in the job (DatabaseError from SQLite, or your own)
+//     fails the future; use .onFailed(context, ...) or, in tests,
+//     waitForFinished()/result(), which rethrow it.
+//   - Do not block inside a job waiting for another job: it would deadlock.
+//
+// WATCHING TABLES
+//   When a job that wrote tables has finished, tablesChanged(tables) is
+//   emitted on the database's thread (queued). Two ready-made ways to use it:
+//     db.watchTables({"presentations"}, this, [this](const TableSet &) { reload(); });
+//     db.watchQuery({"presentations", "libraries"},
+//                   [ws](SqlConnection &c) { return c.selectRows<PresentationRow>(...); },
+//                   this, [this](const QList<PresentationRow> &rows) { ... });
+//   watchQuery runs the query at once and again after every write that names
+//   one of the tables; runs never overlap and a burst of writes during a run
+//   causes one more run, so the last result delivered is always current. The
+//   QueryWatch it returns is a child of the context object and stops when it
+//   is deleted.
+//
+// SETTINGS STORE
+//   The app_settings table is read and written through the settings members
+//   at the end of this class (raw text, workspace-scoped keys, typed JSON
+//   documents with fallbacks); see core/settings/settings_keys.h for the keys.
+#include "core/clock.h"
+#include "core/database/bible_installs.h"
+#include "core/database/rows.h"
+#include "core/database/schema_ops.h"
+#include "core/database/sql_connection.h"
+#include "core/json.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+
+#include <concepts>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace tavix::core {
+
+class TavixDatabase;
+
+// A query that re-runs after writes to the tables it reads. Made by
+// TavixDatabase::watchQuery; lives on the context object's thread.
+class QueryWatch : public QObject {
+    Q_OBJECT
+public:
+    using RunOnce = std::function<QFuture<void>(QueryWatch *)>;
+    QueryWatch(TavixDatabase *db, TableSet reads, RunOnce runOnce, QObject *parent);
+
+    // Runs the query again now (or once more after the run in progress).
+    void refresh();
+    const TableSet &tables() const { return m_reads; }
+
+signals:
+    // A run failed; the watch keeps watching.
+    void failed(const QString &message);
+
+private:
+    void onTablesChanged(const TableSet &tables);
+
+    QPointer<TavixDatabase> m_db;
+    TableSet m_reads;
+    RunOnce m_runOnce;
+    bool m_running = false;
+    bool m_dirty = false;
+};
+
+// Typed, asynchronous access to one table: thin wrappers over run().
+template <class Row, class Companion> class TableAccessor {
+public:
+    explicit TableAccessor(TavixDatabase *db) : m_db(db) {}
+    const TableSchema &schema() const { return Row::schema(); }
+    // tail: SQL after "FROM <table>", e.g. "WHERE id = ?1".
+    QFuture<QList<Row>> select(const QString &tail = {}, const SqlParams &params = {}) const;
+    QFuture<std::optional<Row>> selectOne(const QString &tail = {}, const SqlParams &params = {}) const;
+    // Returns the rowid of the inserted row.
+    QFuture<qint64> insert(const Companion &c, InsertMode mode = InsertMode::Insert) const;
+    QFuture<qint64> update(const Companion &c, const QString &where, const SqlParams &params = {}) const;
+    QFuture<qint64> remove(const QString &where, const SqlParams &params = {}) const;
+
+private:
+    TavixDatabase *m_db;
+};
+
+// Companion-less tables (themes): the program reads and deletes, never writes.
+struct NoCompanion {};
+
+template <class T>
+concept SettingsDocument = requires(const T &doc, const OJson &json) {
+    { T::fromJson(json) } -> std::convertible_to<T>;
+    { doc.toJson() } -> std::convertible_to<OJson>;
+};
+
+class TavixDatabase : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int schemaVersion = 12;
+    using MigrationCallback = std::function<void()>;
+
+    // Creates the database over a lazily opened connection and returns at
+    // once; no file is touched until the first operation. `onMigration` is
+    // called before the first upgrade step of an older file.
+    // NOTE: onMigration runs on the worker thread; migrationStarted() is also
+    // emitted, queued to this object's thread, for UI code.
+    // `clock` (not owned, may be null for the system clock) stamps rows; it is
+    // read on the worker thread.
+    static std::unique_ptr<TavixDatabase> openAtPath(const QString &path, MigrationCallback onMigration,
+                                                     const Clock *clock = nullptr);
+    ~TavixDatabase() override;
+
+    const QString &path() const { return m_path; }
+    // Finishes the queued work, closes SQLite and stops the worker. Blocks
+    // until done. Later operations fail with StateError.
+    void close();
+
+    // ---- generic access --------------------------------------------------
+    // Queues fn(SqlConnection&) on the worker; see the header comment.
+    template <class F> auto run(F &&fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>;
+    // One statement; returns the changed row count. `writes` as in run().
+    QFuture<qint64> execute(const QString &sql, const SqlParams &params = {}, const TableSet &writes = {});
+    QFuture<SqlRecords> select(const QString &sql, const SqlParams &params = {});
+
+    // Calls onChange on context's thread after every write that names one of
+    // the tables (all writes when `tables` is empty).
+    QMetaObject::Connection watchTables(const TableSet &tables, QObject *context,
+                                        std::function<void(const TableSet &)> onChange);
+    template <class F, class Cb>
+    QueryWatch *watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult);
+
+    // ---- table accessors, in creation order --------------------------------
+    TableAccessor<AppSettingRow, AppSettingsCompanion> appSettings() { return TableAccessor<AppSettingRow, AppSettingsCompanion>(this); }
+    TableAccessor<SlideDeckRow, SlideDecksCompanion> slideDecks() { return TableAccessor<SlideDeckRow, SlideDecksCompanion>(this); }
+    TableAccessor<LibraryRow, LibrariesCompanion> libraries() { return TableAccessor<LibraryRow, LibrariesCompanion>(this); }
+    TableAccessor<ThemeRow, NoCompanion> themes() { return TableAccessor<ThemeRow, NoCompanion>(this); }
+    TableAccessor<PresentationRow, PresentationsCompanion> presentations() { return TableAccessor<PresentationRow, PresentationsCompanion>(this); }
+    TableAccessor<PlaylistRow, PlaylistsCompanion> playlists() { return TableAccessor<PlaylistRow, PlaylistsCompanion>(this); }
+    TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion> playlistEntries() { return TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion>(this); }
+    TableAccessor<SlideRow, SlidesCompanion> slides() { return TableAccessor<SlideRow, SlidesCompanion>(this); }
+    TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion> lyricsDocuments() { return TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion>(this); }
+    TableAccessor<LyricsLineRow, LyricsLinesCompanion> lyricsLines() { return TableAccessor<LyricsLineRow, LyricsLinesCompanion>(this); }
+    TableAccessor<BibleVerseRow, BibleVersesCompanion> bibleVerses() { return TableAccessor<BibleVerseRow, BibleVersesCompanion>(this); }
+    TableAccessor<MediaItemRow, MediaItemsCompanion> mediaItems() { return TableAccessor<MediaItemRow, MediaItemsCompanion>(this); }
+
+    // ---- full-text search (schema_ops.h has the SQL) -------------------------
+    // Best match first, at most `limit` hits; a blank query gives an empty
+    // list without touching the database. No workspace (or a blank one)
+    // searches the rows without workspace.
+    QFuture<QList<MediaSearchHit>> searchMedia(const QString &query, int limit,
+                                               const std::optional<QString> &workspaceId = std::nullopt);
+    QFuture<void> rebuildMediaFtsIndex();
+    QFuture<void> rebuildBibleFtsIndex();
+
+    // ---- content domain (schema_ops.h) ---------------------------------------
+    static bool isDefaultLibraryRowId(const QString &libraryId) { return schema::isDefaultLibraryRowId(libraryId); }
+    QFuture<QString> ensureDefaultLibrary(const std::optional<QString> &workspaceId = std::nullopt);
+    QFuture<void> ensureContentDomainInitialized();
+    QFuture<void> ensureSampleBibleDataInitialized();
+
+    // ---- Bible translation installs (bible_installs.h) -----------------------
+    QFuture<QList<BibleTranslationInstall>> getBibleTranslationInstalls();
+    QFuture<QList<BibleTranslationInstall>> getVisibleBibleTranslationInstalls();
+    QFuture<QStringList> getVisibleBibleVersions();
+    QFuture<void> upsertBibleTranslationInstall(const BibleTranslationInstall &install);
+    QFuture<qint64> countBibleVersesForVersion(const QString &version);
+
+    // ---- settings store (core/settings/settings_store.cpp) ---------------------
+    // Keys are trimmed; a blank key reads null and writes/deletes nothing.
+    QFuture<std::optional<QString>> getRawAppSetting(const QString &key);
+    QFuture<void> setRawAppSetting(const QString &key, const QString &value);
+    QFuture<void> deleteAppSetting(const QString &key);
+    // "workspace.<trimmed id>.<key>", or the key itself for a null/blank id.
+    static QString workspaceSettingKey(const QString &key, const std::optional<QString> &workspaceId);
+
+    // A JSON-object document under `name` (per library when a workspace id
+    // is given). Missing row, text that is not JSON, a non-object, or a
+    // fromJson that throws all give `fallback`; the row is left as it is.
+    // Errors of the database itself fail the future.
+    template <SettingsDocument T>
+    QFuture<T> readSettingsDocument(const QString &name, const std::optional<QString> &workspaceId = std::nullopt,
+                                    T fallback = T{});
+    // Writes toJson() compactly, replacing the whole document.
+    template <SettingsDocument T>
+    QFuture<void> writeSettingsDocument(const QString &name, const T &doc,
+                                        const std::optional<QString> &workspaceId = std::nullopt);
+    // The same for a document already in JSON form.
+    QFuture<std::optional<OJson>> readSettingsObject(const QString &name,
+                                                     const std::optional<QString> &workspaceId = std::nullopt);
+    QFuture<void> writeSettingsJson(const QString &name, const OJson &json,
+                                    const std::optional<QString> &workspaceId = std::nullopt);
+
+    // "transport.live_on_select": "true"/"false"; anything but a trimmed,
+    // case-insensitive "true" reads as off.
+    QFuture<bool> getLiveOnSelectEnabled();
+    QFuture<void> setLiveOnSelectEnabled(bool enabled);
+    // "outputs.stage_video_device": a JSON string; null/empty deletes it.
+    QFuture<std::optional<QString>> getStageVideoDeviceId();
+    QFuture<void> setStageVideoDeviceId(const std::optional<QString> &deviceId);
+    // "outputs.stage_display_settings" per library, with the computer's stage
+    // camera put into (and taken out of) every layout. The owner of the
+    // document turns the map into its type: getStageDisplaySettings<T>.
+    QFuture<std::optional<OJson>> getStageDisplaySettingsJson(const std::optional<QString> &workspaceId);
+    QFuture<void> setStageDisplaySettingsJson(const OJson &settings, const std::optional<QString> &workspaceId);
+    template <SettingsDocument T> QFuture<T> getStageDisplaySettings(const std::optional<QString> &workspaceId);
+    template <SettingsDocument T>
+    QFuture<void> setStageDisplaySettings(const T &settings, const std::optional<QString> &workspaceId)
+    {
+        return setStageDisplaySettingsJson(settings.toJson(), workspaceId);
+    }
+    // "library.recentPresentations" per library: non-empty string elements.
+    QFuture<QStringList> getRecentPresentationIds(const std::optional<QString> &workspaceId);
+    QFuture<void> setRecentPresentationIds(const QStringList &ids, const std::optional<QString> &workspaceId);
+    // Removes "auth.session_fallback".
+    QFuture<void> deleteLegacyAuthSessionFallback();
+    // Copies the global row `name` into the library's key unless the library
+    // already has one (the claim of legacy data uses it).
+    QFuture<void> copyLegacySettingToWorkspace(const QString &name, const QString &workspaceId);
+
+    // The current time in ms (from the clock given at open).
+    qint64 nowMs() const;
+
+    // Internal: what run() queues. Public so the templates can reach it.
+    struct Job {
+        std::function<void(SqlConnection &)> run;
+        std::function<void(std::exception_ptr)> fail;
+    };
+    void enqueue(Job job);
+
+signals:
+    // Emitted (queued, on this object's thread) after a job that wrote these tables.
+    void tablesChanged(const tavix::core::TableSet &tables);
+    // Emitted (queued) when the opening sequence starts upgrading an older file.
+    void migrationStarted();
+
+private:
+    TavixDatabase(const QString &path, MigrationCallback onMigration, const Clock *clock);
+    void workerLoop();
+
+    struct Worker;
+    QString m_path;
+    MigrationCallback m_onMigration;
+    const Clock *m_clock;
+    std::unique_ptr<Worker> m_worker;
+};
+
+// ---- template definitions ----------------------------------------------------
+
+template <class F> auto TavixDatabase::run(F &&fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>
+{
+    using R = std::invoke_result_t<F, SqlConnection &>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    enqueue(Job{
+        [promise, fn = std::forward<F>(fn)](SqlConnection &c) mutable {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    fn(c);
+                } else {
+                    promise->addResult(fn(c));
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        },
+        [promise](std::exception_ptr e) {
+            promise->setException(e);
+            promise->finish();
+        }});
+    return future;
+}
+
+template <class F, class Cb>
+QueryWatch *TavixDatabase::watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult)
+{
+    using R = std::invoke_result_t<F, SqlConnection &>;
+    auto runOnce = [this, query = std::move(query), onResult = std::move(onResult)](QueryWatch *watch) {
+        return run(query).then(watch, [onResult](const R &result) { onResult(result); });
+    };
+    auto *watch = new QueryWatch(this, reads, std::move(runOnce), context);
+    watch->refresh();
+    return watch;
+}
+
+template <class Row, class Companion>
+QFuture<QList<Row>> TableAccessor<Row, Companion>::select(const QString &tail, const SqlParams &params) const
+{
+    return m_db->run([tail, params](SqlConnection &c) { return c.selectRows<Row>(tail, params); });
+}
+
+template <class Row, class Companion>
+QFuture<std::optional<Row>> TableAccessor<Row, Companion>::selectOne(const QString &tail, const SqlParams &params) const
+{
+    return m_db->run([tail, params](SqlConnection &c) { return c.selectRow<Row>(tail, params); });
+}
+
+template <class Row, class Companion>
+QFuture<qint64> TableAccessor<Row, Companion>::insert(const Companion &comp, InsertMode mode) const
+{
+    return m_db->run([comp, mode](SqlConnection &c) { return c.insert(comp, mode); });
+}
+
+template <class Row, class Companion>
+QFuture<qint64> TableAccessor<Row, Companion>::update(const Companion &comp, const QString &where,
+                                                      const SqlParams &params) const
+{
+    return m_db->run([comp, where, params](SqlConnection &c) { return c.update(comp, where, params); });
+}
+
+template <class Row, class Companion>
+QFuture<qint64> TableAccessor<Row, Companion>::remove(const QString &where, const SqlParams &params) const
+{
+    return m_db->run([where, params](SqlConnection &c) { return c.remove(Row::schema(), where, params); });
+}
+
+namespace settings_detail {
+// Decodes a stored document: nullopt when it is not JSON or not an object.
+std::optional<OJson> decodeObject(const std::optional<QString> &text);
+} // namespace settings_detail
+
+template <SettingsDocument T>
+QFuture<T> TavixDatabase::readSettingsDocument(const QString &name, const std::optional<QString> &workspaceId,
+                                               T fallback)
+{
+    const QString key = workspaceSettingKey(name, workspaceId);
+    return run([key, fallback = std::move(fallback)](SqlConnection &c) -> T {
+        auto row = c.selectOne(QStringLiteral("SELECT value FROM app_settings WHERE key = ?1"), {key});
+        if (!row)
+            return fallback;
+        auto json = settings_detail::decodeObject(row->get<OptText>(0));
+        if (!json)
+            return fallback;
+        try {
+            return T::fromJson(*json);
+        } catch (...) {
+            return fallback;
+        }
+    });
+}
+
+template <SettingsDocument T>
+QFuture<void> TavixDatabase::writeSettingsDocument(const QString &name, const T &doc,
+                                                   const std::optional<QString> &workspaceId)
+{
+    return writeSettingsJson(name, doc.toJson(), workspaceId);
+}
+
+template <SettingsDocument T>
+QFuture<T> TavixDatabase::getStageDisplaySettings(const std::optional<QString> &workspaceId)
+{
+    return getStageDisplaySettingsJson(workspaceId).then([](const std::optional<OJson> &json) -> T {
+        if (!json)
+            return T{};
+        try {
+            return T::fromJson(*json);
+        } catch (...) {
+            return T{};
+        }
+    });
+}
+
+} // namespace tavix::core
