@@ -17,12 +17,13 @@ QFuture<void> SongArrangementController::setArrangement(const std::optional<QStr
     if (!target.openPresentationId)
         return QtFuture::makeReadyFuture();
 
-    const QString presentationId = *target.openPresentationId;
     SongArrangementStore *store = &m_store;
-    return m_store.songJson(presentationId)
+    return m_store.getPresentation(*target.openPresentationId)
         .then(this,
-              [store, presentationId, arrangementId](const std::optional<QString> &json) -> QFuture<void> {
-                  const auto song = Song::decode(json);
+              [store, arrangementId](const std::optional<core::ContentPresentation> &presentation) -> QFuture<void> {
+                  const auto song = presentation && presentation->song
+                                        ? Song::decode(presentation->song->encode())
+                                        : std::nullopt;
                   if (!song)
                       return QtFuture::makeReadyFuture();
                   Song::Changes c;
@@ -30,9 +31,28 @@ QFuture<void> SongArrangementController::setArrangement(const std::optional<QStr
                       c.defaultArrangementId = *arrangementId;
                   else
                       c.clearDefaultArrangement = true;
-                  return store->updateSongJson(presentationId, song->copyWith(c).encode());
+                  core::ContentPresentation::Changes pc;
+                  pc.song = core::SongDocument::decode(song->copyWith(c).encode());
+                  return store->updatePresentation(presentation->copyWith(pc));
               })
         .unwrap();
+}
+
+QFuture<void> ContentSongArrangementStore::setPlaylistEntryArrangement(const QString &entryId,
+                                                                       const QString &arrangementId)
+{
+    return m_entries.setPlaylistEntryArrangement(entryId, arrangementId);
+}
+
+QFuture<std::optional<core::ContentPresentation>>
+ContentSongArrangementStore::getPresentation(const QString &presentationId)
+{
+    return m_presentations.getPresentation(presentationId);
+}
+
+QFuture<void> ContentSongArrangementStore::updatePresentation(const core::ContentPresentation &presentation)
+{
+    return m_presentations.updatePresentation(presentation);
 }
 
 } // namespace tavix::songs

@@ -6,6 +6,7 @@
 //
 // Threading: UI thread. Store futures may finish on another thread; the
 // controller continues on its own thread.
+#include "core/content/content_repository.h"
 #include "songs/song.h"
 
 #include <QFuture>
@@ -15,24 +16,40 @@
 
 namespace tavix::songs {
 
-// The storage the controller writes through (the content repository in the
-// program, a fake or a plain SQLite file in tests).
+// The storage the controller writes through: the presentation and playlist
+// entry operations of the content repository (ContentSongArrangementStore),
+// or a fake in tests.
 class SongArrangementStore {
 public:
     virtual ~SongArrangementStore() = default;
     // Sets arrangement_id of the playlist entry; "" means the master order.
     virtual QFuture<void> setPlaylistEntryArrangement(const QString &entryId, const QString &arrangementId) = 0;
-    // The presentation's song_json; nothing when the presentation or its song
-    // is missing.
-    virtual QFuture<std::optional<QString>> songJson(const QString &presentationId) = 0;
-    // Stores the song of the presentation (song_json and its modification time).
-    virtual QFuture<void> updateSongJson(const QString &presentationId, const QString &json) = 0;
+    virtual QFuture<std::optional<core::ContentPresentation>> getPresentation(const QString &presentationId) = 0;
+    // Rewrites the presentation's fields, its song_json included.
+    virtual QFuture<void> updatePresentation(const core::ContentPresentation &presentation) = 0;
+};
+
+// The store over the content repository of the open library.
+class ContentSongArrangementStore final : public SongArrangementStore {
+public:
+    ContentSongArrangementStore(core::PresentationsRepository &presentations,
+                                core::PlaylistEntriesRepository &entries)
+        : m_presentations(presentations), m_entries(entries)
+    {
+    }
+    QFuture<void> setPlaylistEntryArrangement(const QString &entryId, const QString &arrangementId) override;
+    QFuture<std::optional<core::ContentPresentation>> getPresentation(const QString &presentationId) override;
+    QFuture<void> updatePresentation(const core::ContentPresentation &presentation) override;
+
+private:
+    core::PresentationsRepository &m_presentations;
+    core::PlaylistEntriesRepository &m_entries;
 };
 
 // What the service workflow says about where the song is played from.
 struct ArrangementTarget {
     std::optional<QString> activePlaylistEntryId;
-    // The open presentation; nothing when none is open.
+    // The open presentation (its kind is not none); nothing when none is open.
     std::optional<QString> openPresentationId;
 };
 
