@@ -1,0 +1,173 @@
+#include "scripture/scripture_settings.h"
+
+#include "core/database/tavix_database.h"
+#include "core/log.h"
+
+namespace tavix::scripture {
+
+namespace {
+
+// The value's text form, trimmed; absent when missing, null or blank.
+std::optional<QString> optionalText(const OJson &json, const char *key)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || it->is_null())
+        return std::nullopt;
+    QString text;
+    if (it->is_string())
+        text = QString::fromStdString(it->get<std::string>());
+    else if (it->is_number_integer() || it->is_number_unsigned() || it->is_boolean())
+        text = QString::fromStdString(it->dump());
+    else if (it->is_number_float())
+        text = QString::number(it->get<double>());
+    else
+        text = QString::fromStdString(it->dump());
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+ScriptureSettings ScriptureSettings::fromJson(const OJson &json)
+{
+    ScriptureSettings s;
+    if (!json.is_object())
+        return s;
+    s.defaultVersion = optionalText(json, "defaultVersion");
+    s.activeTemplateDeckId = optionalText(json, "activeTemplateDeckId");
+    if (const auto it = json.find("templateDeckIds"); it != json.end() && it->is_array()) {
+        for (const auto &item : *it) {
+            if (!item.is_string())
+                continue;
+            const QString id = QString::fromStdString(item.get<std::string>()).trimmed();
+            if (!id.isEmpty())
+                s.templateDeckIds << id;
+        }
+    }
+    return s;
+}
+
+OJson ScriptureSettings::toJson() const
+{
+    OJson json = OJson::object();
+    json["defaultVersion"] = defaultVersion ? OJson(defaultVersion->toStdString()) : OJson(nullptr);
+    OJson ids = OJson::array();
+    for (const QString &id : templateDeckIds)
+        ids.push_back(id.toStdString());
+    json["templateDeckIds"] = ids;
+    json["activeTemplateDeckId"] = activeTemplateDeckId ? OJson(activeTemplateDeckId->toStdString()) : OJson(nullptr);
+    return json;
+}
+
+ScriptureSettings ScriptureSettings::copyWith(const Changes &c) const
+{
+    ScriptureSettings s = *this;
+    if (c.defaultVersion)
+        s.defaultVersion = c.defaultVersion;
+    if (c.templateDeckIds)
+        s.templateDeckIds = *c.templateDeckIds;
+    if (c.activeTemplateDeckId)
+        s.activeTemplateDeckId = c.activeTemplateDeckId;
+    if (c.clearDefaultVersion)
+        s.defaultVersion.reset();
+    if (c.clearActiveTemplate)
+        s.activeTemplateDeckId.reset();
+    return s;
+}
+
+ScriptureSettingsController::ScriptureSettingsController(core::TavixDatabase *db,
+                                                         std::optional<QString> settingsWorkspaceId, QObject *parent)
+    : QObject(parent), m_db(db), m_workspaceId(std::move(settingsWorkspaceId))
+{
+    if (!m_db) {
+        m_loaded = true;
+        return;
+    }
+    m_db->readSettingsDocument<ScriptureSettings>(kScriptureSettingsKey, m_workspaceId)
+        .then(this,
+              [this](const ScriptureSettings &settings) {
+                  setState({settings});
+                  finishLoading();
+              })
+        .onFailed(this, [this](const std::exception &e) {
+            core::devLog(QStringLiteral("scripture settings could not be read: ") + QString::fromUtf8(e.what()));
+            finishLoading();
+        });
+}
+
+QFuture<void> ScriptureSettingsController::loaded()
+{
+    if (m_loaded)
+        return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_loadWaiters.append(promise);
+    return promise->future();
+}
+
+void ScriptureSettingsController::finishLoading()
+{
+    m_loaded = true;
+    for (const auto &waiter : std::exchange(m_loadWaiters, {}))
+        waiter->finish();
+    for (const PendingSave &pending : std::exchange(m_pendingSaves, {})) {
+        apply(pending.change)
+            .then([promise = pending.promise]() { promise->finish(); })
+            .onFailed([promise = pending.promise](const std::exception &) {
+                promise->setException(std::current_exception());
+                promise->finish();
+            });
+    }
+}
+
+QFuture<void> ScriptureSettingsController::setDefaultVersion(const QString &version)
+{
+    const QString trimmed = version.trimmed();
+    return save([trimmed](const ScriptureSettings &s) {
+        if (trimmed.isEmpty())
+            return s.copyWith({.clearDefaultVersion = true});
+        return s.copyWith({.defaultVersion = trimmed});
+    });
+}
+
+QFuture<void> ScriptureSettingsController::setTemplates(const QStringList &templateDeckIds,
+                                                        const std::optional<QString> &activeTemplateDeckId)
+{
+    return save([templateDeckIds, activeTemplateDeckId](const ScriptureSettings &s) {
+        ScriptureSettings next = s;
+        next.templateDeckIds = templateDeckIds;
+        next.activeTemplateDeckId = activeTemplateDeckId;
+        return next;
+    });
+}
+
+QFuture<void> ScriptureSettingsController::save(Change change)
+{
+    if (m_loaded)
+        return apply(change);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_pendingSaves.append({std::move(change), promise});
+    return promise->future();
+}
+
+QFuture<void> ScriptureSettingsController::apply(const Change &change)
+{
+    const ScriptureSettings next = change(m_state.settings);
+    setState({next});
+    if (!m_db)
+        return QtFuture::makeReadyFuture();
+    return m_db->writeSettingsDocument(kScriptureSettingsKey, next, m_workspaceId);
+}
+
+void ScriptureSettingsController::setState(const ScriptureSettingsState &state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit changed();
+}
+
+} // namespace tavix::scripture
