@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace tavix::core {
 
@@ -52,36 +49,6 @@ MediaItemRecord mediaItemRecordFromRow(const MediaItemRow &row)
     return r;
 }
 
-std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
-                                                      int timeoutMs)
-{
-    if (!probe)
-        return std::nullopt;
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::optional<VideoMetadataSnapshot> result;
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, probe, path] {
-        std::optional<VideoMetadataSnapshot> result;
-        try {
-            result = probe(path);
-        } catch (...) {
-            result.reset();
-        }
-        const std::lock_guard lock(shared->mutex);
-        shared->result = result;
-        shared->finished = true;
-        shared->done.notify_all();
-    }).detach();
-    std::unique_lock lock(shared->mutex);
-    if (!shared->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return shared->finished; }))
-        return std::nullopt;
-    return shared->result;
-}
-
 MediaImportService::MediaImportService(TavixDatabase *db, const QString &workspaceId, MediaStorageService storage,
                                        VideoMetadataProbe probe, ThumbnailMaker thumbnails, const Clock &clock,
                                        int probeTimeoutMs)
@@ -118,7 +85,7 @@ ImportedMediaMetadata MediaImportService::collectMetadata(const QString &managed
     ImportedMediaMetadata meta;
     meta.mimeType = detectMimeType(managedPath, type);
     meta.sizeBytes = QFileInfo(managedPath).size();
-    if (type == MediaItemType::Image) {
+    if (type == MediaItemType::image) {
         // The header is enough for the size; the picture is not decoded.
         QImageReader reader(managedPath);
         reader.setDecideFormatFromContent(true);
@@ -177,7 +144,7 @@ MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const 
             // the file is copied again below and gets a row of its own.
             if (QFileInfo(existing->filePath).isFile()) {
                 const bool noThumbnail = !existing->thumbnailPath || existing->thumbnailPath->trimmed().isEmpty();
-                if (existing->type == MediaItemType::Video && noThumbnail) {
+                if (existing->type == MediaItemType::video && noThumbnail) {
                     if (const auto thumb = makeThumbnail(existing->filePath)) {
                         persistThumbnailPath(existing->id, *thumb);
                         existing->thumbnailPath = thumb;
@@ -226,7 +193,7 @@ MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const 
         record.heightPx = meta.heightPx;
         record.durationMs = meta.durationMs;
         record.createdAt = now;
-        if (type == MediaItemType::Video) {
+        if (type == MediaItemType::video) {
             if (const auto thumb = makeThumbnail(managedPath)) {
                 persistThumbnailPath(id, *thumb);
                 record.thumbnailPath = thumb;
@@ -281,7 +248,7 @@ std::optional<MediaItemRecord> MediaImportService::pickAndImport(MediaFilePicker
         return std::nullopt;
     MediaImportOptions options;
     options.preferredName = QFileInfo(*path).fileName();
-    options.preferredType = MediaItemType::Audio;
+    options.preferredType = MediaItemType::audio;
     return importFile(*path, options);
 }
 

@@ -125,9 +125,4 @@ private:
     int m_probeTimeoutMs;
 };
 
-// Runs probe(path) on its own thread and waits at most timeoutMs: a probe
-// that hangs is abandoned (it finishes unattended) and gives nullopt.
-std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
-                                                      int timeoutMs);
-
 } // namespace tavix::core

@@ -5,11 +5,11 @@ namespace tavix::core {
 QString mediaItemTypeName(MediaItemType type)
 {
     switch (type) {
-    case MediaItemType::Video:
+    case MediaItemType::video:
         return QStringLiteral("video");
-    case MediaItemType::Audio:
+    case MediaItemType::audio:
         return QStringLiteral("audio");
-    case MediaItemType::Image:
+    case MediaItemType::image:
         break;
     }
     return QStringLiteral("image");
@@ -19,10 +19,10 @@ MediaItemType mediaItemTypeFromStorage(const QString &text)
 {
     const QString t = text.trimmed().toLower();
     if (t == QLatin1String("video"))
-        return MediaItemType::Video;
+        return MediaItemType::video;
     if (t == QLatin1String("audio"))
-        return MediaItemType::Audio;
-    return MediaItemType::Image;
+        return MediaItemType::audio;
+    return MediaItemType::image;
 }
 
 } // namespace tavix::core

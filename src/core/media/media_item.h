@@ -9,7 +9,9 @@
 
 namespace tavix::core {
 
-enum class MediaItemType { Image, Video, Audio };
+// Named as stored. The capitalised spellings are aliases for code written
+// against the first version of this header.
+enum class MediaItemType { image, video, audio, Image = image, Video = video, Audio = audio };
 
 // "image", "video" or "audio".
 QString mediaItemTypeName(MediaItemType type);
@@ -20,7 +22,7 @@ MediaItemType mediaItemTypeFromStorage(const QString &text);
 struct MediaItemRecord {
     std::int64_t id = 0;
     QString mediaKey;
-    MediaItemType type = MediaItemType::Image;
+    MediaItemType type = MediaItemType::image;
     QString filePath;
     QString displayName;
     QString metadataText;

@@ -45,11 +45,11 @@ QString sanitizeMediaStem(const QString &value)
 QString managedFolderName(MediaItemType type)
 {
     switch (type) {
-    case MediaItemType::Video:
+    case MediaItemType::video:
         return QStringLiteral("videos");
-    case MediaItemType::Audio:
+    case MediaItemType::audio:
         return QStringLiteral("audio");
-    case MediaItemType::Image:
+    case MediaItemType::image:
         break;
     }
     return QStringLiteral("images");

@@ -58,10 +58,10 @@ MediaItemType detectMediaType(const QString &path)
 {
     const QString ext = extensionOf(path);
     if (lookup(kVideo, ext))
-        return MediaItemType::Video;
+        return MediaItemType::video;
     if (lookup(kAudio, ext))
-        return MediaItemType::Audio;
-    return MediaItemType::Image;
+        return MediaItemType::audio;
+    return MediaItemType::image;
 }
 
 QString detectMimeType(const QString &path, MediaItemType type)
@@ -69,13 +69,13 @@ QString detectMimeType(const QString &path, MediaItemType type)
     const QString ext = extensionOf(path);
     const char *mime = nullptr;
     switch (type) {
-    case MediaItemType::Video:
+    case MediaItemType::video:
         mime = lookup(kVideo, ext);
         break;
-    case MediaItemType::Audio:
+    case MediaItemType::audio:
         mime = lookup(kAudio, ext);
         break;
-    case MediaItemType::Image:
+    case MediaItemType::image:
         mime = lookup(kImage, ext);
         break;
     }

@@ -3,7 +3,11 @@
 #include "core/media/internal/mpv_session.h"
 
 #include <QFileInfo>
+#include <QTransform>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -47,40 +51,63 @@ std::optional<VideoMetadataSnapshot> probeVideoMetadata(const QString &path, int
         return std::nullopt;
 
     bool loaded = false;
+    VideoMetadataSnapshot snapshot;
+    auto readDecodedSize = [&] {
+        const auto w = mpv.intProperty("width");
+        const auto h = mpv.intProperty("height");
+        snapshot.widthPx = positiveRounded(w ? std::optional<double>(double(*w)) : std::nullopt);
+        snapshot.heightPx = positiveRounded(h ? std::optional<double>(double(*h)) : std::nullopt);
+    };
     while (true) {
         const double left = secondsLeft(deadline);
         if (left <= 0)
-            return std::nullopt;
+            return loaded ? std::optional(snapshot) : std::nullopt;
         const mpv_event *event = mpv.waitEvent(left);
-        if (event->event_id == MPV_EVENT_NONE)
-            continue;
-        if (event->event_id == MPV_EVENT_SHUTDOWN)
-            return std::nullopt;
-        if (event->event_id == MPV_EVENT_END_FILE) {
+        switch (event->event_id) {
+        case MPV_EVENT_SHUTDOWN:
+            return loaded ? std::optional(snapshot) : std::nullopt;
+        case MPV_EVENT_END_FILE:
             if (endedWithError(event) || !loaded)
                 return std::nullopt;
-            continue;
+            return snapshot;
+        case MPV_EVENT_VIDEO_RECONFIG:
+            // Only awaited when the container did not state the size.
+            if (loaded) {
+                readDecodedSize();
+                return snapshot;
+            }
+            break;
+        case MPV_EVENT_FILE_LOADED: {
+            loaded = true;
+            // Container duration in seconds; whole milliseconds, truncated.
+            if (const auto seconds = mpv.doubleProperty("duration"); seconds && *seconds > 0) {
+                const auto ms = static_cast<std::int64_t>(*seconds * 1000.0);
+                if (ms > 0)
+                    snapshot.durationMs = ms;
+            }
+            // Cover art of a sound file is not a video.
+            const bool hasVideo = mpv.intProperty("current-tracks/video/id").has_value() &&
+                                  !mpv.flagProperty("current-tracks/video/albumart").value_or(false);
+            if (!hasVideo)
+                return snapshot;
+            // The demuxer usually knows the size without decoding; some
+            // codecs state it only in their first frame.
+            const auto w = mpv.intProperty("current-tracks/video/demux-w");
+            const auto h = mpv.intProperty("current-tracks/video/demux-h");
+            if (w && h && *w > 0 && *h > 0) {
+                snapshot.widthPx = *w;
+                snapshot.heightPx = *h;
+                return snapshot;
+            }
+            if (mpv.intProperty("width")) {
+                readDecodedSize();
+                return snapshot;
+            }
+            break;
         }
-        if (event->event_id != MPV_EVENT_FILE_LOADED)
-            continue;
-        loaded = true;
-        VideoMetadataSnapshot snapshot;
-        // Container duration in seconds; whole milliseconds, truncated.
-        if (const auto seconds = mpv.doubleProperty("duration"); seconds && *seconds > 0) {
-            const auto ms = static_cast<std::int64_t>(*seconds * 1000.0);
-            if (ms > 0)
-                snapshot.durationMs = ms;
+        default:
+            break;
         }
-        // The demuxer's size of the selected video track is known once the
-        // file is open, without decoding a frame.
-        const bool albumArt = mpv.flagProperty("current-tracks/video/albumart").value_or(false);
-        if (!albumArt) {
-            auto w = mpv.intProperty("current-tracks/video/demux-w");
-            auto h = mpv.intProperty("current-tracks/video/demux-h");
-            snapshot.widthPx = positiveRounded(w ? std::optional<double>(double(*w)) : std::nullopt);
-            snapshot.heightPx = positiveRounded(h ? std::optional<double>(double(*h)) : std::nullopt);
-        }
-        return snapshot;
     }
 }
 
@@ -89,11 +116,15 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!QFileInfo(path).isFile() || maxSize.isEmpty())
         return {};
-    internal::MpvSession mpv({{"vo", "libmpv"}, {"ao", "null"}, {"aid", "no"}, {"audio-display", "no"}});
+    internal::MpvSession mpv({{"vo", "libmpv"}, {"ao", "null"}, {"aid", "no"}, {"audio-display", "no"},
+                              // NOTE: the software renderer of libmpv 0.35 asserts on rotated
+                              // video; frames are rendered as stored and turned here.
+                              {"video-rotate", "no"}});
     if (!mpv.valid() || !mpv.enableSoftwareRendering() || !mpv.loadFile(path))
         return {};
 
     QSize display;
+    int rotation = 0;
     bool frameReady = false;
     while (true) {
         const double left = secondsLeft(deadline);
@@ -108,12 +139,20 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
             if (endedWithError(event))
                 return {};
             break;
+        case MPV_EVENT_FILE_LOADED:
+            // A file without a video track (or with only cover art) has no
+            // frame to wait for.
+            if (!mpv.intProperty("current-tracks/video/id") ||
+                mpv.flagProperty("current-tracks/video/albumart").value_or(false))
+                return {};
+            break;
         case MPV_EVENT_VIDEO_RECONFIG: {
-            // dwidth/dheight: the display size, with rotation and pixel aspect.
+            // dwidth/dheight: the stored size with the pixel aspect applied.
             const auto w = mpv.intProperty("dwidth");
             const auto h = mpv.intProperty("dheight");
             if (w && h && *w > 0 && *h > 0)
                 display = QSize(int(*w), int(*h));
+            rotation = int(mpv.intProperty("current-tracks/video/demux-rotation").value_or(0)) % 360;
             break;
         }
         default:
@@ -125,8 +164,10 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
         if (!frameReady || display.isEmpty())
             continue;
 
-        const double scale = std::min({1.0, double(maxSize.width()) / display.width(),
-                                       double(maxSize.height()) / display.height()});
+        const bool quarterTurn = rotation == 90 || rotation == 270;
+        const QSize upright = quarterTurn ? display.transposed() : display;
+        const double scale = std::min({1.0, double(maxSize.width()) / upright.width(),
+                                       double(maxSize.height()) / upright.height()});
         const QSize size(std::max(1, int(std::lround(display.width() * scale))),
                          std::max(1, int(std::lround(display.height() * scale))));
         // The renderer wants a 64-byte aligned stride and a 16-byte aligned buffer.
@@ -146,8 +187,40 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
         };
         if (mpv_render_context_render(mpv.renderContext(), params) < 0)
             return {};
-        return QImage(buffer.get(), size.width(), size.height(), qsizetype(stride), QImage::Format_RGBX8888).copy();
+        const QImage frame(buffer.get(), size.width(), size.height(), qsizetype(stride), QImage::Format_RGBX8888);
+        // The container's rotation is clockwise, as QTransform's on screen.
+        return rotation ? frame.transformed(QTransform().rotate(rotation)) : frame.copy();
     }
+}
+
+std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
+                                                      int timeoutMs)
+{
+    if (!probe)
+        return std::nullopt;
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::optional<VideoMetadataSnapshot> result;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, probe, path] {
+        std::optional<VideoMetadataSnapshot> result;
+        try {
+            result = probe(path);
+        } catch (...) {
+            result.reset();
+        }
+        const std::lock_guard lock(shared->mutex);
+        shared->result = result;
+        shared->finished = true;
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    if (!shared->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return shared->finished; }))
+        return std::nullopt;
+    return shared->result;
 }
 
 } // namespace tavix::core

@@ -39,6 +39,11 @@ std::optional<VideoMetadataSnapshot> probeVideoMetadata(const QString &path, int
 // Rendered with libmpv's software renderer: no GPU or display needed.
 QImage readFirstVideoFrame(const QString &path, QSize maxSize = QSize(640, 360), int timeoutMs = 5000);
 
+// Runs probe(path) on its own thread and waits at most timeoutMs: a probe
+// that hangs is abandoned (it finishes unattended) and gives nullopt.
+std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
+                                                      int timeoutMs);
+
 // Sets LC_NUMERIC to "C" once per process, as libmpv requires. Called by the
 // functions above; the application may call it early after creating Qt.
 void ensureMediaPlaybackInitialised();
