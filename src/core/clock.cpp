@@ -8,16 +8,22 @@ namespace {
 
 class QtTimer final : public Clock::Timer {
 public:
-    QtTimer(std::int64_t delayMs, std::function<void()> callback)
+    QtTimer(std::int64_t delayMs, std::function<void()> callback) : m_callback(std::move(callback))
     {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [cb = std::move(callback)] { cb(); });
+        // The callback may destroy this timer; it runs from a copy so nothing
+        // it needs goes away under it.
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto callback = m_callback;
+            callback();
+        });
         m_timer.start(static_cast<int>(std::max<std::int64_t>(0, delayMs)));
     }
     void cancel() override { m_timer.stop(); }
     bool isActive() const override { return m_timer.isActive(); }
 
 private:
+    std::function<void()> m_callback;
     QTimer m_timer;
 };
 
