@@ -1,0 +1,45 @@
+#pragma once
+// Fonts and icons the design system draws with, shipped in the program's Qt
+// resources (":/tavix/fonts", ":/tavix/icons") from assets/fonts and
+// assets/icons, so text is measured and drawn alike on every machine.
+//
+// Icons: the program names glyphs of its icon font "TavixIcons" by private-use
+// code point (U+E000 and up). Those we draw are mapped to SVG files of the free
+// hugeicons set and rendered with QtSvg in any colour.
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace tavix::ds4 {
+
+// Loads the IBM Plex files into the application font database (once; later
+// calls do nothing) and maps the names the design asks for: "IBMPlexSans" to
+// IBM Plex Sans, "SF Mono" and "IBMPlexMono" to IBM Plex Mono. Returns false
+// when a file failed to load. Call after the QGuiApplication exists.
+bool registerDs4Fonts();
+
+// Code points of "TavixIcons" that the design system draws.
+namespace Ds4Glyph {
+inline constexpr char16_t warning = 0xE005;     // also the hold button's alert glyph
+inline constexpr char16_t error = 0xE006;
+inline constexpr char16_t chevronDown = 0xE00F;
+inline constexpr char16_t close = 0xE021;       // also the search field's clear glyph
+inline constexpr char16_t radioOff = 0xE027;
+inline constexpr char16_t info = 0xE05C;
+inline constexpr char16_t radioOn = 0xE089;
+inline constexpr char16_t check = 0xE0A9;
+inline constexpr char16_t eye = 0xE0B7;
+inline constexpr char16_t eyeOff = 0xE0B8;
+inline constexpr char16_t search = 0xE0F0; // no code point named by the design; ours
+} // namespace Ds4Glyph
+
+// The resource path of a glyph's SVG, or empty when the glyph has none.
+QString ds4GlyphPath(char16_t glyph);
+
+// Draws `glyph` fitted into `rect` in `color`. Returns false (drawing nothing)
+// for a glyph without an SVG.
+bool paintDs4Glyph(QPainter &painter, const QRectF &rect, char16_t glyph, const QColor &color);
+
+} // namespace tavix::ds4

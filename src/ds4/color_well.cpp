@@ -1,0 +1,306 @@
+#include "ds4/color_well.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace tavix::ds4 {
+
+// --- Ds4ColorSwatch ---
+
+Ds4ColorSwatch::Ds4ColorSwatch(const QColor &color, double size, QWidget *parent)
+    : QWidget(parent), m_color(color), m_size(size)
+{
+    setObjectName(QStringLiteral("ds4-color-swatch"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ds4Watch(this);
+}
+
+void Ds4ColorSwatch::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+QSize Ds4ColorSwatch::sizeHint() const
+{
+    const int s = int(std::ceil(ds4Px(m_size)));
+    return {s, s};
+}
+
+namespace {
+void paintSwatch(QPainter &p, const QRectF &r, const QColor &color, const Ds4Colors &c)
+{
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    ds4PaintBox(p, r, ds4Px(4), opaque, c.border, ds4Px(1));
+}
+} // namespace
+
+void Ds4ColorSwatch::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const double s = ds4Px(m_size);
+    paintSwatch(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), m_color, ds4ColorsOf(this));
+}
+
+// --- Ds4ColorPopover ---
+
+Ds4ColorPopover::Ds4ColorPopover(const QColor &current, const QList<QRgb> &swatches, QWidget *parent)
+    : QWidget(parent), m_current(current), m_hex(new Ds4Editor(this)), m_hexRing(new Ds4FocusRing(m_hex))
+{
+    setObjectName(QStringLiteral("ds4-color-popover"));
+    ds4Watch(this);
+    for (QRgb s : swatches)
+        m_cells.append(Cell{s, QRectF()});
+    m_hex->setObjectName(QStringLiteral("ds4-color-hex"));
+    m_hex->setPlaceholderText(QStringLiteral("RRGGBB"));
+    m_hex->setText(ds4HexOf(current));
+    m_hex->setFont(ds4Font(Ds4Type::mono));
+    m_hexRing->setRadius(7);
+    m_hex->onFocusChange = [this](bool focused) {
+        m_hexRing->setFocused(focused);
+        update();
+    };
+    connect(m_hex, &QLineEdit::returnPressed, this, [this] {
+        // An invalid entry keeps the popover open.
+        if (const auto parsed = ds4ParseHex(m_hex->text()); parsed && onChosen)
+            onChosen(*parsed);
+    });
+    setFixedWidth(int(ds4Px(kWidth)));
+    layoutCells();
+}
+
+void Ds4ColorPopover::layoutCells()
+{
+    const double pad = ds4Px(6), cell = ds4Px(24), gap = ds4Px(6);
+    const double avail = ds4Px(kWidth) - 2 * pad;
+    double x = pad, y = pad;
+    for (Cell &cellItem : m_cells) {
+        if (x + cell > pad + avail + 0.5) {
+            x = pad;
+            y += cell + gap;
+        }
+        cellItem.rect = QRectF(x, y, cell, cell);
+        x += cell + gap;
+    }
+}
+
+QSize Ds4ColorPopover::sizeHint() const
+{
+    const double gridBottom = m_cells.isEmpty() ? ds4Px(6) : m_cells.back().rect.bottom();
+    return {int(ds4Px(kWidth)), int(std::ceil(gridBottom + ds4Px(10 + 28 + 6)))};
+}
+
+void Ds4ColorPopover::resizeEvent(QResizeEvent *)
+{
+    const double gridBottom = m_cells.isEmpty() ? ds4Px(6) : m_cells.back().rect.bottom();
+    const double top = gridBottom + ds4Px(10);
+    const double left = ds4Px(6 + 8) + std::ceil(ds4TextWidth(ds4Font(Ds4Type::mono), QStringLiteral("#"))) + ds4Px(4);
+    m_hex->setGeometry(QRectF(left, top, width() - left - ds4Px(6 + 8), ds4Px(28)).toRect());
+}
+
+void Ds4ColorPopover::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (const Cell &cell : m_cells) {
+        if (cell.rect.contains(event->position())) {
+            if (onChosen)
+                onChosen(QColor::fromRgba(cell.color));
+            return;
+        }
+    }
+}
+
+void Ds4ColorPopover::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Ds4Colors &c = ds4ColorsOf(this);
+    for (const Cell &cell : m_cells) {
+        const bool current = QColor::fromRgba(cell.color) == m_current;
+        ds4PaintBox(p, cell.rect, ds4Px(6), QColor::fromRgba(cell.color), current ? c.accent : c.border,
+                    ds4Px(current ? 2 : 1));
+    }
+    const QRect e = m_hex->geometry();
+    const QRectF row(ds4Px(6), e.top(), width() - ds4Px(12), e.height());
+    ds4PaintBox(p, row, ds4Px(7), c.fill);
+    ds4PaintText(p, QRectF(row.left() + ds4Px(8), row.top(), ds4Px(20), row.height()), QStringLiteral("#"),
+                 ds4Font(Ds4Type::mono), c.textTertiary);
+}
+
+namespace {
+
+// A pop-up window with the popover surface look, keeping the caller's theme.
+class PopoverWindow : public Ds4Scope {
+public:
+    PopoverWindow(const Ds4Theme &theme, QWidget *parent) : Ds4Scope(theme, parent)
+    {
+        setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    std::function<void()> onClosed;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const Ds4Theme &t = theme();
+        ds4PaintBox(p, QRectF(rect()), ds4Px(12), t.glassColor(), t.colors().separator, ds4Px(1));
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (onClosed)
+            onClosed();
+        Ds4Scope::closeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        Ds4Scope::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+QWidget *showDs4ColorPopover(QWidget *caller, const QRect &anchorGlobal, const QColor &current,
+                             const QList<QRgb> &swatches, std::function<void(std::optional<QColor>)> done)
+{
+    auto *window = new PopoverWindow(ds4ThemeOf(caller), caller);
+    auto *content = new Ds4ColorPopover(current, swatches, window);
+    auto *layout = new QHBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    auto answered = std::make_shared<bool>(false);
+    auto finish = std::make_shared<std::function<void(std::optional<QColor>)>>(std::move(done));
+    content->onChosen = [window, answered, finish](const QColor &c) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (*finish)
+            (*finish)(c);
+        window->close();
+    };
+    window->onClosed = [answered, finish] {
+        if (*answered)
+            return;
+        *answered = true;
+        if (*finish)
+            (*finish)(std::nullopt);
+    };
+    window->adjustSize();
+    window->move(anchorGlobal.bottomLeft() + QPoint(0, int(ds4Px(4))));
+    window->show();
+    content->hexEditor()->setFocus(Qt::PopupFocusReason);
+    content->hexEditor()->selectAll();
+    return window;
+}
+
+// --- Ds4ColorWell ---
+
+Ds4ColorWell::Ds4ColorWell(const QColor &color, QWidget *parent)
+    : Ds4Pressable(parent), m_color(color), m_alpha(new Ds4NumberField(QString(), this))
+{
+    setObjectName(QStringLiteral("ds4-color-well"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setOnTap([] {}); // the well opens its popover in activate()
+    m_alpha->setUnit(QStringLiteral("%"));
+    m_alpha->setRange(0, 100);
+    m_alpha->setCompact(true);
+    m_alpha->onChanged = [this](double v) {
+        QColor c = m_color;
+        c.setAlpha(std::clamp(int(std::lround(v * 2.55)), 0, 255));
+        m_color = c;
+        m_alpha->setValue(v);
+        update();
+        if (onChanged)
+            onChanged(c);
+    };
+    m_alpha->hide();
+    sync();
+}
+
+void Ds4ColorWell::sync()
+{
+    m_alpha->setVisible(m_showAlpha && !m_swatchOnly);
+    m_alpha->setValue(std::round(m_color.alphaF() * 100));
+    setAccessibleName(m_label + QLatin1Char(' ') + ds4HexOf(m_color));
+    updateGeometry();
+    update();
+}
+
+void Ds4ColorWell::setColor(const QColor &color) { m_color = color; sync(); }
+void Ds4ColorWell::setShowAlpha(bool show) { m_showAlpha = show; sync(); }
+void Ds4ColorWell::setLabel(const QString &label) { m_label = label; sync(); }
+void Ds4ColorWell::setSwatchOnly(bool swatchOnly) { m_swatchOnly = swatchOnly; sync(); }
+void Ds4ColorWell::setCompact(bool compact) { m_compact = compact; sync(); }
+
+void Ds4ColorWell::applyPicked(const QColor &picked)
+{
+    QColor c = picked;
+    c.setAlpha(m_showAlpha ? m_color.alpha() : 255);
+    m_color = c;
+    sync();
+    if (onChanged)
+        onChanged(c);
+}
+
+void Ds4ColorWell::activate()
+{
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    QPointer<Ds4ColorWell> self(this);
+    m_popover = showDs4ColorPopover(this, anchor, m_color, m_swatches, [self](std::optional<QColor> c) {
+        if (self && c)
+            self->applyPicked(*c);
+    });
+    emit tapped();
+}
+
+QSize Ds4ColorWell::sizeHint() const
+{
+    const double h = ds4Px(m_compact ? 24 : 28);
+    if (m_swatchOnly)
+        return {int(std::ceil(h)), int(std::ceil(h))};
+    double w = ds4Px(m_compact ? 6 : 8) * 2 + ds4Px(m_compact ? 14 : 16) + ds4Px(m_compact ? 6 : 8)
+        + std::ceil(ds4TextWidth(ds4Font(Ds4Type::mono), QStringLiteral("MMMMMM")));
+    if (m_showAlpha)
+        w += ds4Px(6) + ds4Px(m_compact ? 72 : 76);
+    return {int(std::ceil(w)), int(std::ceil(h))};
+}
+
+void Ds4ColorWell::resizeEvent(QResizeEvent *)
+{
+    const double w = ds4Px(m_compact ? 72 : 76);
+    const double h = ds4Px(24);
+    m_alpha->setGeometry(QRectF(width() - ds4Px(m_compact ? 2 : 2) - w, (height() - h) / 2, w, h).toRect());
+}
+
+void Ds4ColorWell::paintControl(QPainter &p, const Ds4PressState &state)
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    const double h = ds4Px(m_compact ? 24 : 28);
+    const QRectF box(0, (height() - h) / 2, width(), h);
+    const double radius = ds4Px(m_compact ? 6 : 7);
+    if (m_swatchOnly) {
+        ds4PaintBox(p, box, radius, state.hovered ? c.fillHover : c.fill);
+        const double s = ds4Px(16);
+        paintSwatch(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), m_color, c);
+        return;
+    }
+    const QColor fill = state.hovered ? ds4BlendOver(c.fillHover, c.surfaceAlt) : c.surfaceAlt.color();
+    ds4PaintBox(p, box, radius, fill);
+    double x = ds4Px(m_compact ? 6 : 8);
+    const double s = ds4Px(m_compact ? 14 : 16);
+    paintSwatch(p, QRectF(x, box.center().y() - s / 2, s, s), m_color, c);
+    x += s + ds4Px(m_compact ? 6 : 8);
+    const QFont mono = ds4Font(Ds4Type::mono);
+    ds4PaintText(p, QRectF(x, box.top(), std::ceil(ds4TextWidth(mono, QStringLiteral("MMMMMM"))), h), ds4HexOf(m_color),
+                 mono, c.text);
+}
+
+} // namespace tavix::ds4
