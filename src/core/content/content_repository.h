@@ -119,6 +119,8 @@ public:
                                                       const std::optional<QString> &arrangementId) = 0;
 };
 
+// NOTE: the default arguments repeat those of the interfaces, since C++
+// takes them from the static type of the call.
 class DriftContentRepository final : public LibrariesRepository,
                                      public PresentationsRepository,
                                      public PlaylistsRepository,
@@ -132,7 +134,8 @@ public:
 
     QueryWatch *watchLibraries(QObject *context, WatchCallback<QList<ContentLibrary>> onResult) override;
     QFuture<QList<ContentLibrary>> getLibraries() override;
-    QFuture<ContentLibrary> createLibrary(const QString &name, const std::optional<QString> &iconName) override;
+    QFuture<ContentLibrary> createLibrary(const QString &name,
+                                          const std::optional<QString> &iconName = std::nullopt) override;
     QFuture<void> renameLibrary(const QString &id, const QString &name) override;
     QFuture<void> setLibraryIcon(const QString &id, const std::optional<QString> &iconName) override;
     QFuture<void> reorderLibraries(const QStringList &ids) override;
@@ -150,7 +153,7 @@ public:
     QueryWatch *watchPresentationTypeCounts(QObject *context,
                                             WatchCallback<QMap<PresentationType, qint64>> onResult) override;
     QFuture<ContentPresentation> createPresentation(const QString &title,
-                                                    const CreatePresentationOptions &options) override;
+                                                    const CreatePresentationOptions &options = {}) override;
     QFuture<void> updatePresentation(const ContentPresentation &presentation) override;
     QFuture<void> deletePresentation(const QString &id) override;
     QFuture<std::optional<ContentPresentation>> findPresentationByExternalId(const QString &externalId) override;
@@ -161,8 +164,8 @@ public:
 
     QueryWatch *watchPlaylists(QObject *context, WatchCallback<QList<ContentPlaylist>> onResult) override;
     QFuture<QList<ContentPlaylist>> getPlaylists() override;
-    QFuture<ContentPlaylist> createPlaylist(const std::optional<QString> &name,
-                                            const std::optional<QString> &externalId) override;
+    QFuture<ContentPlaylist> createPlaylist(const std::optional<QString> &name = std::nullopt,
+                                            const std::optional<QString> &externalId = std::nullopt) override;
     QFuture<void> renamePlaylist(const QString &id, const QString &name) override;
     QFuture<void> deletePlaylist(const QString &id) override;
     QFuture<std::optional<ContentPlaylist>> findPlaylistByExternalId(const QString &externalId) override;
@@ -172,7 +175,7 @@ public:
     QFuture<ContentPlaylistEntry> addPresentationToPlaylist(const QString &playlistId,
                                                             const QString &presentationId) override;
     QFuture<ContentPlaylistEntry> addHeaderToPlaylist(const QString &playlistId, const QString &label,
-                                                      const std::optional<QString> &snapshotJson) override;
+                                                      const std::optional<QString> &snapshotJson = std::nullopt) override;
     QFuture<void> removePlaylistEntry(const QString &entryId) override;
     QFuture<void> updatePlaylistEntryLabel(const QString &entryId, const QString &label) override;
     QFuture<void> setPlaylistEntryArrangement(const QString &entryId,

@@ -1,7 +1,9 @@
 #include "core/layout/app_layout_controller.h"
 
 #include "core/library/library_errors.h"
+#include "core/settings/general_settings.h"
 #include "core/settings/settings_keys.h"
+#include "core/settings/settings_rows.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -10,26 +12,23 @@ namespace tavix::core {
 
 QFuture<AppLayoutStorage::Loaded> DatabaseAppLayoutStorage::load()
 {
-    TavixDatabase *db = m_db;
-    return db->readSettingsObject(settings_keys::generalSettings)
-        .then([db](const std::optional<OJson> &general) {
-            Loaded loaded;
-            auto flag = [&](const char *key) {
-                if (!general)
-                    return true;
-                const auto it = general->find(key);
-                return it != general->end() && it->is_boolean() ? it->get<bool>() : true;
-            };
-            loaded.restoreWorkspaceLayout = flag("restoreWorkspaceLayout");
-            loaded.reopenLastActivity = flag("reopenLastActivity");
-            return db->readSettingsDocument<AppLayoutSettings>(settings_keys::appLayoutSettings)
-                .then([loaded](const AppLayoutSettings &settings) {
-                    Loaded out = loaded;
-                    out.settings = settings;
-                    return out;
-                });
-        })
-        .unwrap();
+    // Both documents in one job: a missing or unreadable one gives its defaults.
+    return m_db->run([](SqlConnection &c) {
+        Loaded loaded;
+        GeneralSettings general;
+        if (const auto json = settings_detail::decodeObject(settings_rows::read(c, settings_keys::generalSettings))) {
+            try {
+                general = GeneralSettings::fromJson(*json);
+            } catch (...) {
+                // An unreadable document reads as its default, like every settings reader.
+            }
+        }
+        loaded.restoreWorkspaceLayout = general.restoreWorkspaceLayout;
+        loaded.reopenLastActivity = general.reopenLastActivity;
+        if (const auto layout = settings_detail::decodeObject(settings_rows::read(c, settings_keys::appLayoutSettings)))
+            loaded.settings = AppLayoutSettings::fromJson(*layout);
+        return loaded;
+    });
 }
 
 QFuture<void> DatabaseAppLayoutStorage::save(const AppLayoutSettings &settings)

@@ -36,9 +36,6 @@ public:
     virtual QFuture<void> save(const AppLayoutSettings &settings) = 0;
 };
 
-// REQUEST (store): a typed GeneralSettings reader. Until it exists the two
-// flags are read from the "general.settings" object directly (a missing or
-// non-boolean flag is on, its documented default).
 class DatabaseAppLayoutStorage final : public AppLayoutStorage {
 public:
     explicit DatabaseAppLayoutStorage(TavixDatabase *db) : m_db(db) {}

@@ -1,6 +1,3 @@
-// REQUEST (store): withStageVideoDevice and the device-id decoding live in an
-// anonymous namespace of settings_store.cpp; exporting them (for example in
-// settings_rows.h) would let the stage-settings claim below drop its copies.
 #include "core/library/library_data_operations.h"
 
 #include "core/library/library_errors.h"
@@ -37,30 +34,6 @@ const TableSet kContentTables = {
     QStringLiteral("lyrics_documents"), QStringLiteral("media_items"),      QStringLiteral("libraries"),
 };
 
-std::optional<QString> decodeDeviceId(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const auto json = parseJson(text->toUtf8());
-    if (!json || !json->is_string() || json->get<std::string>().empty())
-        return std::nullopt;
-    return qs(*json);
-}
-
-OJson withoutStageVideoDevice(const OJson &settings)
-{
-    OJson copy = settings;
-    copy.erase("videoDeviceId");
-    const auto others = copy.find("otherLayouts");
-    if (others != copy.end() && others->is_array()) {
-        OJson layouts = OJson::array();
-        for (const OJson &layout : *others)
-            layouts.push_back(layout.is_object() ? withoutStageVideoDevice(layout) : layout);
-        *others = layouts;
-    }
-    return copy;
-}
-
 void copyLegacySetting(SqlConnection &c, const QString &name, const QString &ws, qint64 now)
 {
     const QString key = TavixDatabase::workspaceSettingKey(name, ws);
@@ -92,9 +65,9 @@ void claimLegacyStageSettings(SqlConnection &c, const QString &ws, qint64 now)
         for (const OJson &layout : *others)
             if (layout.is_object())
                 takeDevice(layout);
-    const OJson stripped = withoutStageVideoDevice(*json);
+    const OJson stripped = settings_rows::withStageVideoDevice(*json, std::nullopt);
     const QString strippedText = QString::fromStdString(stripped.dump());
-    if (legacyDevice && !decodeDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice)))
+    if (legacyDevice && !settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice)))
         settings_rows::write(c, settings_keys::stageVideoDevice, QString::fromStdString(OJson(*legacyDevice).dump()),
                              now);
     if (stripped.dump() != json->dump())
