@@ -18,8 +18,30 @@
 
 namespace tavix::core {
 
-// NULL, INTEGER, REAL, TEXT, BLOB.
-using SqlValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+// NULL, INTEGER, REAL, TEXT, BLOB. A variant with the constructors that make
+// parameter lists read naturally: {id, 3, "text", std::nullopt, optionalText}.
+using SqlVariant = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+class SqlValue : public SqlVariant {
+public:
+    using SqlVariant::SqlVariant;
+    SqlValue() = default;
+    SqlValue(std::nullopt_t) {}
+    SqlValue(int v) : SqlVariant(qint64(v)) {}
+    SqlValue(unsigned v) : SqlVariant(qint64(v)) {}
+    SqlValue(long v) : SqlVariant(qint64(v)) {}
+    SqlValue(long long v) : SqlVariant(qint64(v)) {}
+    SqlValue(bool v) : SqlVariant(qint64(v ? 1 : 0)) {}
+    SqlValue(double v) : SqlVariant(v) {}
+    SqlValue(const char *v) : SqlVariant(QString::fromUtf8(v)) {}
+    SqlValue(const QString &v) : SqlVariant(v) {}
+    SqlValue(QString &&v) : SqlVariant(std::move(v)) {}
+    SqlValue(const QByteArray &v) : SqlVariant(v) {}
+    template <class T> SqlValue(const std::optional<T> &v)
+    {
+        if (v)
+            *this = SqlValue(*v);
+    }
+};
 
 // Positional parameters: element i is bound to ?<i+1>.
 using SqlParams = QList<SqlValue>;

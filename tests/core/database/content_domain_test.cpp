@@ -1,0 +1,91 @@
+// Default folders, presentations for decks, and the sample Bible.
+#include "core/database/rows.h"
+#include "db_test_util.h"
+
+using namespace tavix::core;
+using namespace tavix::test;
+
+namespace {
+
+using ContentDomainTest = DatabaseFixture;
+
+TEST_F(ContentDomainTest, DefaultLibraryIsFoundOrCreated)
+{
+    open();
+    const qint64 t = 5;
+    await(db->run([t](SqlConnection &c) {
+        c.insert(LibrariesCompanion::insert("songs_w1", "Songs", t, t, OptText("w1"), OptInt(0)));
+        c.insert(LibrariesCompanion::insert("library_default_w1", "Default", t, t, OptText("w1"), OptInt(1)));
+        c.insert(LibrariesCompanion::insert("b_w2", "B", t + 1, t, OptText("w2"), OptInt()));
+        c.insert(LibrariesCompanion::insert("a_w2", "A", t, t, OptText("w2"), OptInt(3)));
+        c.insert(LibrariesCompanion::insert("library_default_w3", "Default", t, t, OptText("other"), OptInt(0)));
+    }));
+    struct Case {
+        std::optional<QString> workspace;
+        QString expected;
+    } cases[] = {
+        {QString("w1"), "library_default_w1"},
+        {QString(" w1 "), "library_default_w1"},
+        {QString("w2"), "b_w2"}, // no sort order sorts first
+        {std::nullopt, "library_default"},
+        {QString("   "), "library_default"},
+        {QString("w4"), "library_default_w4"},
+        {QString("w3"), QString("library_default_w3_%1").arg(clock.nowMs())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.workspace.value_or("<none>").toStdString());
+        const QString id = await(db->ensureDefaultLibrary(c.workspace));
+        EXPECT_EQ(id, c.expected);
+        EXPECT_TRUE(TavixDatabase::isDefaultLibraryRowId(id) || id == "b_w2");
+    }
+    EXPECT_EQ(await(db->libraries().select("WHERE workspace_id = 'w2'")).size(), 2) << "nothing created for w2";
+    EXPECT_FALSE(TavixDatabase::isDefaultLibraryRowId("library_defaults"));
+}
+
+TEST_F(ContentDomainTest, DecksGetPresentationsFiledInTheirDefaultFolder)
+{
+    open();
+    await(db->run([](SqlConnection &c) {
+        c.insert(SlideDecksCompanion::insert("deck_a", "Alpha", 77, OptText("w1")));
+        c.insert(SlideDecksCompanion::insert("transient_scripture_deck", "Scratch", 1));
+        c.insert(SlideDecksCompanion::insert("scripture_template_1", "T", 1));
+        c.insert(SlideDecksCompanion::insert("slide_template_1", "T", 1));
+        c.insert(SlideDecksCompanion::insert("deck_b", "Beta", 1));
+        c.insert(PresentationsCompanion::insert("pres_b", "deck_b", "Beta", "song", 1, 1));
+        c.insert(LibrariesCompanion::insert("mine", "Mine", 1, 1));
+        c.insert(SlideDecksCompanion::insert("deck_c", "Gamma", 1));
+        c.insert(PresentationsCompanion::insert("pres_c", "deck_c", "Gamma", "song", 1, 1, OptText("mine")));
+    }));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        await(db->ensureContentDomainInitialized());
+        const auto rows = await(db->presentations().select("ORDER BY id"));
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[0].id, "deck_a");
+        EXPECT_EQ(rows[0].title, "Alpha");
+        EXPECT_EQ(rows[0].type, "presentation");
+        EXPECT_EQ(rows[0].workspaceId, "w1");
+        EXPECT_EQ(rows[0].libraryId, "library_default_w1");
+        EXPECT_EQ(rows[0].createdAt, 77);
+        EXPECT_EQ(rows[1].libraryId, "library_default") << "a presentation without folder is filed";
+        EXPECT_EQ(rows[2].libraryId, "mine") << "one with a folder stays";
+    }
+}
+
+TEST_F(ContentDomainTest, OneSampleVerseSufficesButTheCountFollows)
+{
+    open();
+    await(db->execute("DELETE FROM bible_verses WHERE version = 'Tavix Sample' AND verse = 18", {}, {"bible_verses"}));
+    clock.advance(1000);
+    await(db->ensureSampleBibleDataInitialized());
+    EXPECT_EQ(await(db->countBibleVersesForVersion("Tavix Sample")), 2);
+    const auto installs = await(db->getBibleTranslationInstalls());
+    ASSERT_EQ(installs.size(), 1);
+    EXPECT_EQ(installs[0].rowCount, 2);
+    EXPECT_EQ(installs[0].importedAt, clock.nowMs());
+    const auto row = await(db->appSettings().selectOne("WHERE key = 'bible.translation.tavix sample'"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->updatedAt, clock.nowMs());
+}
+
+} // namespace
