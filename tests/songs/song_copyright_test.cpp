@@ -108,8 +108,9 @@ TEST(SongCopyright, OnlyTheLastSlotIsStagedWithTheLine)
         const auto staged = slideToStage(slotList, c.position, c.enabled, c.song);
         ASSERT_TRUE(staged.has_value());
         EXPECT_EQ(staged->elements.size(), c.carriesLine ? 2 : 1);
-        if (!c.carriesLine)
+        if (!c.carriesLine) {
             EXPECT_EQ(*staged, slotList[c.position].slide);
+        }
     }
     EXPECT_FALSE(slideToStage(slotList, 3, true, song).has_value());
     EXPECT_FALSE(slideToStage(slotList, -1, true, song).has_value());
