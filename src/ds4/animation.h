@@ -32,6 +32,8 @@ public:
     static constexpr int kFrameMs = 16;
     explicit Ds4Ticker(std::function<void(double nowMs)> onFrame);
     ~Ds4Ticker();
+    Ds4Ticker(const Ds4Ticker &) = delete;
+    Ds4Ticker &operator=(const Ds4Ticker &) = delete;
     // Schedules the next frame no later than `maxDelayMs` (frames land exactly
     // on a deadline an owner asks for, so completion times are exact).
     void start(double maxDelayMs = kFrameMs);
@@ -80,6 +82,8 @@ public:
     Status status() const { return m_status; }
     bool isAnimating() const { return m_ticker.isActive(); }
     double durationMs() const { return m_durationMs; }
+    // Applies from the next run.
+    void setDurationMs(double durationMs) { m_durationMs = durationMs; }
     void setCurve(const Ds4Cubic &curve) { m_curve = curve; }
     double curvedValue() const { return m_curve.transform(m_value); }
 

@@ -3,6 +3,7 @@
 // as rounded cards whose rows are separated by hairlines, form rows that put a
 // right-aligned label beside a control (or above it below 400 px), a toggle
 // row, a value row, a pop-up picker row and the themed slider.
+#include "ds4/buttons.h"
 #include "ds4/switch.h"
 
 #include <QLabel>
@@ -147,13 +148,13 @@ public:
     Ds4FormPicker(const QString &label, const QStringList &options, int current, const QString &placeholder,
                   QWidget *parent = nullptr);
     std::function<void(int index)> onChanged;
-    class Ds4Button *button() const { return m_button; }
+    Ds4Button *button() const { return m_button; }
     void open();
 
 private:
     QStringList m_options;
     int m_current;
-    class Ds4Button *m_button;
+    Ds4Button *m_button;
 };
 
 enum class Ds4SliderStyle { kit, transport, mediaScrub, mediaSize };

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace tavix::ds4::test {

@@ -182,8 +182,9 @@ TEST(Ds4ColorValues, ParseFormatAndTallyTest)
         SCOPED_TRACE(p.in);
         const auto got = ds4ParseHex(QString::fromLatin1(p.in));
         ASSERT_EQ(got.has_value(), p.out.has_value());
-        if (got)
+        if (got) {
             EXPECT_EQ(got->rgba(), *p.out);
+        }
     }
     EXPECT_EQ(ds4HexOf(QColor::fromRgba(0x800A0B0C)), QStringLiteral("0A0B0C"));
     struct Tally {

@@ -130,3 +130,59 @@ TEST_F(Ds4AnimatorTest, DecorationAnimatesOver120Ms)
 
 } // namespace
 } // namespace tavix::ds4::test
+
+#include "ds4/motion_widgets.h"
+
+namespace tavix::ds4::test {
+namespace {
+
+class Ds4MotionWidgetsTest : public Ds4Test {};
+
+TEST_F(Ds4MotionWidgetsTest, ExpandGrowsInOrOverLinear120MsWhenReduced)
+{
+    for (bool reducedMotion : {false, true}) {
+        SCOPED_TRACE(reducedMotion);
+        Ds4Environment::instance().setReducedMotionOverride(reducedMotion);
+        auto *content = new QWidget;
+        content->setMinimumHeight(100);
+        Ds4Expand expand(content, false);
+        EXPECT_EQ(expand.sizeHint().height(), 0);
+        EXPECT_TRUE(content->testAttribute(Qt::WA_TransparentForMouseEvents));
+        expand.setExpanded(true);
+        clock.advance(60);
+        if (reducedMotion) {
+            EXPECT_NEAR(expand.progress(), 0.5, 1e-6); // linear
+        } else {
+            EXPECT_GT(expand.progress(), 0.0);
+        }
+        clock.advance(2000);
+        EXPECT_EQ(expand.progress(), 1.0);
+        EXPECT_EQ(expand.sizeHint().height(), content->sizeHint().height());
+        EXPECT_FALSE(content->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+}
+
+TEST_F(Ds4MotionWidgetsTest, RailSlidesClosedThenGoesOffstage)
+{
+    auto *rail = new QWidget;
+    Ds4RailReveal reveal(rail, 240, true);
+    reveal.show();
+    EXPECT_EQ(reveal.slotWidth(), 240);
+    reveal.setOpen(false);
+    clock.advance(16);
+    // Still sliding: full-width layout, already out of input.
+    EXPECT_GT(reveal.slotWidth(), 0);
+    EXPECT_EQ(rail->width(), 240);
+    EXPECT_TRUE(rail->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(reveal.isCollapsed());
+    clock.advance(2000);
+    EXPECT_TRUE(reveal.isCollapsed());
+    EXPECT_FALSE(rail->isVisible());
+    // Reduced motion jumps.
+    Ds4Environment::instance().setReducedMotionOverride(true);
+    reveal.setOpen(true);
+    EXPECT_EQ(reveal.slotWidth(), 240);
+}
+
+} // namespace
+} // namespace tavix::ds4::test

@@ -188,8 +188,9 @@ TEST(Ds4Tokens, TypeRamp)
         EXPECT_EQ(r.style.weight, r.weight);
         EXPECT_EQ(r.style.letterSpacing, r.spacing);
         EXPECT_EQ(r.style.family != nullptr, r.mono);
-        if (r.mono)
+        if (r.mono) {
             EXPECT_STREQ(r.style.family, "SF Mono");
+        }
     }
 }
 
