@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -106,6 +106,13 @@ QString collapseWhiteSpace(const QString &text)
 QString describeError(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
+}
+
+// Runs fn on the global thread pool. Unlike QtConcurrent::run, a continuation
+// carries any exception through unchanged (not wrapped as unhandled).
+template <class F> auto onThreadPool(F fn)
+{
+    return QtFuture::makeReadyFuture().then(QThreadPool::globalInstance(), std::move(fn));
 }
 
 } // namespace
@@ -205,7 +212,7 @@ QString BibleTranslationImporter::defaultAssetPath()
 
 QFuture<BibleSeedBundle> BibleTranslationImporter::loadAssetBundle()
 {
-    return QtConcurrent::run([path = m_assetPath]() {
+    return onThreadPool([path = m_assetPath]() {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw core::FileSystemError(QStringLiteral("The Bible bundle could not be read."), path,
@@ -219,7 +226,7 @@ QFuture<void> BibleTranslationImporter::importBundle(const BibleSeedBundle &bund
     const qint64 now = m_clock ? m_clock->nowMs() : core::SystemClock::instance().nowMs();
     core::TavixDatabase *db = m_db;
     core::Logger logger = m_logger;
-    return QtConcurrent::run([bundle, now]() {
+    return onThreadPool([bundle, now]() {
                QList<NormalizedBibleTranslation> normalized;
                for (const BibleTranslationSeed &seed : bundle.translations)
                    normalized.append(normalizeBibleTranslation(seed, now));

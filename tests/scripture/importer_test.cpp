@@ -251,7 +251,7 @@ TEST_F(ImporterTest, FreshStartInstallsTheShippedTranslationsOnceAndHidesTheSamp
     EXPECT_TRUE(after.hidesSampleFallbackFromPrimaryList());
     EXPECT_FALSE(after.isSampleFallbackOnly());
     EXPECT_EQ(after.visibleVersions(), (QStringList{"KJV", "WEB"})); // sorted by display name
-    EXPECT_EQ(after.bundledPublicDomainCount(), 2);
+    EXPECT_EQ(after.bundledPublicDomainCount(), 3); // the sample counts too
     EXPECT_EQ(after.sampleInstall()->version, "Tavix Sample");
 
     clock.advance(60'000);

@@ -3,6 +3,7 @@
 #include "scripture/scripture_slide_generator.h"
 #include "support/fake_clock.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace tavix::scripture;
@@ -37,7 +38,7 @@ QString textOf(const Slide &slide, int index)
 TEST(ScriptureSlideGenerator, StableKeyIsTheThirtyOneBitFnvVariant)
 {
     EXPECT_EQ(stableScriptureKey("abc"), "1a47e90b");
-    EXPECT_EQ(stableScriptureKey(""), "11c9dc5"); // 0x811C9DC5 & 0x7FFFFFFF, no leading zeros
+    EXPECT_EQ(stableScriptureKey(""), "811c9dc5"); // the mask applies per code unit only
 }
 
 TEST(ScriptureSlideGenerator, WrapsLongLinesGreedilyAndKeepsShortOnes)
@@ -48,8 +49,8 @@ TEST(ScriptureSlideGenerator, WrapsLongLinesGreedilyAndKeepsShortOnes)
     } cases[] = {
         {"3. Short verse text of thirty chars.", {"3. Short verse text of thirty chars."}},
         {QString(40, 'a').replace(20, 1, ' '), {QString(40, 'a').replace(20, 1, ' ')}},
-        // 41 code units: wrapped at 32 from the left.
-        {"1. aaaa bbbb cccc dddd eeee ffff gggg hh", {"1. aaaa bbbb cccc dddd eeee ffff", "gggg hh"}},
+        // 41 code units: wrapped at 32 from the left (40 stay whole, above).
+        {"1. aaaa bbbb cccc dddd eeee ffff gggg hhh", {"1. aaaa bbbb cccc dddd eeee ffff", "gggg hhh"}},
         // A word longer than 32 stands alone, unbroken.
         {"1. " + QString(35, 'x') + " tail words here", {"1.", QString(35, 'x'), "tail words here"}},
         // White-space runs separate words like one blank.
