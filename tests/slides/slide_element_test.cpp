@@ -65,7 +65,8 @@ TEST(SlideElementJson, KindsAndKeyOrder)
         if (c.ownKeys.empty())
             continue;
         std::vector<std::string> keys;
-        for (auto it = e->toJson().begin(); it != e->toJson().end(); ++it)
+        const OJson j = e->toJson();
+        for (auto it = j.begin(); it != j.end(); ++it)
             keys.push_back(it.key());
         auto expected = common;
         expected.insert(expected.end(), c.ownKeys.begin(), c.ownKeys.end());

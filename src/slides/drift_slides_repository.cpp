@@ -1,0 +1,458 @@
+#include "slides/drift_slides_repository.h"
+
+#include "core/content/content_model.h"
+#include "core/content/content_repository.h"
+#include "core/database/tavix_database.h"
+#include "core/errors.h"
+#include "slides/internal/stored_background.h"
+#include "slides/slide_templates.h"
+
+#include <QSet>
+#include <QFuture>
+
+namespace tavix::slides {
+
+using core::OptText;
+using core::SlideDeckRow;
+using core::SlideRow;
+using core::SqlConnection;
+using core::SqlParams;
+using core::SqlValue;
+using internal::MediaPathMap;
+using internal::StoredBackgroundImage;
+using Sync = DriftSlidesRepository::PresentationSync;
+using Syncs = QList<Sync>;
+
+namespace {
+
+const QString kSlides = QStringLiteral("slides");
+const QString kDecks = QStringLiteral("slide_decks");
+const QString kTransientScriptureDeck = QStringLiteral("transient_scripture_deck");
+// Parameter ?1 is always the repository's workspace (NULL when it has none).
+const QString kOwnDecks = QStringLiteral("deck_id IN (SELECT id FROM slide_decks WHERE workspace_id IS ?1)");
+
+SqlValue wsParam(const QString &ws) { return ws.isEmpty() ? SqlValue{} : SqlValue{ws}; }
+OptText wsColumn(const QString &ws) { return ws.isEmpty() ? OptText{} : OptText{ws}; }
+
+std::optional<SlideDeckRow> ownDeckRow(SqlConnection &c, const QString &ws, const QString &deckId)
+{
+    return c.selectRow<SlideDeckRow>(QStringLiteral("WHERE id = ?2 AND workspace_id IS ?1"), {wsParam(ws), deckId});
+}
+
+// True for an own deck, false for a missing one (and for the transient
+// scripture deck of another library when it may be claimed); a deck of
+// another library throws.
+bool deckIsOwn(SqlConnection &c, const QString &ws, const QString &deckId, bool claimTransient = false)
+{
+    const auto row = c.selectOne(QStringLiteral("SELECT workspace_id FROM slide_decks WHERE id = ?1"), {deckId});
+    if (!row)
+        return false;
+    if (row->get<OptText>(0) == wsColumn(ws))
+        return true;
+    if (claimTransient && deckId == kTransientScriptureDeck)
+        return false;
+    throw core::StateError(QStringLiteral("Deck %1 belongs to another library.").arg(deckId));
+}
+
+bool deckIsOwnQuietly(SqlConnection &c, const QString &ws, const QString &deckId)
+{
+    try {
+        return deckIsOwn(c, ws, deckId);
+    } catch (const core::StateError &) {
+        return false;
+    }
+}
+
+// Moves the deck's updated_at forward (never back, never standing still) and
+// says what the presentation row should learn.
+std::optional<Sync> touchDeck(SqlConnection &c, const QString &ws, const QString &deckId, qint64 now)
+{
+    const auto row = ownDeckRow(c, ws, deckId);
+    if (!row)
+        return std::nullopt;
+    const qint64 updated = now > row->updatedAt ? now : row->updatedAt + 1;
+    c.execute(QStringLiteral("UPDATE slide_decks SET updated_at = ?3 WHERE id = ?2 AND workspace_id IS ?1"),
+              {wsParam(ws), deckId, updated}, {kDecks});
+    if (core::isUnlistedDeckId(deckId))
+        return std::nullopt;
+    return Sync{deckId, row->name, updated};
+}
+
+void addSync(Syncs &syncs, const std::optional<Sync> &s)
+{
+    if (!s)
+        return;
+    for (auto &existing : syncs) {
+        if (existing.deckId == s->deckId) {
+            existing = *s;
+            return;
+        }
+    }
+    syncs.append(*s);
+}
+
+MediaPathMap loadMediaPathMap(SqlConnection &c, const QString &ws, const QList<StoredBackgroundImage> &stored)
+{
+    QSet<QString> keys;
+    for (const auto &s : stored) {
+        for (const auto &k : {s.imageMediaKey, s.videoMediaKey}) {
+            if (k && !k->trimmed().isEmpty())
+                keys.insert(k->trimmed());
+        }
+    }
+    MediaPathMap map;
+    if (keys.isEmpty())
+        return map;
+    SqlParams params{wsParam(ws)};
+    QStringList marks;
+    for (const auto &k : keys) {
+        params.append(k);
+        marks << QStringLiteral("?%1").arg(params.size());
+    }
+    const auto rows = c.select(QStringLiteral("SELECT media_key, file_path FROM media_items "
+                                              "WHERE workspace_id IS ?1 AND media_key IN (%1)")
+                                   .arg(marks.join(QLatin1Char(','))),
+                               params);
+    for (const auto &r : rows) {
+        const QString path = r.get<QString>(1).trimmed();
+        if (!path.isEmpty())
+            map.insert(r.get<QString>(0).trimmed(), path);
+    }
+    return map;
+}
+
+Slide mapSlideRow(const SlideRow &row, const StoredBackgroundImage &stored, const MediaPathMap &map)
+{
+    Slide s;
+    s.id = row.id;
+    s.order = int(std::clamp<qint64>(row.sortOrder, INT_MIN, INT_MAX));
+    s.name = row.name;
+    s.aspectRatio = row.aspectRatio;
+    s.background = internal::backgroundFromColumns(row.backgroundColor, stored, map);
+    s.elements = internal::decodeElements(row.elementsJson);
+    s.updatedAt = row.updatedAt;
+    s.templateId = row.templateId;
+    s.notes = row.notes;
+    return s;
+}
+
+QList<Slide> mapSlideRows(SqlConnection &c, const QString &ws, const QList<SlideRow> &rows)
+{
+    QList<StoredBackgroundImage> stored;
+    stored.reserve(rows.size());
+    for (const auto &r : rows)
+        stored.append(internal::decodeBackgroundMedia(r.backgroundImage));
+    const MediaPathMap map = loadMediaPathMap(c, ws, stored);
+    QList<Slide> slides;
+    slides.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        slides.append(mapSlideRow(rows[i], stored[i], map));
+    return slides;
+}
+
+std::optional<SlideDeck> readDeck(SqlConnection &c, const QString &ws, const QString &deckId)
+{
+    const auto row = ownDeckRow(c, ws, deckId);
+    if (!row)
+        return std::nullopt;
+    const auto rows = c.selectRows<SlideRow>(QStringLiteral("WHERE deck_id = ?1 ORDER BY sort_order ASC, rowid ASC"),
+                                             {deckId});
+    SlideDeck deck;
+    deck.id = row->id;
+    deck.name = row->name;
+    deck.updatedAt = row->updatedAt;
+    deck.templateId = row->templateId;
+    deck.slides = mapSlideRows(c, ws, rows);
+    return deck;
+}
+
+std::optional<SlideRow> ownSlideRow(SqlConnection &c, const QString &ws, const QString &slideId)
+{
+    return c.selectRow<SlideRow>(QStringLiteral("WHERE id = ?2 AND ") + kOwnDecks, {wsParam(ws), slideId});
+}
+
+// Every column but theme_id and theme_override_json, which an update keeps.
+void writeSlideRow(SqlConnection &c, const Slide &s, const QString &deckId, bool upsert)
+{
+    static const QString insert = QStringLiteral(
+        "INSERT INTO slides (id, deck_id, sort_order, name, aspect_ratio, background_color, background_image, "
+        "elements_json, updated_at, template_id, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    static const QString onConflict = QStringLiteral(
+        " ON CONFLICT(id) DO UPDATE SET deck_id = excluded.deck_id, sort_order = excluded.sort_order, "
+        "name = excluded.name, aspect_ratio = excluded.aspect_ratio, background_color = excluded.background_color, "
+        "background_image = excluded.background_image, elements_json = excluded.elements_json, "
+        "updated_at = excluded.updated_at, template_id = excluded.template_id, notes = excluded.notes");
+    c.execute(upsert ? insert + onConflict : insert,
+              {s.id, deckId, qint64(s.order), s.name, s.aspectRatio, qint64(s.background.colorValue),
+               core::toSql(internal::encodeBackgroundImage(s.background)),
+               QString::fromStdString(elementsToJson(s.elements).dump()), qint64(s.updatedAt),
+               core::toSql(s.templateId), core::toSql(s.notes)},
+              {kSlides});
+}
+
+// Renumbers the deck's rows 0, 1, 2, ... in their current order.
+void normalizeDeckOrder(SqlConnection &c, const QString &deckId)
+{
+    const auto rows = c.select(
+        QStringLiteral("SELECT id, sort_order FROM slides WHERE deck_id = ?1 ORDER BY sort_order ASC, rowid ASC"),
+        {deckId});
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].get<qint64>(1) != i)
+            c.execute(QStringLiteral("UPDATE slides SET sort_order = ?1 WHERE id = ?2"), {qint64(i), rows[i].get<QString>(0)},
+                      {kSlides});
+    }
+}
+
+qint64 nextFreeOrder(SqlConnection &c, const QString &deckId)
+{
+    const auto v = c.selectValue(QStringLiteral("SELECT MAX(sort_order) FROM slides WHERE deck_id = ?1"), {deckId});
+    return core::isNull(v) ? 0 : core::fromSql<qint64>(v) + 1;
+}
+
+} // namespace
+
+DriftSlidesRepository::DriftSlidesRepository(core::TavixDatabase *db, const QString &workspaceId,
+                                             std::shared_ptr<core::PresentationsRepository> presentations)
+    : m_db(db), m_workspaceId(workspaceId.trimmed()), m_presentations(std::move(presentations))
+{
+    if (!m_presentations)
+        m_presentations = std::make_shared<core::DriftContentRepository>(db, m_workspaceId);
+}
+
+DriftSlidesRepository::~DriftSlidesRepository() = default;
+
+template <class T>
+QFuture<T> DriftSlidesRepository::syncPresentations(QFuture<std::pair<T, QList<PresentationSync>>> f)
+{
+    // The presentation rows are written by the content repository in jobs of
+    // their own, queued right after the slide job committed.
+    auto presentations = m_presentations;
+    return f
+        .then([presentations](const std::pair<T, QList<PresentationSync>> &r) {
+            QFuture<void> chain = QtFuture::makeReadyFuture();
+            for (const auto &s : r.second) {
+                chain = chain
+                            .then([presentations, s] {
+                                return presentations->ensurePresentationForDeck(s.deckId, s.name, s.updatedAt);
+                            })
+                            .unwrap();
+            }
+            return chain.then([value = r.first] { return value; });
+        })
+        .unwrap();
+}
+
+QFuture<std::optional<SlideDeck>> DriftSlidesRepository::getDeck(const QString &deckId)
+{
+    const QString ws = m_workspaceId;
+    return m_db->run([ws, deckId](SqlConnection &c) { return readDeck(c, ws, deckId); });
+}
+
+core::QueryWatch *DriftSlidesRepository::watchDeck(const QString &deckId, QObject *context,
+                                                   std::function<void(const SlideDeck &)> onDeck)
+{
+    const QString ws = m_workspaceId;
+    return m_db->watchQuery(
+        {kDecks}, [ws, deckId](SqlConnection &c) { return readDeck(c, ws, deckId); }, context,
+        [onDeck](const std::optional<SlideDeck> &deck) {
+            if (deck)
+                onDeck(*deck);
+        });
+}
+
+QFuture<void> DriftSlidesRepository::upsertDeck(const SlideDeck &input)
+{
+    const SlideDeck deck = input.normalizedOrder();
+    const QString ws = m_workspaceId;
+    auto job = m_db->run([ws, deck](SqlConnection &c) {
+        Syncs syncs;
+        c.transaction([&] {
+            deckIsOwn(c, ws, deck.id, true);
+            c.execute(QStringLiteral("INSERT INTO slide_decks (id, name, workspace_id, updated_at, template_id) "
+                                     "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(id) DO UPDATE SET name = excluded.name, "
+                                     "workspace_id = excluded.workspace_id, updated_at = excluded.updated_at, "
+                                     "template_id = excluded.template_id"),
+                      {deck.id, deck.name, wsParam(ws), qint64(deck.updatedAt), core::toSql(deck.templateId)}, {kDecks});
+            c.execute(QStringLiteral("DELETE FROM slides WHERE deck_id = ?1"), {deck.id}, {kSlides});
+            for (const auto &s : deck.slides)
+                writeSlideRow(c, s, deck.id, false);
+        });
+        if (!core::isUnlistedDeckId(deck.id))
+            syncs.append({deck.id, deck.name, deck.updatedAt});
+        return std::pair<bool, Syncs>{true, syncs};
+    });
+    return syncPresentations(job).then([](bool) {});
+}
+
+QFuture<std::optional<Slide>> DriftSlidesRepository::getSlide(const QString &slideId)
+{
+    const QString ws = m_workspaceId;
+    return m_db->run([ws, slideId](SqlConnection &c) -> std::optional<Slide> {
+        const auto row = ownSlideRow(c, ws, slideId);
+        if (!row)
+            return std::nullopt;
+        return mapSlideRows(c, ws, {*row}).first();
+    });
+}
+
+QFuture<void> DriftSlidesRepository::updateSlide(const QString &deckId, const Slide &slide)
+{
+    const QString ws = m_workspaceId;
+    core::TavixDatabase *db = m_db;
+    auto job = m_db->run([ws, db, deckId, slide](SqlConnection &c) {
+        Syncs syncs;
+        c.transaction([&] {
+            const auto stored = ownSlideRow(c, ws, slide.id);
+            if (!stored)
+                return;
+            const bool moving = stored->deckId != deckId;
+            if (moving && !deckIsOwnQuietly(c, ws, deckId))
+                return;
+            // The stored order wins, except that a slide moving to another
+            // deck is appended there and leaves no gap behind.
+            const qint64 order = moving ? nextFreeOrder(c, deckId) : stored->sortOrder;
+            writeSlideRow(c, slide.copyWith({.order = int(order), .touch = true}), deckId, true);
+            const qint64 now = db->nowMs();
+            if (moving) {
+                normalizeDeckOrder(c, stored->deckId);
+                addSync(syncs, touchDeck(c, ws, stored->deckId, now));
+            }
+            addSync(syncs, touchDeck(c, ws, deckId, now));
+        });
+        return std::pair<bool, Syncs>{true, syncs};
+    });
+    return syncPresentations(job).then([](bool) {});
+}
+
+QFuture<void> DriftSlidesRepository::updateSlides(const QString &deckId, const QList<Slide> &slides)
+{
+    if (slides.isEmpty())
+        return QtFuture::makeReadyFuture();
+    const QString ws = m_workspaceId;
+    core::TavixDatabase *db = m_db;
+    auto job = m_db->run([ws, db, deckId, slides](SqlConnection &c) {
+        Syncs syncs;
+        c.transaction([&] {
+            if (!deckIsOwnQuietly(c, ws, deckId))
+                return;
+            QHash<QString, qint64> orders;
+            for (const auto &r : c.select(QStringLiteral("SELECT id, sort_order FROM slides WHERE deck_id = ?1"), {deckId}))
+                orders.insert(r.get<QString>(0), r.get<qint64>(1));
+            bool wrote = false;
+            for (const auto &s : slides) {
+                auto it = orders.constFind(s.id);
+                if (it == orders.constEnd())
+                    continue;
+                writeSlideRow(c, s.copyWith({.order = int(*it), .touch = true}), deckId, true);
+                wrote = true;
+            }
+            if (wrote)
+                addSync(syncs, touchDeck(c, ws, deckId, db->nowMs()));
+        });
+        return std::pair<bool, Syncs>{true, syncs};
+    });
+    return syncPresentations(job).then([](bool) {});
+}
+
+QFuture<Slide> DriftSlidesRepository::createSlide(const QString &deckId, const std::optional<QString> &title)
+{
+    const QString ws = m_workspaceId;
+    core::TavixDatabase *db = m_db;
+    auto job = m_db->run([ws, db, deckId, title](SqlConnection &c) {
+        Syncs syncs;
+        Slide slide;
+        c.transaction([&] {
+            const qint64 now = db->nowMs();
+            if (!deckIsOwn(c, ws, deckId)) {
+                const QString name = QStringLiteral("Untitled Deck");
+                c.execute(QStringLiteral("INSERT INTO slide_decks (id, name, workspace_id, updated_at) "
+                                         "VALUES (?1, ?2, ?3, ?4)"),
+                          {deckId, name, wsParam(ws), now}, {kDecks});
+            }
+            const qint64 order =
+                core::fromSql<qint64>(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM slides WHERE deck_id = ?1"), {deckId}));
+            std::optional<Slide> templateSlide;
+            QString templateId;
+            if (const auto row = ownDeckRow(c, ws, deckId); row && row->templateId) {
+                templateId = *row->templateId;
+                if (const auto tpl = readDeck(c, ws, templateId); tpl && !tpl->slides.isEmpty())
+                    templateSlide = tpl->slides.first();
+            }
+            slide = templateSlide ? slideFromTemplate(*templateSlide, templateId, int(order), title)
+                                  : Slide::create(int(order), title);
+            writeSlideRow(c, slide, deckId, false);
+            addSync(syncs, touchDeck(c, ws, deckId, now));
+        });
+        return std::pair<Slide, Syncs>{slide, syncs};
+    });
+    return syncPresentations(job);
+}
+
+QFuture<Slide> DriftSlidesRepository::duplicateSlide(const QString &deckId, const QString &slideId)
+{
+    const QString ws = m_workspaceId;
+    core::TavixDatabase *db = m_db;
+    auto job = m_db->run([ws, db, deckId, slideId](SqlConnection &c) {
+        Syncs syncs;
+        Slide copy;
+        c.transaction([&] {
+            const auto row = c.selectRow<SlideRow>(QStringLiteral("WHERE id = ?2 AND deck_id = ?3 AND ") + kOwnDecks,
+                                                   {wsParam(ws), slideId, deckId});
+            if (!row)
+                throw core::StateError(QStringLiteral("Slide not found for duplicate operation."));
+            const Slide source = mapSlideRows(c, ws, {*row}).first();
+            SlideElements elements;
+            for (const auto &e : source.elements)
+                elements.append(e->withId(generateSlideId(QStringLiteral("element"))));
+            copy = source.copyWith({.elements = elements,
+                                    .id = generateSlideId(QStringLiteral("slide")),
+                                    .name = source.name + QStringLiteral(" (Copy)"),
+                                    .order = int(row->sortOrder + 1),
+                                    .touch = true});
+            copy = keepTemplatePieces(copy, source);
+            c.execute(QStringLiteral("UPDATE slides SET sort_order = sort_order + 1 WHERE deck_id = ?1 AND sort_order > ?2"),
+                      {deckId, row->sortOrder}, {kSlides});
+            writeSlideRow(c, copy, deckId, false);
+            addSync(syncs, touchDeck(c, ws, deckId, db->nowMs()));
+        });
+        return std::pair<Slide, Syncs>{copy, syncs};
+    });
+    return syncPresentations(job);
+}
+
+QFuture<void> DriftSlidesRepository::deleteSlide(const QString &deckId, const QString &slideId)
+{
+    const QString ws = m_workspaceId;
+    core::TavixDatabase *db = m_db;
+    auto job = m_db->run([ws, db, deckId, slideId](SqlConnection &c) {
+        Syncs syncs;
+        c.transaction([&] {
+            if (!deckIsOwnQuietly(c, ws, deckId))
+                return;
+            const qint64 removed = c.execute(QStringLiteral("DELETE FROM slides WHERE id = ?1 AND deck_id = ?2"),
+                                             {slideId, deckId}, {kSlides});
+            if (removed == 0)
+                return;
+            normalizeDeckOrder(c, deckId);
+            addSync(syncs, touchDeck(c, ws, deckId, db->nowMs()));
+        });
+        return std::pair<bool, Syncs>{true, syncs};
+    });
+    return syncPresentations(job).then([](bool) {});
+}
+
+QFuture<QList<DeckSlide>> DriftSlidesRepository::slidesUsingTemplate(const QString &templateId)
+{
+    const QString ws = m_workspaceId;
+    return m_db->run([ws, templateId](SqlConnection &c) {
+        const auto rows = c.selectRows<SlideRow>(QStringLiteral("WHERE template_id = ?2 AND ") + kOwnDecks,
+                                                 {wsParam(ws), templateId});
+        const QList<Slide> slides = mapSlideRows(c, ws, rows);
+        QList<DeckSlide> out;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            out.append({rows[i].deckId, slides[i]});
+        return out;
+    });
+}
+
+} // namespace tavix::slides
