@@ -261,3 +261,70 @@ TEST_F(Ds4GateTest, TellsDoubleTapsFromSingleOnes)
 
 } // namespace
 } // namespace tavix::ds4::test
+
+#include <QFontInfo>
+#include <QPainter>
+
+namespace tavix::ds4::test {
+namespace {
+
+class Ds4AssetsTest : public Ds4Test {};
+
+TEST_F(Ds4AssetsTest, FontsAreRegisteredAndMapped)
+{
+    ASSERT_TRUE(registerDs4Fonts());
+    struct Row {
+        const char *asked;
+        const char *family;
+    };
+    for (const Row r : {Row{"IBMPlexSans", "IBM Plex Sans"}, Row{"SF Mono", "IBM Plex Mono"},
+                        Row{"IBMPlexMono", "IBM Plex Mono"}}) {
+        SCOPED_TRACE(r.asked);
+        QFont f(QString::fromLatin1(r.asked));
+        f.setPixelSize(13);
+        EXPECT_EQ(QFontInfo(f).family(), QString::fromLatin1(r.family));
+    }
+    const QFont mono = ds4Font(Ds4Type::monoStrong);
+    EXPECT_EQ(QFontInfo(mono).family(), QStringLiteral("IBM Plex Mono"));
+    EXPECT_EQ(mono.weight(), QFont::DemiBold);
+}
+
+TEST_F(Ds4AssetsTest, EveryNamedGlyphDraws)
+{
+    for (char16_t g : {Ds4Glyph::warning, Ds4Glyph::error, Ds4Glyph::chevronDown, Ds4Glyph::close, Ds4Glyph::radioOff,
+                       Ds4Glyph::info, Ds4Glyph::radioOn, Ds4Glyph::check, Ds4Glyph::eye, Ds4Glyph::eyeOff,
+                       Ds4Glyph::search}) {
+        SCOPED_TRACE(int(g));
+        QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        ASSERT_TRUE(paintDs4Glyph(p, QRectF(0, 0, 24, 24), g, Qt::red));
+        p.end();
+        bool any = false;
+        for (int y = 0; y < 24 && !any; ++y)
+            for (int x = 0; x < 24 && !any; ++x)
+                any = img.pixelColor(x, y).alpha() > 0;
+        EXPECT_TRUE(any);
+    }
+    QImage img(4, 4, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    EXPECT_FALSE(paintDs4Glyph(p, QRectF(0, 0, 4, 4), 0xE999, Qt::red));
+}
+
+TEST_F(Ds4AssetsTest, DesignScaleMultipliesMetricsAndFonts)
+{
+    Ds4Button b(QStringLiteral("Go"));
+    const QSize at1 = b.sizeHint();
+    EXPECT_EQ(at1.height(), 28);
+    Ds4Environment::instance().setScale(1.4);
+    EXPECT_EQ(b.sizeHint().height(), 40); // 28 x 1.4 = 39.2, rounded up
+    EXPECT_GT(b.sizeHint().width(), at1.width());
+    EXPECT_EQ(ds4Font(Ds4Type::body).pixelSize(), 18); // 13 x 1.4
+    Ds4Environment::instance().setScale(3.0);
+    EXPECT_EQ(Ds4Environment::instance().scale(), 1.4); // clamped
+    Ds4Environment::instance().setScale(0.1);
+    EXPECT_EQ(Ds4Environment::instance().scale(), 0.7);
+}
+
+} // namespace
+} // namespace tavix::ds4::test
