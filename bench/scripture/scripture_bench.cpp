@@ -55,6 +55,14 @@ int main(int argc, char **argv)
     }
     std::printf("warm start-up check (asset read + counts), median of 5: %.0f ms\n", percentile(warm, 0.5));
 
+    t.restart();
+    const BibleSeedBundle parsed = BibleTranslationImporter(*db, {}, bundle).loadAssetBundle().result();
+    const double readMs = ms(t);
+    t.restart();
+    for (const BibleTranslationSeed &seed : parsed.translations)
+        normalizeBibleTranslation(seed, 0);
+    std::printf("  of which reading and decoding the asset: %.0f ms, normalising: %.0f ms\n", readMs, ms(t));
+
     const auto &books = ScriptureBookCatalog::instance().books();
     QRandomGenerator rng(119);
     const ScriptureReferenceParser parser;
