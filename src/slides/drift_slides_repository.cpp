@@ -121,6 +121,19 @@ MediaPathMap loadMediaPathMap(SqlConnection &c, const QString &ws, const QList<S
     return map;
 }
 
+std::optional<SlideGroup> groupFromColumn(const OptText &text)
+{
+    if (!text)
+        return std::nullopt;
+    const auto json = OJson::parse(text->toStdString(), nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    auto it = json.find("group");
+    if (it == json.end() || !it->is_string())
+        return std::nullopt;
+    return slideGroupFromName(QString::fromStdString(it->get<std::string>()));
+}
+
 Slide mapSlideRow(const SlideRow &row, const StoredBackgroundImage &stored, const MediaPathMap &map)
 {
     Slide s;
@@ -133,6 +146,7 @@ Slide mapSlideRow(const SlideRow &row, const StoredBackgroundImage &stored, cons
     s.updatedAt = row.updatedAt;
     s.templateId = row.templateId;
     s.notes = row.notes;
+    s.group = groupFromColumn(row.themeOverrideJson);
     return s;
 }
 
@@ -171,22 +185,30 @@ std::optional<SlideRow> ownSlideRow(SqlConnection &c, const QString &ws, const Q
     return c.selectRow<SlideRow>(QStringLiteral("WHERE id = ?2 AND ") + kOwnDecks, {wsParam(ws), slideId});
 }
 
-// Every column but theme_id and theme_override_json, which an update keeps.
+// Every column but theme_id. The slide's group has no column of its own; it
+// rides in theme_override_json as {"group": name}, merged into whatever
+// object the row holds there, so it survives a save and a reload.
 void writeSlideRow(SqlConnection &c, const Slide &s, const QString &deckId, bool upsert)
 {
     static const QString insert = QStringLiteral(
         "INSERT INTO slides (id, deck_id, sort_order, name, aspect_ratio, background_color, background_image, "
-        "elements_json, updated_at, template_id, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        "elements_json, updated_at, template_id, notes, theme_override_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+        "?8, ?9, ?10, ?11, CASE WHEN ?12 IS NULL THEN NULL ELSE json_object('group', ?12) END)");
     static const QString onConflict = QStringLiteral(
         " ON CONFLICT(id) DO UPDATE SET deck_id = excluded.deck_id, sort_order = excluded.sort_order, "
         "name = excluded.name, aspect_ratio = excluded.aspect_ratio, background_color = excluded.background_color, "
         "background_image = excluded.background_image, elements_json = excluded.elements_json, "
-        "updated_at = excluded.updated_at, template_id = excluded.template_id, notes = excluded.notes");
+        "updated_at = excluded.updated_at, template_id = excluded.template_id, notes = excluded.notes, "
+        "theme_override_json = NULLIF(CASE WHEN ?12 IS NULL "
+        "THEN json_remove(CASE WHEN json_valid(slides.theme_override_json) THEN slides.theme_override_json ELSE '{}' END, '$.group') "
+        "ELSE json_set(CASE WHEN json_valid(slides.theme_override_json) THEN slides.theme_override_json ELSE '{}' END, '$.group', ?12) "
+        "END, '{}')");
     c.execute(upsert ? insert + onConflict : insert,
               {s.id, deckId, qint64(s.order), s.name, s.aspectRatio, qint64(s.background.colorValue),
                core::toSql(internal::encodeBackgroundImage(s.background)),
                QString::fromStdString(elementsToJson(s.elements).dump()), qint64(s.updatedAt),
-               core::toSql(s.templateId), core::toSql(s.notes)},
+               core::toSql(s.templateId), core::toSql(s.notes),
+               s.group ? SqlValue{slideGroupName(*s.group)} : SqlValue{}},
               {kSlides});
 }
 

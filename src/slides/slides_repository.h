@@ -14,7 +14,8 @@
 // except that a slide moved to another deck takes the next free order there
 // and the deck it left is renumbered. No deck ever holds one order twice.
 //
-// Slide::group has no column: a slide read from here has no group.
+// Slide::group has no column of its own: it is kept in the slide row's
+// theme_override_json object under "group", so it survives a reload.
 //
 // Threads: call from the thread that owns the database object (the UI
 // thread). Results arrive as QFutures fulfilled on the database worker; use

@@ -152,11 +152,25 @@ TEST_F(SlidesRepo, SlideRoundTripsThroughTheColumns)
     await(repo->upsertDeck(deckOf("d1", {s})));
     const auto back = await(repo->getSlide("a"));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->group, std::nullopt) << "group has no column";
-    Slide expected = s;
-    expected.group.reset();
-    EXPECT_EQ(back->toJson().dump(), expected.toJson().dump());
+    EXPECT_EQ(back->toJson().dump(), s.toJson().dump());
+    EXPECT_EQ(back->group, SlideGroup::music);
     EXPECT_FALSE(await(repo->getSlide("nope")).has_value());
+}
+
+TEST_F(SlidesRepo, GroupSurvivesUpdatesAndKeepsOtherOverrides)
+{
+    Slide s = slide("g", 0);
+    await(repo->upsertDeck(deckOf("d1", {s})));
+    EXPECT_TRUE(sql("SELECT 1 FROM slides WHERE id = 'g' AND theme_override_json IS NULL").size() == 1);
+    await(db->execute("UPDATE slides SET theme_override_json = '{\"font\":\"x\"}' WHERE id = 'g'", {}, {"slides"}));
+    s.group = SlideGroup::response;
+    await(repo->updateSlide("d1", s));
+    EXPECT_EQ(await(repo->getSlide("g"))->group, SlideGroup::response);
+    EXPECT_EQ(sql("SELECT json_extract(theme_override_json, '$.font') FROM slides WHERE id = 'g'")[0].get<QString>(0), "x");
+    s.group.reset();
+    await(repo->updateSlide("d1", s));
+    EXPECT_EQ(await(repo->getSlide("g"))->group, std::nullopt);
+    EXPECT_EQ(sql("SELECT theme_override_json FROM slides WHERE id = 'g'")[0].get<QString>(0), "{\"font\":\"x\"}");
 }
 
 TEST_F(SlidesRepo, BackgroundColumnForm)
