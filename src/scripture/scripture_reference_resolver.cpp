@@ -74,4 +74,15 @@ QFuture<ScriptureResolveResult> ScriptureReferenceResolver::resolve(const Script
         .unwrap();
 }
 
+QFuture<ScriptureResolveResult> resolveScripturePassage(const ScriptureParseResult &parsed,
+                                                        const std::optional<QString> &selectedVersion,
+                                                        const ScriptureReferenceResolver &resolver)
+{
+    if (!parsed.reference)
+        return ready(ScriptureResolveResult::failure(parsed.message));
+    if (!selectedVersion || selectedVersion->trimmed().isEmpty())
+        return ready(ScriptureResolveResult::failure(QStringLiteral("Select a Bible version.")));
+    return resolver.resolve(*parsed.reference, *selectedVersion);
+}
+
 } // namespace tavix::scripture

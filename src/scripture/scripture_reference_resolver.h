@@ -10,6 +10,7 @@
 // on the source's thread, so consume the future with a context object.
 #include "scripture/bible_verse_source.h"
 #include "scripture/scripture_book_catalog.h"
+#include "scripture/scripture_reference_parser.h"
 
 #include <memory>
 
@@ -26,5 +27,12 @@ private:
     std::shared_ptr<BibleVerseSource> m_source;
     const ScriptureBookCatalog *m_catalog;
 };
+
+// The passage the workspace shows for what was typed and the selected
+// version: a parse error reaches it through the same channel as a resolve
+// error; no (or a blank) version gives "Select a Bible version.".
+QFuture<ScriptureResolveResult> resolveScripturePassage(const ScriptureParseResult &parsed,
+                                                        const std::optional<QString> &selectedVersion,
+                                                        const ScriptureReferenceResolver &resolver);
 
 } // namespace tavix::scripture

@@ -84,6 +84,22 @@ TEST(ScriptureReferenceResolver, MapsCatalogueBooksToTheTranslationsNames)
     EXPECT_EQ(source->calls, before); // no query for a blank version
 }
 
+TEST(ScriptureReferenceResolver, PassesParseErrorsAndMissingVersionsThrough)
+{
+    auto source = std::make_shared<FakeVerseSource>();
+    source->rows["V"] = {{"V", "John", 3, 16, "For God so loved the world."}};
+    const ScriptureReferenceResolver resolver(source);
+    const ScriptureReferenceParser parser;
+    EXPECT_EQ(await(resolveScripturePassage(parser.parse("Johnny 3"), QString("V"), resolver)).message,
+              "Unknown book. Try a standard Bible book name or abbreviation.");
+    EXPECT_EQ(await(resolveScripturePassage(parser.parse("John 3:16"), std::nullopt, resolver)).message,
+              "Select a Bible version.");
+    EXPECT_EQ(await(resolveScripturePassage(parser.parse("John 3:16"), QString(" "), resolver)).message,
+              "Select a Bible version.");
+    EXPECT_EQ(source->calls, 0);
+    EXPECT_TRUE(await(resolveScripturePassage(parser.parse("John 3:16"), QString("V"), resolver)).isSuccess());
+}
+
 TEST(ScriptureLookupRequest, EqualRequestsCompareAndHashEqual)
 {
     const ScriptureLookupRequest a{"KJV", "John", 3, 16, 18, false};
