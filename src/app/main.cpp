@@ -1,45 +1,133 @@
 // Entry point. Reads the window argument, then runs either the operator window
-// or an output window in this process.
+// (launch window, boot behind the launch card, hand-over) or an output window.
+#include "app/boot.h"
+#include "app/boot_screen.h"
+#include "app/desktop_launch_window.h"
+#include "app/placement_saver.h"
 #include "app/window_arguments.h"
-#include "core/app_bootstrap.h"
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/utils.h"
+#include "ds4/assets.h"
+#include "ds4/environment.h"
+#include "host/main_window.h"
+#include "settings/general_settings_controller.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QVBoxLayout>
+#include <QEventLoop>
 
 using namespace tavix;
 
 namespace {
 
-int runMainWindow(QApplication &app)
+ds4::Ds4ThemeMode themeMode(core::AppearanceTheme theme)
 {
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tavix"));
-    window.setObjectName(QStringLiteral("tavix-main-window"));
-    auto *label = new QLabel(&window);
-    label->setObjectName(QStringLiteral("tavix-boot-status"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    window.setCentralWidget(label);
-    window.resize(560, 340);
-
-    label->setText(QStringLiteral("Preparing Tavix…"));
-    window.show();
-    try {
-        core::AppBootstrapService service(std::make_shared<core::AppInstallPathsResolver>(),
-                                          std::make_shared<core::PackagedSeedBundleLocator>());
-        const auto result = service.bootstrap();
-        label->setText(QStringLiteral("Tavix %1\n%2").arg(QString::fromLatin1(core::kAppVersion), result.paths.root));
-    } catch (...) {
-        const QString why = core::errorInWords(std::current_exception(), QStringLiteral("That didn't finish. Try again in a moment."));
-        core::devLog(QStringLiteral("Boot failed: ") + why);
-        label->setText(QStringLiteral("Tavix could not start.\n") + why);
+    switch (theme) {
+    case core::AppearanceTheme::light:
+        return ds4::Ds4ThemeMode::light;
+    case core::AppearanceTheme::dark:
+        return ds4::Ds4ThemeMode::dark;
+    case core::AppearanceTheme::system:
+        return ds4::Ds4ThemeMode::system;
     }
-    return app.exec();
+    return ds4::Ds4ThemeMode::dark;
+}
+
+// The operator's surface. The shell (workspaces, panels) is built by its own
+// module; until it is linked in, the window shows the themed canvas.
+QWidget *buildApp(QWidget *parent, const core::GeneralSettings &settings, bool platformDark)
+{
+    const auto theme = ds4::TavixThemeConfig::fromAppearance(themeMode(settings.appearance.theme),
+                                                             settings.appearance.booth)
+                           .effective(platformDark);
+    ds4::Ds4Environment::instance().setTheme(theme);
+    auto *app = new QWidget(parent);
+    app->setAutoFillBackground(true);
+    app->setPalette(ds4::ds4Palette(theme));
+    app->setToolTipDuration(settings.showTooltips ? -1 : 0);
+    return app;
+}
+
+int runMainWindow(QApplication &qapp)
+{
+    ds4::registerDs4Fonts();
+    const bool platformDark = ds4::ds4PaletteIsDark(QGuiApplication::palette());
+    core::Clock &clock = core::SystemClock::instance();
+
+    host::TavixMainWindow window;
+    window.placeAsLaunchWindow();
+    host::QtMainWindowChannel channel(&window);
+    app::MainWindowPlacement placement(&channel);
+
+    app::BootProgress progress;
+    app::MigratingFlag migrating;
+    auto *gate = new app::BootGate(&progress, &migrating, platformDark);
+    window.setCentralWidget(gate);
+
+    app::Boot boot(&progress, &migrating, {.window = &window, .clock = &clock});
+    std::unique_ptr<app::MainWindowPlacementSaver> saver;
+
+    // Exit: flush the placement (1 s), then close the database; 3 s in all.
+    QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&] {
+        QEventLoop loop;
+        bool exited = false;
+        app::runExitHook(
+            [&](core::Done done) {
+                auto close = [&boot, done] {
+                    boot.closeDatabase();
+                    done();
+                };
+                if (saver)
+                    saver->flush(close);
+                else
+                    close();
+            },
+            clock,
+            [&] {
+                exited = true;
+                loop.quit();
+            });
+        if (!exited)
+            loop.exec();
+    });
+
+    QObject::connect(&boot, &app::Boot::failed, gate, [gate](const QString &error) {
+        gate->bootFailed(error, [] { QCoreApplication::exit(1); });
+    });
+    QObject::connect(&boot, &app::Boot::succeeded, gate, [&] {
+        const core::GeneralSettings settings = boot.result().settings;
+        auto context = boot.result().context;
+        gate->bootSucceeded([settings, platformDark](QWidget *parent) { return buildApp(parent, settings, platformDark); },
+                            [&, settings, context](auto showApp, std::function<void()> done) {
+                                const app::LaunchPreferences prefs{settings.mainWindowPlacement.value_or(QString()),
+                                                                   settings.openWindowMaximized};
+                                auto desktop = std::make_shared<app::QtDesktopLaunchWindow>(&window, placement, clock);
+                                app::runLaunchHandOver(
+                                    ds4::Ds4Environment::instance().reducedMotion(), prefs, showApp, desktop, clock,
+                                    [&, context, done](bool placed) {
+                                        if (placed) {
+                                            saver = std::make_unique<app::MainWindowPlacementSaver>(
+                                                [&] { return placement.getPlacement(); },
+                                                [context](const QString &text, core::Done written) {
+                                                    context->generalSettings().setMainWindowPlacement(text).then(
+                                                        [written](QFuture<void>) { written(); });
+                                                },
+                                                [&] { return bool(window.windowState() & Qt::WindowFullScreen); },
+                                                clock);
+                                            QObject::connect(&window, &host::TavixMainWindow::placementEvent,
+                                                             [&] { saver->onWindowEvent(); });
+                                        }
+                                        done();
+                                    });
+                            });
+    });
+
+    // The launch window is shown in launch mode first; only then does the boot start.
+    placement.setLaunchMode(true);
+    window.show();
+    boot.start();
+    const int status = qapp.exec();
+    saver.reset();
+    return status;
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The application context: the one place that creates, caches and wires the
+// main window's controllers and services. Each accessor creates its object on
+// first use, handing it what it depends on; tests put their own objects in
+// through Overrides (or the setters) before first use.
+//
+// Threads: UI thread only. Lives as long as the main window.
+#include "core/clock.h"
+#include "core/commands/module_registry.h"
+#include "core/database/tavix_database.h"
+#include "core/layout/app_layout_controller.h"
+#include "core/library/library_registry.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace tavix::host {
+class TavixMainWindow;
+}
+namespace tavix::settings {
+class GeneralSettingsController;
+}
+
+namespace tavix::app {
+
+class AppContext : public QObject {
+    Q_OBJECT
+public:
+    // What the boot has already made or learned; anything left empty is made
+    // on first use.
+    struct Overrides {
+        host::TavixMainWindow *window = nullptr;
+        std::shared_ptr<core::TavixDatabase> database;
+        bool usageCheckinLibraryExisted = false;
+        std::optional<core::LibraryRegistryState> libraryRegistryInitialState;
+        std::shared_ptr<settings::GeneralSettingsController> generalSettings;
+        core::Clock *clock = nullptr;
+    };
+
+    explicit AppContext(Overrides overrides, QObject *parent = nullptr);
+    ~AppContext() override;
+
+    core::Clock &clock() const;
+    host::TavixMainWindow *window() const { return m_o.window; }
+    // May be null: a process without a database.
+    core::TavixDatabase *database() const { return m_o.database.get(); }
+    bool usageCheckinLibraryExisted() const { return m_o.usageCheckinLibraryExisted; }
+    // Captures of the audience picture are never made from the main window.
+    bool captureMode() const { return false; }
+
+    settings::GeneralSettingsController &generalSettings();
+    core::LibraryRegistryController &libraryRegistry();
+    core::AppLayoutController &appLayout();
+    // Every module's commands; the audio commands come last.
+    std::shared_ptr<const core::ModuleRegistry> moduleRegistry();
+
+private:
+    Overrides m_o;
+    std::unique_ptr<core::LibraryRegistryController> m_libraryRegistry;
+    std::unique_ptr<core::AppLayoutController> m_appLayout;
+    std::shared_ptr<const core::ModuleRegistry> m_moduleRegistry;
+};
+
+} // namespace tavix::app

@@ -1,0 +1,125 @@
+#include "app/boot.h"
+
+#include "core/log.h"
+#include "core/utils.h"
+#include "scripture/bible_translation_importer.h"
+#include "settings/general_settings_controller.h"
+
+#include <QtConcurrent/QtConcurrent>
+
+namespace tavix::app {
+
+Boot::Boot(BootProgress *progress, MigratingFlag *migrating, Dependencies deps, QObject *parent)
+    : QObject(parent), m_progress(progress), m_migrating(migrating), m_deps(std::move(deps))
+{
+    if (!m_deps.resolver)
+        m_deps.resolver = std::make_shared<core::AppInstallPathsResolver>();
+    if (!m_deps.locator)
+        m_deps.locator = std::make_shared<core::PackagedSeedBundleLocator>();
+}
+
+Boot::~Boot() = default;
+
+template <class F> void Boot::guarded(F &&step)
+{
+    if (m_done)
+        return;
+    try {
+        step();
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+void Boot::fail(std::exception_ptr error)
+{
+    if (std::exchange(m_done, true))
+        return;
+    Q_EMIT failed(core::errorInWords(error, QStringLiteral("That didn't finish. Try again in a moment.")));
+}
+
+void Boot::start()
+{
+    m_progress->advance(BootStep::preparing);
+    auto resolver = m_deps.resolver;
+    auto locator = m_deps.locator;
+    QtConcurrent::run([resolver, locator] {
+        return core::AppBootstrapService(resolver, locator).bootstrap();
+    }).then(this, [this](QFuture<core::AppBootstrapResult> f) { guarded([&] { openLibrary(f.result()); }); });
+}
+
+void Boot::openLibrary(const core::AppBootstrapResult &bootstrap)
+{
+    m_bootstrap = bootstrap;
+    m_progress->advance(BootStep::openingLibrary);
+    m_db = std::shared_ptr<core::TavixDatabase>(
+        core::TavixDatabase::openAtPath(bootstrap.paths.databasePath, nullptr, m_deps.clock));
+    connect(m_db.get(), &core::TavixDatabase::migrationStarted, this, [this] { m_migrating->set(true); });
+    m_generalSettings = std::make_shared<settings::GeneralSettingsController>(m_db.get());
+    m_generalSettings->loaded().then(this, [this](QFuture<void> f) {
+        guarded([&] {
+            f.waitForFinished(); // rethrows the first read's failure
+            m_migrating->set(false);
+            loadLibraries();
+        });
+    });
+}
+
+void Boot::loadLibraries()
+{
+    m_progress->advance(BootStep::loadingLibraries);
+    core::loadLibraryRegistryState(m_db.get(), true).then(this, [this](QFuture<core::LibraryRegistryState> f) {
+        guarded([&] {
+            m_registry = f.result();
+            loadBibles();
+        });
+    });
+}
+
+void Boot::loadBibles()
+{
+    m_progress->advance(BootStep::loadingBibles);
+    auto importer = m_deps.bibleAssetPath.isEmpty()
+                        ? std::make_shared<scripture::BibleTranslationImporter>(*m_db)
+                        : std::make_shared<scripture::BibleTranslationImporter>(*m_db, core::defaultLogger(),
+                                                                                 m_deps.bibleAssetPath);
+    importer->ensureBundledPublicDomainTranslationsInstalled().then(this, [this, importer](QFuture<void> f) {
+        guarded([&] {
+            f.waitForFinished();
+            startApp();
+        });
+    });
+}
+
+void Boot::startApp()
+{
+    m_progress->advance(BootStep::starting);
+    AppContext::Overrides o;
+    o.window = m_deps.window;
+    o.database = m_db;
+    o.usageCheckinLibraryExisted = m_bootstrap.databaseExisted;
+    o.libraryRegistryInitialState = m_registry;
+    o.generalSettings = m_generalSettings;
+    o.clock = m_deps.clock;
+    m_result.context = std::make_shared<AppContext>(std::move(o));
+    m_result.settings = m_generalSettings->settings();
+    // The first frame of the shell shows the restored layout, so the layout
+    // must have loaded before the hand-over.
+    m_result.context->appLayout().firstLoad().then(this, [this](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (const std::exception &e) {
+            core::devLog(QStringLiteral("Shell layout could not be loaded: ") + QString::fromUtf8(e.what()));
+        }
+        if (!std::exchange(m_done, true))
+            Q_EMIT succeeded();
+    });
+}
+
+void Boot::closeDatabase()
+{
+    if (m_db)
+        m_db->close();
+}
+
+} // namespace tavix::app
