@@ -47,6 +47,20 @@ Ds4Animator::Ds4Animator(double initial, std::function<void()> onChange)
 {
 }
 
+double Ds4Animator::value() const
+{
+    if (m_sim && m_ticker.isActive())
+        return m_sim->x(Ds4Ticker::nowMs() - m_startMs);
+    return m_value;
+}
+
+double Ds4Animator::velocity() const
+{
+    if (m_sim && m_ticker.isActive())
+        return m_sim->dx(Ds4Ticker::nowMs() - m_startMs);
+    return m_velocity;
+}
+
 void Ds4Animator::animateTo(double target, const Ds4Motion &motion)
 {
     if (target == m_target && (m_ticker.isActive() || m_value == target))
@@ -57,7 +71,11 @@ void Ds4Animator::animateTo(double target, const Ds4Motion &motion)
         setValue(target);
         return;
     }
-    m_sim = std::make_unique<Ds4Simulation>(motion, m_value, m_velocity, target);
+    // Continue from where the motion is now, at its current speed.
+    const double x = value(), v = velocity();
+    m_value = x;
+    m_velocity = v;
+    m_sim = std::make_unique<Ds4Simulation>(motion, x, v, target);
     m_startMs = Ds4Ticker::nowMs();
     m_ticker.start();
 }
@@ -100,10 +118,25 @@ Ds4Timeline::Ds4Timeline(double durationMs, std::function<void()> onTick)
 {
 }
 
+double Ds4Timeline::value() const
+{
+    if (!m_ticker.isActive())
+        return m_value;
+    const double total = std::abs(m_target - m_fromValue) * m_durationMs;
+    const double elapsed = Ds4Ticker::nowMs() - m_startMs;
+    if (total <= 0 || elapsed >= total)
+        return m_target;
+    return m_fromValue + (m_target - m_fromValue) * (elapsed / total);
+}
+
 void Ds4Timeline::forward(std::optional<double> from) { run(1, from); }
 void Ds4Timeline::reverse(std::optional<double> from) { run(0, from); }
 
-void Ds4Timeline::stop() { m_ticker.stop(); }
+void Ds4Timeline::stop()
+{
+    m_value = value();
+    m_ticker.stop();
+}
 
 void Ds4Timeline::reset()
 {
@@ -117,6 +150,7 @@ void Ds4Timeline::reset()
 
 void Ds4Timeline::run(double target, std::optional<double> from)
 {
+    m_value = value(); // a run started mid-flight continues from where it is
     m_ticker.stop();
     if (from)
         m_value = std::clamp(*from, 0.0, 1.0);

@@ -51,8 +51,9 @@ public:
     // `onChange` runs after each change of value (frame or jump).
     explicit Ds4Animator(double initial, std::function<void()> onChange = {});
 
-    double value() const { return m_value; }
-    double velocity() const { return m_velocity; } // units per second
+    // Read at the clock's current time, between frames too.
+    double value() const;
+    double velocity() const; // units per second
     double target() const { return m_target; }
     bool isAnimating() const { return m_ticker.isActive(); }
 
@@ -78,7 +79,8 @@ public:
     enum class Status { dismissed, forward, reverse, completed };
     Ds4Timeline(double durationMs, std::function<void()> onTick = {});
 
-    double value() const { return m_value; }
+    // Read at the clock's current time, between frames too.
+    double value() const;
     Status status() const { return m_status; }
     bool isAnimating() const { return m_ticker.isActive(); }
     double durationMs() const { return m_durationMs; }

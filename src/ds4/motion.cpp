@@ -19,8 +19,8 @@ Ds4SpringMotion Ds4SpringMotion::withDurationAndBounce(double durationMs, double
 double Ds4Cubic::transform(double t) const
 {
     t = std::clamp(t, 0.0, 1.0);
-    if (t == 0 || t == 1)
-        return t;
+    if (t == 0 || t == 1 || (x1 == y1 && x2 == y2))
+        return t; // the ends, and any straight line
     const auto bez = [](double a, double b, double m) {
         return 3 * a * (1 - m) * (1 - m) * m + 3 * b * (1 - m) * m * m + m * m * m;
     };

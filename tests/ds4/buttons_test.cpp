@@ -136,7 +136,7 @@ TEST_F(Ds4ButtonTest, FocusRingFollowsKeyboardFocusAndKeepsPills)
     pill->move(0, 60);
     medium->setOnTap([] {});
     pill->setOnTap([] {});
-    host.show();
+    showActive(&host);
     medium->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(medium->hasFocus());
     EXPECT_TRUE(medium->focusRing()->isVisible());

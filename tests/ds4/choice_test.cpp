@@ -55,7 +55,7 @@ TEST_F(Ds4ChoiceTest, ChoiceCardArrowsMoveBetweenRows)
         rows.push_back(row);
     }
     card.resize(320, 200);
-    card.show();
+    showActive(&card);
     rows[0]->setFocus(Qt::TabFocusReason);
     key(rows[0], QEvent::KeyPress, Qt::Key_Down);
     EXPECT_TRUE(rows[1]->hasFocus());
@@ -113,6 +113,7 @@ TEST_F(Ds4ChoiceTest, FormRowStacksBelow400)
 TEST_F(Ds4ChoiceTest, SettingsPageWidthAndHiddenSections)
 {
     Ds4SettingsPage page(720);
+    showActive(&page);
     page.resize(500, 400);
     EXPECT_EQ(page.contentWidth(), page.viewport()->width());
     page.resize(1200, 400);
@@ -202,10 +203,8 @@ TEST_F(Ds4ChoiceTest, FocusRegionsReportAndRegister)
                                                sink, &window);
     left->setGeometry(0, 0, 200, 200);
     right->setGeometry(200, 0, 200, 200);
-    window.show();
-    QApplication::setActiveWindow(&window);
     EXPECT_TRUE(registry->entries.empty()); // registered after the loop turns
-    QCoreApplication::processEvents();
+    showActive(&window);
     ASSERT_EQ(registry->entries.size(), 2u);
 
     QTest::mouseClick(leftEdit, Qt::LeftButton);

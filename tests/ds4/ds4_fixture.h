@@ -38,6 +38,13 @@ protected:
         QKeyEvent e(type, k, mods, QString(), autoRepeat);
         QApplication::sendEvent(w, &e);
     }
+    // Shows a top-level widget as the active window, so focus can move in it.
+    static void showActive(QWidget *w)
+    {
+        w->show();
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+    }
     tavix::test::FakeClock clock;
 };
 

@@ -21,7 +21,7 @@ protected:
         button->resize(160, 28);
         button->onConfirm = [this] { ++confirms; };
         button->onReleasedEarly = [this] { ++early; };
-        host->show();
+        showActive(host.get());
     }
     void press() { QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10)); }
     void release() { QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10)); }
