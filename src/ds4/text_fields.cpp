@@ -3,7 +3,9 @@
 #include "ds4/assets.h"
 
 #include <QKeyEvent>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <cmath>
@@ -18,6 +20,28 @@ void styleEditor(Ds4Editor *e, const QFont &font, Ds4Role text = &Ds4Colors::tex
 {
     e->setFont(font);
     e->setRoles(text, hint);
+}
+
+// The application style with "•" as the password character.
+class BulletStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *bulletStyle()
+{
+    static QStyle *style = [] {
+        auto *s = new BulletStyle;
+        s->setParent(qApp); // lives as long as the application
+        return s;
+    }();
+    return style;
 }
 
 void paintGlow(QPainter &p, const QRectF &rect, double radius, const QColor &color)
@@ -591,8 +615,8 @@ void Ds4WellField::setFieldEnabled(bool enabled)
     m_editor->setEnabled(enabled);
     m_reveal->setOnTap(enabled ? std::function<void()>([this] { setRevealed(!m_revealed); }) : nullptr);
     styleEditor(m_editor, ds4Font(Ds4Type::body, 400, 14));
-    // Password bullets are "•" whatever the style says.
-    m_editor->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    // Password bullets are "•" whatever the platform style says.
+    m_editor->setStyle(bulletStyle());
     update();
 }
 
