@@ -1,6 +1,7 @@
 #include "live/service_transport.h"
 #include "live_test_util.h"
 #include "mocks/fake_screen_source.h"
+#include "mocks/fake_transport_sources.h"
 #include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,8 @@ namespace {
 
 using live::test::settle;
 using Channel = PresentationOutputChannel;
-
-class FakeDecks final : public DeckSource {
-public:
-    std::optional<slides::SlideDeck> deck;
-    QStringList asked;
-    QFuture<std::optional<slides::SlideDeck>> getDeck(const QString &id) override
-    {
-        asked.append(id);
-        return QtFuture::makeReadyFuture(deck && deck->id == id ? deck : std::nullopt);
-    }
-};
-
-class FakeSong final : public SongContext {
-public:
-    std::optional<songs::Song> song;
-    std::optional<QString> arrangementId;
-    bool copyright = false;
-    std::optional<songs::Song> activeSong() const override { return song; }
-    std::optional<QString> activeArrangementId() const override { return arrangementId; }
-    bool copyrightEnabled() const override { return copyright; }
-};
+using live::test::FakeDecks;
+using live::test::FakeSong;
 
 slides::Slide slide(const QString &id, int order)
 {
