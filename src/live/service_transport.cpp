@@ -278,17 +278,19 @@ QFuture<void> ServiceTransportController::retriggerCurrentLive()
     if (!m_runtime.state().liveSlideId)
         return QtFuture::makeReadyFuture();
     return withDeck([this](const slides::SlideDeck &deck) {
-        const auto &s = m_runtime.state();
-        if (!s.liveSlideId)
+        // Copies: the runtime replaces its state while these are in use.
+        const auto liveSlideId = m_runtime.state().liveSlideId;
+        const auto liveSlotKey = m_runtime.state().liveSlotKey;
+        if (!liveSlideId)
             return;
-        const auto slide = findSlide(deck, *s.liveSlideId);
+        const auto slide = findSlide(deck, *liveSlideId);
         if (!slide)
             return;
         const QString token = QStringLiteral("%1:%2").arg(m_clock.nowUs()).arg(g_retriggerCounter++);
         const auto &open = m_workflow.state().activePresentation;
         const auto frame =
             slides::buildPresentationFrame(open.deckId, slides::buildOrderedSlides(deck), open.id, *slide, token);
-        m_runtime.setLiveFrame(frame, s.liveSlideId, s.liveSlotKey, transition(), PresentationOutputChannel::audience);
+        m_runtime.setLiveFrame(frame, liveSlideId, liveSlotKey, transition(), PresentationOutputChannel::audience);
     });
 }
 
