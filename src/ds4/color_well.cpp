@@ -48,13 +48,48 @@ void Ds4ColorSwatch::paintEvent(QPaintEvent *)
 
 // --- Ds4ColorPopover ---
 
+namespace {
+
+// One preset: a 24 px square of its colour, 2 px accent outline when current.
+class SwatchCell : public Ds4Pressable {
+public:
+    SwatchCell(QRgb color, bool current, QWidget *parent) : Ds4Pressable(parent), m_color(color), m_current(current)
+    {
+        setObjectName(QStringLiteral("ds4-color-swatch-%1").arg(color, 8, 16, QLatin1Char('0')));
+        setAccessibleName(QLatin1Char('#') + ds4HexOf(QColor::fromRgba(color)));
+        const int side = int(std::ceil(ds4Px(24)));
+        setFixedSize(side, side);
+    }
+
+protected:
+    double focusRadius() const override { return 6; }
+    void paintControl(QPainter &p, const Ds4PressState &) override
+    {
+        const Ds4Colors &c = ds4ColorsOf(this);
+        ds4PaintBox(p, QRectF(rect()), ds4Px(6), QColor::fromRgba(m_color), m_current ? c.accent : c.border,
+                    ds4Px(m_current ? 2 : 1));
+    }
+
+private:
+    QRgb m_color;
+    bool m_current;
+};
+
+} // namespace
+
 Ds4ColorPopover::Ds4ColorPopover(const QColor &current, const QList<QRgb> &swatches, QWidget *parent)
     : QWidget(parent), m_current(current), m_hex(new Ds4Editor(this)), m_hexRing(new Ds4FocusRing(m_hex))
 {
     setObjectName(QStringLiteral("ds4-color-popover"));
     ds4Watch(this);
-    for (QRgb s : swatches)
-        m_cells.append(Cell{s, QRectF()});
+    for (QRgb s : swatches) {
+        auto *cell = new SwatchCell(s, QColor::fromRgba(s) == current, this);
+        cell->setOnTap([this, s] {
+            if (onChosen)
+                onChosen(QColor::fromRgba(s));
+        });
+        m_cells << cell;
+    }
     m_hex->setObjectName(QStringLiteral("ds4-color-hex"));
     m_hex->setPlaceholderText(QStringLiteral("RRGGBB"));
     m_hex->setText(ds4HexOf(current));
@@ -73,44 +108,41 @@ Ds4ColorPopover::Ds4ColorPopover(const QColor &current, const QList<QRgb> &swatc
     layoutCells();
 }
 
+Ds4Pressable *Ds4ColorPopover::swatch(QRgb argb) const
+{
+    return findChild<Ds4Pressable *>(QStringLiteral("ds4-color-swatch-%1").arg(argb, 8, 16, QLatin1Char('0')));
+}
+
 void Ds4ColorPopover::layoutCells()
 {
     const double pad = ds4Px(6), cell = ds4Px(24), gap = ds4Px(6);
     const double avail = ds4Px(kWidth) - 2 * pad;
     double x = pad, y = pad;
-    for (Cell &cellItem : m_cells) {
+    for (Ds4Pressable *c : m_cells) {
         if (x + cell > pad + avail + 0.5) {
             x = pad;
             y += cell + gap;
         }
-        cellItem.rect = QRectF(x, y, cell, cell);
+        c->move(int(x), int(y));
         x += cell + gap;
     }
 }
 
+double Ds4ColorPopover::gridBottom() const
+{
+    return m_cells.isEmpty() ? ds4Px(6) : double(m_cells.back()->geometry().bottom() + 1);
+}
+
 QSize Ds4ColorPopover::sizeHint() const
 {
-    const double gridBottom = m_cells.isEmpty() ? ds4Px(6) : m_cells.back().rect.bottom();
-    return {int(ds4Px(kWidth)), int(std::ceil(gridBottom + ds4Px(10 + 28 + 6)))};
+    return {int(ds4Px(kWidth)), int(std::ceil(gridBottom() + ds4Px(10 + 28 + 6)))};
 }
 
 void Ds4ColorPopover::resizeEvent(QResizeEvent *)
 {
-    const double gridBottom = m_cells.isEmpty() ? ds4Px(6) : m_cells.back().rect.bottom();
-    const double top = gridBottom + ds4Px(10);
+    const double top = gridBottom() + ds4Px(10);
     const double left = ds4Px(6 + 8) + std::ceil(ds4TextWidth(ds4Font(Ds4Type::mono), QStringLiteral("#"))) + ds4Px(4);
     m_hex->setGeometry(QRectF(left, top, width() - left - ds4Px(6 + 8), ds4Px(28)).toRect());
-}
-
-void Ds4ColorPopover::mouseReleaseEvent(QMouseEvent *event)
-{
-    for (const Cell &cell : m_cells) {
-        if (cell.rect.contains(event->position())) {
-            if (onChosen)
-                onChosen(QColor::fromRgba(cell.color));
-            return;
-        }
-    }
 }
 
 void Ds4ColorPopover::paintEvent(QPaintEvent *)
@@ -118,11 +150,6 @@ void Ds4ColorPopover::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Ds4Colors &c = ds4ColorsOf(this);
-    for (const Cell &cell : m_cells) {
-        const bool current = QColor::fromRgba(cell.color) == m_current;
-        ds4PaintBox(p, cell.rect, ds4Px(6), QColor::fromRgba(cell.color), current ? c.accent : c.border,
-                    ds4Px(current ? 2 : 1));
-    }
     const QRect e = m_hex->geometry();
     const QRectF row(ds4Px(6), e.top(), width() - ds4Px(12), e.height());
     ds4PaintBox(p, row, ds4Px(7), c.fill);

@@ -35,19 +35,18 @@ public:
     Ds4Editor *hexEditor() const { return m_hex; }
     QSize sizeHint() const override;
 
+    // The swatch keyed "ds4-color-swatch-<argb in lower-case hex>", if offered.
+    Ds4Pressable *swatch(QRgb argb) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    struct Cell {
-        QRgb color;
-        QRectF rect;
-    };
     void layoutCells();
+    double gridBottom() const;
     QColor m_current;
-    QList<Cell> m_cells;
+    QList<Ds4Pressable *> m_cells;
     Ds4Editor *m_hex;
     Ds4FocusRing *m_hexRing;
 };

@@ -224,6 +224,19 @@ TEST_F(Ds4FieldsTest, ColourWellPicksFromThePopover)
         EXPECT_EQ(reported.rgb(), QColor::fromRgba(0xFF00BCD4).rgb());
         EXPECT_EQ(reported.alpha(), showAlpha ? 0x80 : 255);
     }
+    // A swatch tap picks too, by its key.
+    Ds4ColorWell well(QColor::fromRgba(0x80112233));
+    QColor reported;
+    well.onChanged = [&](const QColor &c) { reported = c; };
+    well.show();
+    QTest::mouseClick(&well, Qt::LeftButton);
+    auto *content = well.popover()->findChild<Ds4ColorPopover *>();
+    Ds4Pressable *swatch = content->swatch(0xFF9C27B0);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->objectName(), QStringLiteral("ds4-color-swatch-ff9c27b0"));
+    EXPECT_EQ(swatch->accessibleName(), QStringLiteral("#9C27B0"));
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    EXPECT_EQ(reported.rgba(), 0xFF9C27B0u);
 }
 
 TEST_F(Ds4FieldsTest, ColourWellAlphaPercent)
