@@ -63,7 +63,7 @@ slides::SlideDeck classicTemplateDeck(const QString &deckId, std::int64_t nowMs)
 }
 
 ScriptureTemplateActions::ScriptureTemplateActions(ScriptureSettingsController *settings,
-                                                   std::shared_ptr<ScriptureTemplateDeckStore> store,
+                                                   std::shared_ptr<slides::SlidesRepository> store,
                                                    const core::Clock *clock)
     : m_settings(settings), m_store(std::move(store)), m_clock(clock)
 {
@@ -163,21 +163,24 @@ QFuture<void> ScriptureTemplateActions::setActive(const QString &deckId)
     return m_settings->setTemplates(ids, deckId == classicId() ? std::nullopt : std::optional<QString>(deckId));
 }
 
-QFuture<ScriptureTemplate> ScriptureTemplateActions::activeTemplate()
+QFuture<QString> ScriptureTemplateActions::activeTarget()
 {
     const QString classic = classicId();
     const QString active = activeScriptureTemplateId(m_settings->state().settings, classic);
+    if (active == classic)
+        return QtFuture::makeReadyFuture(classic);
+    return m_store->getDeck(active).then(QtFuture::Launch::Sync,
+                                         [active, classic](const std::optional<slides::SlideDeck> &deck) {
+                                             return deck ? active : classic;
+                                         });
+}
+
+QFuture<ScriptureTemplate> ScriptureTemplateActions::activeTemplate()
+{
+    const QString classic = classicId();
     auto store = m_store;
-    auto *settings = m_settings;
-    QFuture<QString> target = active == classic
-                                  ? QtFuture::makeReadyFuture(classic)
-                                  : store->getDeck(active).then(
-                                        QtFuture::Launch::Sync,
-                                        [active, classic](const std::optional<slides::SlideDeck> &deck) {
-                                            return deck ? active : classic;
-                                        });
-    return target
-        .then(settings,
+    return activeTarget()
+        .then(m_settings,
               [this, store, classic](const QString &id) -> QFuture<ScriptureTemplate> {
                   QFuture<void> ready = id == classic ? ensureClassic() : QtFuture::makeReadyFuture();
                   return ready.then(QtFuture::Launch::Sync, [store, id]() { return store->getDeck(id); })
@@ -187,6 +190,45 @@ QFuture<ScriptureTemplate> ScriptureTemplateActions::activeTemplate()
                       });
               })
         .unwrap();
+}
+
+void ScriptureTemplateActions::watchActiveTemplate(QObject *context,
+                                                   std::function<void(const ScriptureTemplate &)> onTemplate)
+{
+    const QString classic = classicId();
+    auto store = m_store;
+    QPointer<QObject> guard(context);
+    activeTarget()
+        .then(context,
+              [this, classic](const QString &id) -> QFuture<QString> {
+                  if (id != classic)
+                      return QtFuture::makeReadyFuture(id);
+                  return ensureClassic().then(QtFuture::Launch::Sync, [id]() { return id; });
+              })
+        .unwrap()
+        .then(context, [store, guard, onTemplate](const QString &id) {
+            if (!guard)
+                return;
+            store->watchDeck(id, guard, [id, onTemplate](const slides::SlideDeck &deck) {
+                onTemplate(ScriptureTemplate{id, firstSlideOrClassic(deck)});
+            });
+        });
+}
+
+void ScriptureTemplateActions::watchTemplateDeck(const QString &deckId, QObject *context,
+                                                 std::function<void(const std::optional<slides::SlideDeck> &)> onDeck)
+{
+    auto store = m_store;
+    QPointer<QObject> guard(context);
+    templateDeck(deckId).then(context, [store, guard, deckId, onDeck](const std::optional<slides::SlideDeck> &deck) {
+        if (!guard)
+            return;
+        if (!deck) {
+            onDeck(std::nullopt);
+            return;
+        }
+        store->watchDeck(deckId, guard, [onDeck](const slides::SlideDeck &d) { onDeck(d); });
+    });
 }
 
 QFuture<std::optional<slides::SlideDeck>> ScriptureTemplateActions::templateDeck(const QString &deckId)

@@ -4,16 +4,17 @@
 // deck, created on demand and never changed by this code; operator templates
 // are copies registered in the scripture settings. The derived values
 // (template ids, active id) are pure functions of the settings; the actions
-// read and write decks through a small store interface that the slides
-// repository satisfies.
+// read, write and follow decks through the library's slides repository.
 //
 // Threading: actions run on the UI thread (the settings controller's);
 // store futures may finish elsewhere, continuations come back to the
 // controller's thread.
 #include "scripture/scripture_settings.h"
-#include "slides/slide.h"
+#include "slides/slides_repository.h"
 
 #include <QFuture>
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace tavix::core {
@@ -42,19 +43,11 @@ struct ScriptureTemplate {
     slides::Slide slide;
 };
 
-// Deck storage as the template actions need it.
-class ScriptureTemplateDeckStore {
-public:
-    virtual ~ScriptureTemplateDeckStore() = default;
-    virtual QFuture<std::optional<slides::SlideDeck>> getDeck(const QString &deckId) = 0;
-    // Stores the whole deck, replacing what was stored under its id.
-    virtual QFuture<void> upsertDeck(const slides::SlideDeck &deck) = 0;
-};
-
 class ScriptureTemplateActions {
 public:
-    // Neither is owned; both must outlive the actions. `clock` may be null.
-    ScriptureTemplateActions(ScriptureSettingsController *settings, std::shared_ptr<ScriptureTemplateDeckStore> store,
+    // The settings controller and the clock (may be null) are not owned and
+    // must outlive the actions; the repository is the library's.
+    ScriptureTemplateActions(ScriptureSettingsController *settings, std::shared_ptr<slides::SlidesRepository> slides,
                              const core::Clock *clock = nullptr);
 
     QString classicId() const;
@@ -81,11 +74,22 @@ public:
     // missing deck gives nullopt.
     QFuture<std::optional<slides::SlideDeck>> templateDeck(const QString &deckId);
 
+    // Follow the active template and a template deck: the first value as
+    // above, then every change of the deck, delivered on context's thread
+    // until context is deleted. A missing non-Classic deck delivers nullopt
+    // once and is not followed.
+    void watchActiveTemplate(QObject *context, std::function<void(const ScriptureTemplate &)> onTemplate);
+    void watchTemplateDeck(const QString &deckId, QObject *context,
+                           std::function<void(const std::optional<slides::SlideDeck> &)> onDeck);
+
 private:
+    // The id activeTemplate() uses: the active id, or Classic when its deck is gone.
+    QFuture<QString> activeTarget();
+
     std::int64_t nowMs() const;
 
     ScriptureSettingsController *m_settings;
-    std::shared_ptr<ScriptureTemplateDeckStore> m_store;
+    std::shared_ptr<slides::SlidesRepository> m_store;
     const core::Clock *m_clock;
 };
 

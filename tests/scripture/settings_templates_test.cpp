@@ -1,5 +1,6 @@
 // Scripture settings document, its controller and the template actions.
 #include "scripture/scripture_templates.h"
+#include "slides/drift_slides_repository.h"
 #include "scripture_test_util.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
@@ -60,23 +61,6 @@ TEST(ScriptureTemplates, DerivesIdsFromTheSettings)
     EXPECT_FALSE(deck.templateId.has_value());
 }
 
-// Decks in memory.
-class FakeDeckStore final : public ScriptureTemplateDeckStore {
-public:
-    QMap<QString, SlideDeck> decks;
-    int upserts = 0;
-    QFuture<std::optional<SlideDeck>> getDeck(const QString &id) override
-    {
-        return QtFuture::makeReadyFuture(decks.contains(id) ? std::optional<SlideDeck>(decks[id]) : std::nullopt);
-    }
-    QFuture<void> upsertDeck(const SlideDeck &deck) override
-    {
-        ++upserts;
-        decks.insert(deck.id, deck);
-        return QtFuture::makeReadyFuture();
-    }
-};
-
 class SettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override { db = TavixDatabase::openAtPath(dir.filePath("tavix.db"), {}, &clock); }
@@ -122,36 +106,41 @@ TEST_F(SettingsFixture, LoadsPerLibraryAndSavesAfterTheLoad)
 TEST_F(SettingsFixture, TemplateActionsManageCopiesAndTheActiveTemplate)
 {
     ScriptureSettingsController settings(db.get(), QString("ws1"));
-    auto store = std::make_shared<FakeDeckStore>();
+    auto store = std::make_shared<tavix::slides::DriftSlidesRepository>(db.get(), "ws1");
+    auto deck = [&](const QString &id) { return await(store->getDeck(id)); };
     ScriptureTemplateActions actions(&settings, store, &clock);
     const QString classic = "scripture_template_classic_ws1";
     EXPECT_EQ(actions.classicId(), classic);
 
     // Duplicating Classic in a new library creates Classic first.
     const QString copy = await(actions.duplicate(classic));
-    ASSERT_TRUE(store->decks.contains(classic));
-    ASSERT_TRUE(store->decks.contains(copy));
+    ASSERT_TRUE(deck(classic));
+    ASSERT_TRUE(deck(copy));
+    EXPECT_EQ(deck(classic)->name, "Classic");
     EXPECT_TRUE(copy.startsWith("scripture_template_"));
-    EXPECT_EQ(store->decks[copy].name, "Classic copy");
-    EXPECT_EQ(store->decks[copy].slides.first().id, copy + "_slide");
+    EXPECT_EQ(deck(copy)->name, "Classic copy");
+    EXPECT_EQ(deck(copy)->slides.first().id, copy + "_slide");
     EXPECT_EQ(settings.state().settings.templateDeckIds, QStringList{copy});
     EXPECT_EQ(settings.state().settings.activeTemplateDeckId, copy);
     EXPECT_EQ(await(actions.activeTemplate()).deckId, copy);
 
     // ensureClassic never touches an existing Classic deck.
-    store->decks[classic].name = "Mine";
+    await(store->upsertDeck(deck(classic)->copyWith({.name = QString("Mine")})));
     await(actions.ensureClassic());
-    EXPECT_EQ(store->decks[classic].name, "Mine");
+    EXPECT_EQ(deck(classic)->name, "Mine");
 
+    clock.advance(1000);
     await(actions.rename(copy, "  Big  "));
-    EXPECT_EQ(store->decks[copy].name, "Big");
-    const int upserts = store->upserts;
+    EXPECT_EQ(deck(copy)->name, "Big");
+    const auto renamedAt = deck(copy)->updatedAt;
+    clock.advance(1000);
     await(actions.rename(copy, "   "));
     await(actions.rename("missing", "Name"));
-    EXPECT_EQ(store->upserts, upserts);
+    EXPECT_EQ(deck(copy)->updatedAt, renamedAt);
+    EXPECT_FALSE(deck("missing"));
 
     // A registered active template whose deck is gone falls back to Classic.
-    store->decks.remove(copy);
+    await(db->execute("DELETE FROM slide_decks WHERE id = ?1", {copy}, {"slide_decks", "slides"}));
     EXPECT_EQ(activeScriptureTemplateId(settings.state().settings, classic), copy);
     const ScriptureTemplate fallback = await(actions.activeTemplate());
     EXPECT_EQ(fallback.deckId, classic);
@@ -165,15 +154,39 @@ TEST_F(SettingsFixture, TemplateActionsManageCopiesAndTheActiveTemplate)
 
     // Duplicating a missing deck copies the built-in slide under "Classic copy".
     const QString orphan = await(actions.duplicate("missing"));
-    EXPECT_EQ(store->decks[orphan].name, "Classic copy");
+    EXPECT_EQ(deck(orphan)->name, "Classic copy");
     await(actions.setActive(classic));
     EXPECT_EQ(settings.state().settings.activeTemplateDeckId, std::nullopt);
     await(actions.setActive(orphan));
     EXPECT_EQ(settings.state().settings.activeTemplateDeckId, orphan);
 
     EXPECT_EQ(await(actions.templateDeck("missing")), std::nullopt);
-    store->decks.remove(classic);
+    await(db->execute("DELETE FROM slide_decks WHERE id = ?1", {classic}, {"slide_decks", "slides"}));
     EXPECT_EQ(await(actions.templateDeck(classic))->name, "Classic"); // recreated on demand
+}
+
+TEST_F(SettingsFixture, FollowingTheActiveTemplateSeesEditsOfItsDeck)
+{
+    ScriptureSettingsController settings(db.get(), QString("ws1"));
+    auto store = std::make_shared<tavix::slides::DriftSlidesRepository>(db.get(), "ws1");
+    ScriptureTemplateActions actions(&settings, store, &clock);
+    const QString copy = await(actions.duplicate(actions.classicId()));
+
+    auto context = std::make_unique<QObject>();
+    QStringList seen;
+    actions.watchActiveTemplate(context.get(), [&](const ScriptureTemplate &t) { seen << t.deckId + "/" + t.slide.name; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 10000));
+    auto edited = *await(store->getDeck(copy));
+    edited.slides[0].name = "Edited";
+    await(store->upsertDeck(edited));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2; }, 10000));
+    EXPECT_EQ(seen.value(0), copy + "/Classic");
+    EXPECT_EQ(seen.value(1), copy + "/Edited");
+    // NOTE: end the watch only when no query of it is in flight; Qt 6.4
+    // asserts when a continuation's context dies first.
+    await(db->run([](tavix::core::SqlConnection &) {}));
+    QCoreApplication::processEvents();
+    context.reset();
 }
 
 } // namespace
