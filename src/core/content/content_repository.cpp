@@ -554,13 +554,14 @@ QFuture<void> DriftContentRepository::ensurePresentationForDeck(const QString &d
     const qint64 now = m_db->nowMs();
     return m_db->run([=](SqlConnection &c) {
         c.transaction([&] {
-            const auto deck = c.selectOne(QStringLiteral("SELECT workspace_id FROM slide_decks WHERE id = ?1"), {deckId});
-            if (deck && deck->get<OptText>(0) != wsColumn(ws))
-                throw ArgumentError(QStringLiteral("deckId"), deckId, QStringLiteral("The deck is not in this library."));
             const auto found = c.selectRow<PresentationRow>(QStringLiteral("WHERE deck_id = ?2 AND workspace_id IS ?1"),
                                                             {wsParam(ws), deckId});
             if (!found && c.selectOne(QStringLiteral("SELECT 1 FROM presentations WHERE id = ?1"), {deckId}))
                 throw StateError(QStringLiteral("Presentation ") + deckId + QStringLiteral(" belongs to another library."));
+            // A deck of another library never gets a presentation here.
+            const auto deck = c.selectOne(QStringLiteral("SELECT workspace_id FROM slide_decks WHERE id = ?1"), {deckId});
+            if (deck && deck->get<OptText>(0) != wsColumn(ws))
+                throw ArgumentError(QStringLiteral("deckId"), deckId, QStringLiteral("The deck is not in this library."));
             const QString libraryId = found && found->libraryId ? *found->libraryId
                                                                 : schema::ensureDefaultLibrary(c, wsColumn(ws), now);
             if (!found) {

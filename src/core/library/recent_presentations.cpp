@@ -1,6 +1,20 @@
 #include "core/library/recent_presentations.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 namespace tavix::core {
+
+namespace {
+
+// An object that outlives every future of a UI-thread object: the
+// application object.
+QObject *continuationContext()
+{
+    return QCoreApplication::instance();
+}
+
+} // namespace
 
 QStringList withRecentFirst(const QStringList &ids, const QString &id)
 {
@@ -33,9 +47,16 @@ RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, 
         m_loaded = QtFuture::makeReadyFuture();
         return;
     }
+    // NOTE: Qt 6.4 asserts when the context object of QFuture::then is
+    // destroyed before the future finishes, and a library switch may destroy
+    // this controller while a read or write is in flight. Continuations
+    // therefore run in the application's context and check that the
+    // controller is still alive.
     m_loaded = m_db->getRecentPresentationIds(m_workspaceId)
-                   .then(this,
-                         [this](const QStringList &stored) {
+                   .then(continuationContext(),
+                         [this, alive = QPointer<QObject>(this)](const QStringList &stored) {
+                             if (!alive)
+                                 return;
                              QStringList merged = m_ids;
                              for (const QString &id : stored)
                                  if (!merged.contains(id))
@@ -43,9 +64,11 @@ RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, 
                              m_loadDone = true;
                              setIds(merged.mid(0, kMaxRecentPresentations));
                          })
-                   .onFailed(this, [this] {
-                       m_loadDone = true;
-                       emit changed();
+                   .onFailed(continuationContext(), [this, alive = QPointer<QObject>(this)] {
+                       if (alive) {
+                           m_loadDone = true;
+                           emit changed();
+                       }
                        std::rethrow_exception(std::current_exception());
                    });
 }
@@ -71,7 +94,10 @@ void RecentPresentationsController::record(const QString &presentationId)
     const std::optional<QString> workspaceId = m_workspaceId;
     // Stored after the first load, with the list as it is then; a later
     // record replaces it in order, since every write queues behind the last.
-    m_loaded.then(this, [this, db, workspaceId] { db->setRecentPresentationIds(m_ids, workspaceId); });
+    m_loaded.then(continuationContext(), [this, alive = QPointer<QObject>(this), db, workspaceId] {
+        if (alive)
+            db->setRecentPresentationIds(m_ids, workspaceId);
+    });
 }
 
 void RecentPresentationsController::openPresentationChanged(const OpenedPresentation &opened)
