@@ -145,7 +145,9 @@ protected:
     static inline tavix::core::TavixDatabase *db = nullptr;
 };
 
-TEST_F(KjvDatabase, HoldsEveryVerseOfTheKingJamesVersion)
+// One test, so the suite imports the translation once even when every test
+// runs in its own process.
+TEST_F(KjvDatabase, HoldsTheKingJamesVersionAndResolvesOrExplainsEachReference)
 {
     EXPECT_EQ(await(db->countBibleVersesForVersion("KJV")), 31102);
     const QStringList books = await(DatabaseBibleVerseSource(*db).getBibleBooks("KJV"));
@@ -153,10 +155,14 @@ TEST_F(KjvDatabase, HoldsEveryVerseOfTheKingJamesVersion)
     EXPECT_EQ(books.first(), "Genesis");
     EXPECT_EQ(books[18], "Psalm");
     EXPECT_EQ(books.last(), "Revelation");
-}
 
-TEST_F(KjvDatabase, ResolvesOrExplainsEachReference)
-{
+    const auto r = resolve("John 3:16");
+    ASSERT_TRUE(r.isSuccess());
+    EXPECT_EQ(r.passage->verses.first().text,
+              "For God so loved the world, that he gave his only begotten Son, that whosoever believeth in him "
+              "should not perish, but have everlasting life.");
+    EXPECT_EQ(r.passage->verses.first().version, "KJV");
+
     const struct {
         const char *reference;
         const char *version;
@@ -190,16 +196,6 @@ TEST_F(KjvDatabase, ResolvesOrExplainsEachReference)
             EXPECT_EQ(r.passage->request.wholeChapter, !QString(c.message).contains(':'));
         }
     }
-}
-
-TEST_F(KjvDatabase, ReturnsTheStoredVerseText)
-{
-    const auto r = resolve("John 3:16");
-    ASSERT_TRUE(r.isSuccess());
-    EXPECT_EQ(r.passage->verses.first().text,
-              "For God so loved the world, that he gave his only begotten Son, that whosoever believeth in him "
-              "should not perish, but have everlasting life.");
-    EXPECT_EQ(r.passage->verses.first().version, "KJV");
 }
 
 } // namespace
