@@ -138,6 +138,24 @@ TEST_F(DatabaseFixture, MediaIndexIsRecreatedOnlyBelowVersion10)
     }
 }
 
+TEST_F(DatabaseFixture, AnIndexTheOldFileNeverHadIsFilledWhenCreated)
+{
+    QDir().mkpath(dir.filePath("data"));
+    {
+        SqlConnection c(dbPath);
+        legacy::buildSchema(c, 11);
+        for (const char *drop : {"DROP TRIGGER bible_verses_ai", "DROP TRIGGER bible_verses_ad",
+                                 "DROP TRIGGER bible_verses_au", "DROP TABLE bible_verses_fts"})
+            c.execute(drop);
+        legacy::insertSampleRows(c, 11);
+    }
+    open();
+    const qint64 hits = await(db->run([](SqlConnection &c) {
+        return fromSql<qint64>(c.selectValue("SELECT COUNT(*) FROM bible_verses_fts WHERE bible_verses_fts MATCH 'beginning'"));
+    }));
+    EXPECT_EQ(hits, 1);
+}
+
 TEST_F(DatabaseFixture, HalfFinishedUpgradeRunsAgainAndSucceeds)
 {
     QDir().mkpath(dir.filePath("data"));
