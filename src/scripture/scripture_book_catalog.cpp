@@ -172,9 +172,12 @@ const ScriptureBook *ScriptureBookCatalog::bookById(const QString &id) const
 
 QString ScriptureBookCatalog::normalizeBookToken(const QString &text)
 {
+    // Trimmed before the dots go, so "Sam ." keeps its blank and is no key.
+    static const QRegularExpression whiteRun(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString s = text.trimmed().toLower();
     s.remove(QLatin1Char('.'));
-    return s.simplified();
+    s.replace(whiteRun, QStringLiteral(" "));
+    return s;
 }
 
 QString ScriptureBookCatalog::normalizeReferenceInput(const QString &text)

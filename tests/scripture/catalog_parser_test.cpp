@@ -68,6 +68,7 @@ TEST(ScriptureBookCatalog, NormalizesReferenceInput)
     }
     EXPECT_EQ(ScriptureBookCatalog::normalizeBookToken("  1 Sam.  "), "1 sam");
     EXPECT_EQ(ScriptureBookCatalog::normalizeBookToken("Song  of\tSongs"), "song of songs");
+    EXPECT_EQ(ScriptureBookCatalog::normalizeBookToken("Sam ."), "sam "); // trimmed before the dot goes
 }
 
 TEST(ScriptureBookCatalog, MatchesTheLongestAliasFollowedByABlank)
