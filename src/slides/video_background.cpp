@@ -13,7 +13,7 @@ namespace tavix::slides {
 QSizeF resolveVideoRenderSize(QSizeF box, SlideBackgroundImageFit fit, QSizeF video)
 {
     if (!(box.width() > 0) || !(box.height() > 0) || !(video.width() > 0) || !(video.height() > 0))
-        return {};
+        return QSizeF(0, 0);
     if (fit == SlideBackgroundImageFit::stretch)
         return box;
     const double r = video.width() / video.height();
