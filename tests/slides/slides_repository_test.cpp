@@ -418,6 +418,12 @@ TEST_F(SlidesRepo, WatchersReEmitAfterSlideWrites)
     ASSERT_GE(seen.size(), 2);
     EXPECT_EQ(elementAs<TextSlideElement>(seen.last().slides[0].elements[0])->text, "again");
     EXPECT_TRUE(missing.isEmpty());
+    // NOTE: a watch deleted while one of its runs is still queued trips an
+    // assertion inside QFuture; let the runs settle before the context goes.
+    for (int i = 0; i < 3; ++i) {
+        await(db->select("SELECT 1"));
+        QCoreApplication::processEvents();
+    }
 }
 
 namespace {
