@@ -141,9 +141,11 @@ TEST(MediaPicker, AnswersWithTheItemTheComputerOrNothing)
         poll.start(10);
         const auto answer = showDs4MediaPicker(nullptr, MediaItemType::image, items);
         EXPECT_EQ(answer.has_value(), c.answered);
-        if (answer)
+        if (answer) {
             EXPECT_EQ(answer->item.has_value(), c.withItem);
-        if (answer && answer->item)
+        }
+        if (answer && answer->item) {
             EXPECT_EQ(answer->item->mediaKey, "image_1");
+        }
     }
 }

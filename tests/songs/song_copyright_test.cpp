@@ -63,10 +63,11 @@ TEST(SongCopyright, ElementProperties)
     for (const auto &[key, value] : expected.items()) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(json.contains(key));
-        if (value.is_number_float())
+        if (value.is_number_float()) {
             EXPECT_DOUBLE_EQ(json[key].get<double>(), value.get<double>());
-        else
+        } else {
             EXPECT_EQ(json[key], value);
+        }
     }
     EXPECT_TRUE(!json.contains("templateBoxId") || json["templateBoxId"].is_null());
     EXPECT_EQ(e->rect, (tavix::slides::SlideRect{0.05, 0.9, 0.9, 0.06}));

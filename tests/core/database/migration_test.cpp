@@ -88,8 +88,9 @@ TEST_P(MigrationTest, OldFileOpensAtVersion12WithEveryRowKept)
     EXPECT_TRUE(presentations[0].libraryId.has_value());
     EXPECT_EQ(presentations[0].transitionType, "cut");
     EXPECT_EQ(presentations[0].transitionDurationMs, 320);
-    if (version >= 2)
+    if (version >= 2) {
         EXPECT_EQ(presentations[0].id, "pres_a");
+    }
 
     // Foreign keys are on after the upgrade: deleting the deck takes its presentation.
     await(db->execute("DELETE FROM slide_decks WHERE id = 'deck_a'"));

@@ -161,10 +161,11 @@ TEST_F(SchemaTest, ConstraintsRejectWhatTheSchemaForbids)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         auto f = db->run(c.write);
-        if (c.fails)
+        if (c.fails) {
             EXPECT_THROW(f.waitForFinished(), DatabaseError);
-        else
+        } else {
             EXPECT_NO_THROW(f.waitForFinished());
+        }
     }
 }
 
