@@ -1,11 +1,13 @@
 #include "core/layout/app_layout_controller.h"
 
+#include "core/library/continuation_context.h"
 #include "core/library/library_errors.h"
 #include "core/settings/general_settings.h"
 #include "core/settings/settings_keys.h"
 #include "core/settings/settings_rows.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 
 namespace tavix::core {
@@ -46,8 +48,10 @@ AppLayoutController::AppLayoutController(std::unique_ptr<AppLayoutStorage> stora
         return;
     }
     m_firstLoad = m_storage->load()
-                      .then(this,
-                            [this](const AppLayoutStorage::Loaded &loaded) {
+                      .then(continuationContext(),
+                            [this, alive = QPointer<QObject>(this)](const AppLayoutStorage::Loaded &loaded) {
+                                if (!alive)
+                                    return;
                                 setState(restoreLayoutState(m_state, loaded.settings, loaded.restoreWorkspaceLayout,
                                                             loaded.reopenLastActivity));
                                 m_loadDone = true;
@@ -55,8 +59,10 @@ AppLayoutController::AppLayoutController(std::unique_ptr<AppLayoutStorage> stora
                                 if (m_saveAfterLoad)
                                     persist();
                             })
-                      .onFailed(this, [this] {
+                      .onFailed(continuationContext(), [this, alive = QPointer<QObject>(this)] {
                           const std::exception_ptr error = std::current_exception();
+                          if (!alive)
+                              std::rethrow_exception(error);
                           if (m_log)
                               m_log(errorLogLine(error));
                           m_loadDone = true;
@@ -96,7 +102,7 @@ void AppLayoutController::persist()
     m_saveAfterLoad = false;
     if (m_loadFailed)
         return;
-    m_storage->save(AppLayoutSettings::fromState(m_state)).onFailed(this, [log = m_log] {
+    m_storage->save(AppLayoutSettings::fromState(m_state)).onFailed(continuationContext(), [log = m_log] {
         if (log)
             log(errorLogLine(std::current_exception()));
     });

@@ -1,7 +1,10 @@
 #include "core/library/library_registry.h"
 
+#include "core/library/continuation_context.h"
 #include "core/library/library_errors.h"
 #include "core/settings/settings_rows.h"
+
+#include <QPointer>
 
 namespace tavix::core {
 
@@ -235,9 +238,11 @@ QFuture<void> LibraryRegistryController::load()
 {
     if (!m_db)
         return QtFuture::makeReadyFuture();
-    return loadLibraryRegistryState(m_db, false).then(this, [this](const LibraryRegistryState &state) {
-        publish(state);
-    });
+    return loadLibraryRegistryState(m_db, false)
+        .then(continuationContext(), [this, alive = QPointer<QObject>(this)](const LibraryRegistryState &state) {
+            if (alive)
+                publish(state);
+        });
 }
 
 QFuture<void> LibraryRegistryController::activate(const QString &workspaceId)
@@ -245,14 +250,20 @@ QFuture<void> LibraryRegistryController::activate(const QString &workspaceId)
     if (!m_db || !std::any_of(m_state.records.begin(), m_state.records.end(),
                               [&](const LibraryRecord &r) { return r.workspaceId == workspaceId; }))
         return QtFuture::makeReadyFuture();
-    return LibraryRegistryStore(m_db).setActive(workspaceId).then(this, [this] { return load(); }).unwrap();
+    return LibraryRegistryStore(m_db)
+        .setActive(workspaceId)
+        .then(continuationContext(), [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
+        .unwrap();
 }
 
 QFuture<void> LibraryRegistryController::add(const LibraryRecord &record)
 {
     if (!m_db)
         return QtFuture::makeReadyFuture();
-    return LibraryRegistryStore(m_db).upsert(record).then(this, [this] { return load(); }).unwrap();
+    return LibraryRegistryStore(m_db)
+        .upsert(record)
+        .then(continuationContext(), [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
+        .unwrap();
 }
 
 QFuture<bool> LibraryRegistryController::linkComputerLibrary(const QString &organizationId)
@@ -273,9 +284,9 @@ QFuture<bool> LibraryRegistryController::linkComputerLibrary(const QString &orga
             library_registry::upsert(c, computer.copyWith(organizationId), now);
             return true;
         })
-        .then(this, [this](bool linked) {
-            if (!linked)
-                return QtFuture::makeReadyFuture(false);
+        .then(continuationContext(), [this, alive = QPointer<QObject>(this)](bool linked) {
+            if (!linked || !alive)
+                return QtFuture::makeReadyFuture(linked);
             return load().then([] { return true; });
         })
         .unwrap();

@@ -1,20 +1,11 @@
 #include "core/library/recent_presentations.h"
 
-#include <QCoreApplication>
+#include "core/library/continuation_context.h"
+
 #include <QPointer>
 
 namespace tavix::core {
 
-namespace {
-
-// An object that outlives every future of a UI-thread object: the
-// application object.
-QObject *continuationContext()
-{
-    return QCoreApplication::instance();
-}
-
-} // namespace
 
 QStringList withRecentFirst(const QStringList &ids, const QString &id)
 {
@@ -47,11 +38,8 @@ RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, 
         m_loaded = QtFuture::makeReadyFuture();
         return;
     }
-    // NOTE: Qt 6.4 asserts when the context object of QFuture::then is
-    // destroyed before the future finishes, and a library switch may destroy
-    // this controller while a read or write is in flight. Continuations
-    // therefore run in the application's context and check that the
-    // controller is still alive.
+    // A library switch may destroy this controller while a read or write is
+    // in flight (see continuation_context.h).
     m_loaded = m_db->getRecentPresentationIds(m_workspaceId)
                    .then(continuationContext(),
                          [this, alive = QPointer<QObject>(this)](const QStringList &stored) {

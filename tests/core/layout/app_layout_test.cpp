@@ -206,6 +206,16 @@ TEST_F(AppLayoutControllerTest, APendingChangeIsFlushedAtExit)
     EXPECT_EQ(saves.size(), 1);
 }
 
+TEST_F(AppLayoutControllerTest, ClosingBeforeTheLoadEndsIsSafe)
+{
+    makeController();
+    controller->toggleSideBar();
+    controller.reset(); // the pending load is dropped with its storage
+    QCoreApplication::processEvents();
+    clock.advance(500);
+    EXPECT_TRUE(saves.isEmpty());
+}
+
 class AppLayoutDatabaseTest : public tavix::test::DatabaseTest {};
 
 TEST_F(AppLayoutDatabaseTest, RestoresFromAndSavesToTheSettingsStore)
