@@ -21,8 +21,9 @@ TEST(ContentModel, TypeNamesReadForgivingly)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(presentationTypeFromString(QString::fromUtf8(c.text)), c.type);
     }
-    for (PresentationType t : kAllPresentationTypes)
+    for (PresentationType t : kAllPresentationTypes) {
         EXPECT_EQ(presentationTypeFromString(presentationTypeToString(t)), t);
+    }
     EXPECT_EQ(playlistEntryTypeFromString("HEADER"), PlaylistEntryType::header);
     EXPECT_EQ(playlistEntryTypeFromString(" header"), PlaylistEntryType::header);
     EXPECT_EQ(playlistEntryTypeFromString("divider"), PlaylistEntryType::presentation);
