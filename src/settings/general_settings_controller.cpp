@@ -25,7 +25,7 @@ GeneralSettingsController::GeneralSettingsController(core::TavixDatabase *db, QO
         done(nullptr);
         return;
     }
-    core::getGeneralSettings(*m_db).then(this, [this, done](QFuture<GeneralSettings> f) {
+    core::whenFinished(core::getGeneralSettings(*m_db), this, [this, done](QFuture<GeneralSettings> f) {
         try {
             const GeneralSettings loaded = f.result();
             m_state = m_state.copyWith(loaded);
@@ -68,7 +68,9 @@ QFuture<void> GeneralSettingsController::apply(Change change)
             promise->finish();
             return;
         }
-        core::setGeneralSettings(*m_db, *next).then(this, [promise, fail](QFuture<void> f) {
+        // Not tied to this object: the caller learns about the write even if
+        // the controller goes first.
+        core::setGeneralSettings(*m_db, *next).then([promise, fail](QFuture<void> f) {
             try {
                 f.waitForFinished();
                 promise->finish();

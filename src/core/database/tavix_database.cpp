@@ -155,21 +155,16 @@ void QueryWatch::refresh()
     }
     m_running = true;
     m_dirty = false;
-    const auto done = [this] {
-        m_running = false;
-        if (m_dirty)
-            refresh();
-    };
-    m_runOnce(this)
-        .then(this, [done] { done(); })
-        .onFailed(this, [this, done](const std::exception &e) {
-            emit failed(QString::fromUtf8(e.what()));
-            done();
-        })
-        .onFailed(this, [this, done] {
-            emit failed(QStringLiteral("The query failed."));
-            done();
-        });
+    m_runOnce(this);
+}
+
+void QueryWatch::runFinished(const QString &error)
+{
+    m_running = false;
+    if (!error.isEmpty())
+        emit failed(error);
+    if (m_dirty)
+        refresh();
 }
 
 // ---- full-text search and content domain --------------------------------------

@@ -12,14 +12,18 @@
 //   schema_ops.h); operations queued meanwhile wait for it.
 //
 // RUNNING YOUR OWN STATEMENTS (repositories do this)
-//   db.run([=](SqlConnection &c) {            // runs on the worker
+//   auto future = db.run([=](SqlConnection &c) {   // runs on the worker
 //       c.transaction([&] {
 //           c.insert(SlideDecksCompanion::insert(id, name, now));
 //           c.execute("UPDATE slides SET sort_order = ?1 WHERE id = ?2",
 //                     {qint64(3), id}, {"slides"});   // name the tables you write
 //       });
 //       return c.selectRows<SlideRow>("WHERE deck_id = ?1", {id});
-//   }).then(this, [this](const QList<SlideRow> &rows) { ... });   // on your thread
+//   });
+//   whenFinished(future, this, [this](QFuture<QList<SlideRow>> f) { ... f.result() ... });
+//                                                  // on your thread; skipped if `this` died
+//   NOTE: QFuture::then(context, ...) asserts in Qt 6.4 when the context is
+//   deleted before the future ends; whenFinished (below) does not.
 //
 //   - Capture values, never references to caller-side objects: the lambda
 //     runs later on another thread.
@@ -43,7 +47,8 @@
 //   one of the tables; runs never overlap and a burst of writes during a run
 //   causes one more run, so the last result delivered is always current. The
 //   QueryWatch it returns is a child of the context object and stops when it
-//   is deleted.
+//   is deleted (also in the middle of a run). The context must live on the
+//   database's thread.
 //
 // SETTINGS STORE
 //   The app_settings table is read and written through the settings members
@@ -57,6 +62,7 @@
 #include "core/json.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
@@ -71,17 +77,35 @@ namespace tavix::core {
 
 class TavixDatabase;
 
+// Calls handler(future) on context's thread once the future has finished,
+// and not at all when context is deleted first. Use it instead of
+// QFuture::then(context, ...), which in Qt 6.4 asserts when the context dies
+// while the future is still running.
+template <class T, class H> void whenFinished(const QFuture<T> &future, QObject *context, H handler)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         handler(watcher->future());
+                     });
+    watcher->setFuture(future);
+}
+
 // A query that re-runs after writes to the tables it reads. Made by
 // TavixDatabase::watchQuery; lives on the context object's thread.
 class QueryWatch : public QObject {
     Q_OBJECT
 public:
-    using RunOnce = std::function<QFuture<void>(QueryWatch *)>;
+    // Starts one run; the run ends with runFinished().
+    using RunOnce = std::function<void(QueryWatch *)>;
     QueryWatch(TavixDatabase *db, TableSet reads, RunOnce runOnce, QObject *parent);
 
     // Runs the query again now (or once more after the run in progress).
     void refresh();
     const TableSet &tables() const { return m_reads; }
+    // Internal: a run ended (error empty on success).
+    void runFinished(const QString &error);
 
 signals:
     // A run failed; the watch keeps watching.
@@ -307,7 +331,20 @@ QueryWatch *TavixDatabase::watchQuery(const TableSet &reads, F query, QObject *c
 {
     using R = std::invoke_result_t<F, SqlConnection &>;
     auto runOnce = [this, query = std::move(query), onResult = std::move(onResult)](QueryWatch *watch) {
-        return run(query).then(watch, [onResult](const R &result) { onResult(result); });
+        whenFinished(run(query), watch, [watch, onResult](QFuture<R> f) {
+            std::optional<R> result;
+            QString error;
+            try {
+                result = f.result();
+            } catch (const std::exception &e) {
+                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = QStringLiteral("The query failed.");
+            }
+            if (result)
+                onResult(*result);
+            watch->runFinished(error);
+        });
     };
     auto *watch = new QueryWatch(this, reads, std::move(runOnce), context);
     watch->refresh();

@@ -69,4 +69,18 @@ TEST_F(WatchTest, WatchedQueryDeliversCurrentResultsOnItsThread)
     EXPECT_EQ(results.size(), before);
 }
 
+TEST_F(WatchTest, ContextDeletedWhileAQueryRunsIsSafe)
+{
+    open();
+    int calls = 0;
+    for (int i = 0; i < 20; ++i) {
+        auto *context = new QObject;
+        db->watchQuery({"slide_decks"}, [](SqlConnection &c) { return c.selectRows<SlideDeckRow>(); }, context,
+                       [&](const QList<SlideDeckRow> &) { ++calls; });
+        delete context; // its run is still queued or running
+    }
+    settle(*db);
+    EXPECT_EQ(calls, 0);
+}
+
 } // namespace
