@@ -1,0 +1,270 @@
+#include "core/media/presentation_package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace tavix::core {
+
+namespace {
+
+[[noreturn]] void reject(const QString &message) { throw PresentationPackageException(message); }
+
+[[noreturn]] void wrongType(const char *key)
+{
+    reject(QStringLiteral("Package file is malformed: \"%1\" has the wrong type.").arg(QString::fromLatin1(key)));
+}
+
+const OJson *field(const OJson &json, const char *key)
+{
+    const auto it = json.find(key);
+    return it == json.end() ? nullptr : &*it;
+}
+
+QString readString(const OJson &json, const char *key, const QString &fallback)
+{
+    const OJson *v = field(json, key);
+    if (!v || v->is_null())
+        return fallback;
+    if (!v->is_string())
+        wrongType(key);
+    return qs(*v);
+}
+
+std::optional<QString> readOptString(const OJson &json, const char *key)
+{
+    const OJson *v = field(json, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_string())
+        wrongType(key);
+    return qs(*v);
+}
+
+std::int64_t readInt(const OJson &json, const char *key, std::int64_t fallback)
+{
+    const OJson *v = field(json, key);
+    if (!v || v->is_null())
+        return fallback;
+    if (v->is_number_integer())
+        return v->get<std::int64_t>();
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        return std::isfinite(d) ? static_cast<std::int64_t>(std::trunc(d)) : fallback;
+    }
+    wrongType(key);
+}
+
+OJson optJson(const std::optional<QString> &v) { return v ? OJson(v->toStdString()) : OJson(nullptr); }
+
+OJson parseObject(const QByteArray &bytes)
+{
+    OJson json;
+    try {
+        json = OJson::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const std::exception &e) {
+        // Not JSON at all: the decoder's own words.
+        throw UserFacingError(QString::fromUtf8(e.what()));
+    }
+    if (!json.is_object())
+        reject(QStringLiteral("Package file is malformed."));
+    return json;
+}
+
+// The canonical path of `relative` inside `root` (canonical), or a refusal
+// naming the entry. A missing file gives an empty string (the caller says
+// what is missing).
+QString insidePackage(const QString &root, const QString &relative)
+{
+    const QString entry = relative;
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.startsWith(QLatin1Char('~')))
+        reject(QStringLiteral("Package entry is outside the package: %1.").arg(entry));
+    const QString cleaned = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    if (!cleaned.startsWith(root + QLatin1Char('/')))
+        reject(QStringLiteral("Package entry is outside the package: %1.").arg(entry));
+    const QFileInfo info(cleaned);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        return {}; // a dangling link
+    if (!canonical.startsWith(root + QLatin1Char('/')))
+        reject(QStringLiteral("Package entry is outside the package: %1.").arg(entry));
+    return canonical;
+}
+
+QString presentationTypeFromPackage(const QString &text)
+{
+    static const QStringList known{"song", "announcement", "countdown", "media", "scripture", "lyrics"};
+    const QString t = text.trimmed().toLower();
+    return known.contains(t) ? t : QStringLiteral("presentation");
+}
+
+} // namespace
+
+PresentationPackageMediaAsset PresentationPackageMediaAsset::fromJson(const OJson &json)
+{
+    PresentationPackageMediaAsset a;
+    a.id = readString(json, "id", QString());
+    a.type = mediaItemTypeFromStorage(readString(json, "type", QStringLiteral("image")));
+    a.displayName = readString(json, "displayName", QStringLiteral("Media"));
+    a.relativePath = readString(json, "relativePath", QString());
+    a.originalMediaKey = readOptString(json, "originalMediaKey");
+    a.originalFilePath = readOptString(json, "originalFilePath");
+    a.originalSourcePath = readOptString(json, "originalSourcePath");
+    a.mimeType = readOptString(json, "mimeType");
+    return a;
+}
+
+OJson PresentationPackageMediaAsset::toJson() const
+{
+    OJson j = OJson::object();
+    j["id"] = id.toStdString();
+    j["type"] = mediaItemTypeName(type).toStdString();
+    j["displayName"] = displayName.toStdString();
+    j["relativePath"] = relativePath.toStdString();
+    j["originalMediaKey"] = optJson(originalMediaKey);
+    j["originalFilePath"] = optJson(originalFilePath);
+    j["originalSourcePath"] = optJson(originalSourcePath);
+    j["mimeType"] = optJson(mimeType);
+    return j;
+}
+
+PresentationPackageManifest PresentationPackageManifest::fromJson(const OJson &json)
+{
+    PresentationPackageManifest m;
+    m.schemaVersion = readInt(json, "schemaVersion", 0);
+    m.packageKind = readString(json, "packageKind", QString());
+    m.title = readString(json, "title", QStringLiteral("Package"));
+    m.exportedAt = readInt(json, "exportedAt", 0);
+    m.contentFile = readString(json, "contentFile", QStringLiteral("content/presentation_bundle.json"));
+    if (const OJson *media = field(json, "media"); media && !media->is_null()) {
+        if (!media->is_array())
+            wrongType("media");
+        for (const OJson &entry : *media) {
+            if (!entry.is_object())
+                wrongType("media");
+            m.media.append(PresentationPackageMediaAsset::fromJson(entry));
+        }
+    }
+    return m;
+}
+
+OJson PresentationPackageManifest::toJson() const
+{
+    OJson j = OJson::object();
+    j["schemaVersion"] = schemaVersion;
+    j["packageKind"] = packageKind.toStdString();
+    j["title"] = title.toStdString();
+    j["exportedAt"] = exportedAt;
+    j["contentFile"] = contentFile.toStdString();
+    OJson media = OJson::array();
+    for (const auto &a : this->media)
+        media.push_back(a.toJson());
+    j["media"] = media;
+    return j;
+}
+
+PackagedPresentation PackagedPresentation::fromJson(const OJson &json)
+{
+    PackagedPresentation p;
+    p.id = readString(json, "id", QString());
+    p.deckId = readString(json, "deckId", QString());
+    p.title = readString(json, "title", QStringLiteral("Presentation"));
+    p.type = presentationTypeFromPackage(readString(json, "type", QStringLiteral("presentation")));
+    p.transitionType = readString(json, "transitionType", QStringLiteral("cut"));
+    p.transitionDurationMs = readInt(json, "transitionDurationMs", 0);
+    p.createdAt = readInt(json, "createdAt", 0);
+    p.updatedAt = readInt(json, "updatedAt", 0);
+    p.notes = readOptString(json, "notes");
+    return p;
+}
+
+OJson PackagedPresentation::toJson() const
+{
+    OJson j = OJson::object();
+    j["id"] = id.toStdString();
+    j["deckId"] = deckId.toStdString();
+    j["title"] = title.toStdString();
+    j["type"] = type.toStdString();
+    j["transitionType"] = transitionType.toStdString();
+    j["transitionDurationMs"] = transitionDurationMs;
+    j["createdAt"] = createdAt;
+    j["updatedAt"] = updatedAt;
+    j["notes"] = optJson(notes);
+    return j;
+}
+
+OpenedPresentationPackage openPresentationPackage(const QString &folderPath)
+{
+    const QFileInfo folderInfo(folderPath);
+    if (folderPath.trimmed().isEmpty() || !folderInfo.isDir())
+        reject(QStringLiteral("Selected package folder is unavailable."));
+    OpenedPresentationPackage out;
+    out.folder = folderInfo.canonicalFilePath();
+
+    const QString manifestPath = insidePackage(out.folder, QStringLiteral("manifest.json"));
+    if (manifestPath.isEmpty() || !QFileInfo(manifestPath).isFile())
+        reject(QStringLiteral("Package is missing manifest.json."));
+    QFile manifestFile(manifestPath);
+    if (!manifestFile.open(QIODevice::ReadOnly))
+        throw FileSystemError(QStringLiteral("Cannot read the package manifest."), manifestPath, manifestFile.errorString());
+    out.manifest = PresentationPackageManifest::fromJson(parseObject(manifestFile.readAll()));
+    if (out.manifest.schemaVersion != 1)
+        reject(QStringLiteral("Unsupported package version: %1.").arg(out.manifest.schemaVersion));
+    if (out.manifest.packageKind != QLatin1String("presentation_bundle"))
+        reject(QStringLiteral("Unsupported package type."));
+
+    const QString contentPath = insidePackage(out.folder, out.manifest.contentFile);
+    if (contentPath.isEmpty() || !QFileInfo(contentPath).isFile())
+        reject(QStringLiteral("Package content file is missing."));
+    QFile contentFile(contentPath);
+    if (!contentFile.open(QIODevice::ReadOnly))
+        throw FileSystemError(QStringLiteral("Cannot read the package content."), contentPath, contentFile.errorString());
+    const OJson content = parseObject(contentFile.readAll());
+    const OJson *presentation = field(content, "presentation");
+    const OJson *deck = field(content, "deck");
+    if ((presentation && !presentation->is_object() && !presentation->is_null()) ||
+        (deck && !deck->is_object() && !deck->is_null()))
+        reject(QStringLiteral("Package file is malformed."));
+    out.presentation = presentation && presentation->is_object() ? PackagedPresentation::fromJson(*presentation)
+                                                                 : PackagedPresentation{};
+    out.deck = deck && deck->is_object() ? *deck : OJson::object();
+
+    // Every media file is checked before the import writes anything.
+    for (const PresentationPackageMediaAsset &asset : out.manifest.media) {
+        const QString file = insidePackage(out.folder, asset.relativePath);
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            reject(QStringLiteral("Package media is missing: ") + asset.displayName);
+        out.assetFiles.insert(asset.id, file);
+    }
+    return out;
+}
+
+std::optional<PresentationPackageMediaAsset> findPackagedAsset(const PresentationPackageManifest &manifest,
+                                                               const QString &path, const QString &mediaKey)
+{
+    const QString p = path.trimmed();
+    const QString k = mediaKey.trimmed();
+    for (const PresentationPackageMediaAsset &asset : manifest.media) {
+        if (!k.isEmpty() && asset.originalMediaKey == k)
+            return asset;
+        if (!p.isEmpty() && asset.originalFilePath == p)
+            return asset;
+    }
+    return std::nullopt;
+}
+
+QString nextUniqueName(const QString &base, const QStringList &taken)
+{
+    if (!taken.contains(base))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+} // namespace tavix::core
