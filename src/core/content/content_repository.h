@@ -186,8 +186,4 @@ private:
     QString m_workspaceId;
 };
 
-// The base name itself when no name equals it exactly, else base + " " + n
-// for the smallest free n from 2.
-QString nextUniqueName(const QString &base, const QStringList &existing);
-
 } // namespace tavix::core
