@@ -132,6 +132,12 @@ int main(int argc, char **argv)
         canvas.paint(p, QRectF(target.rect()));
     };
     print("1080p slide, background picture + 10 elements", measure(200, [&] { paintInto(full, frame); }));
+    SlideCanvas backgroundOnly = full;
+    backgroundOnly.slide.elements.clear();
+    print("  of which the background picture alone", measure(200, [&] { paintInto(backgroundOnly, frame); }));
+    SlideCanvas elementsOnly = full;
+    elementsOnly.slide.background.imagePath.reset();
+    print("  of which the ten elements on a colour", measure(200, [&] { paintInto(elementsOnly, frame); }));
 
     SlideCanvas lyrics;
     lyrics.presence = &presence;
