@@ -5,6 +5,7 @@
 #include "ds4/hold_button.h"
 #include "ds4/settings_form.h"
 #include "ds4_fixture.h"
+#include "gallery_surfaces.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -255,6 +256,9 @@ void fill(Gallery &g)
                                       QStringLiteral("Choose…")));
     section->setFixedWidth(560);
     g.row(QStringLiteral("card, settings"), {card, section});
+
+    for (const auto &[caption, widgets] : surfaceGalleryRows())
+        g.row(caption, widgets);
 }
 
 bool drawsSomething(QWidget *w, const QColor &canvas)

@@ -1,0 +1,60 @@
+#include "gallery_surfaces.h"
+
+#include "ds4/dialogs.h"
+#include "ds4/menus.h"
+
+#include <QLabel>
+
+namespace tavix::ds4::test {
+
+QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
+{
+    QList<std::pair<QString, QList<QWidget *>>> rows;
+
+    using Entry = TavixContextMenuEntry;
+    auto *menu = new Ds4MenuBody({Entry::action(1, QStringLiteral("Rename"), true),
+                                  Entry::action(2, QStringLiteral("Duplicate")), Entry::separator(),
+                                  Entry::action(3, QStringLiteral("Disabled"), false, false),
+                                  Entry::action(4, QStringLiteral("Delete"), false, true,
+                                                TavixContextMenuActionTone::danger)},
+                                 QString(), 232, {}, {});
+    menu->model().setHighlighted(1);
+    auto *dangerMenu = new Ds4MenuBody({Entry::action(1, QStringLiteral("Remove from playlist"), false, true,
+                                                      TavixContextMenuActionTone::danger)},
+                                       QStringLiteral("Filter"), 232, {}, {});
+    dangerMenu->model().setHighlighted(0);
+    auto *plain = new QLabel(QStringLiteral("Popover content"));
+    plain->setMargin(8);
+    rows.append({QStringLiteral("menus, popover"),
+                 {new Ds4Popover(menu), new Ds4Popover(dangerMenu), new Ds4Popover(plain, 200)}});
+
+    auto *pop = new Ds4PopUpButton(QStringLiteral("1920 × 1080"), [](auto *, auto done) { done(); });
+    auto *popBold = new Ds4PopUpButton(QStringLiteral("Main"), [](auto *, auto done) { done(); });
+    popBold->setBold(true);
+    popBold->setSize(Ds4ControlSize::mini);
+    auto *popSmall = new Ds4PopUpButton(QStringLiteral("Small"), [](auto *, auto done) { done(); });
+    popSmall->setSize(Ds4ControlSize::small);
+    popSmall->setDisplayState(Ds4PressState{true, false, false, true});
+    auto *popOff = new Ds4PopUpButton(QStringLiteral("Disabled"), {});
+    rows.append({QStringLiteral("pop-up buttons"), {pop, popBold, popSmall, popOff}});
+
+    Ds4AlertDialog::Fields f;
+    f.title = QStringLiteral("Delete 3 items?");
+    f.message = QStringLiteral("They are removed from the library. This cannot be undone.");
+    f.icon = 0xE005;
+    auto *cancel = new Ds4Button(QStringLiteral("Cancel"));
+    cancel->setShortcut(QStringLiteral("Esc"));
+    cancel->setOnTap([] {});
+    auto *del = new Ds4Button(QStringLiteral("Delete"));
+    del->setKind(Ds4ButtonKind::destructive);
+    del->setOnTap([] {});
+    f.actions = {cancel, del};
+    auto *alert = new Ds4AlertDialog(f);
+    auto *sheet = new Ds4Sheet(QStringLiteral("New playlist with a rather long name that wraps"),
+                               QStringLiteral("Choose where it goes"), new QLabel(QStringLiteral("Form body")),
+                               [] {});
+    rows.append({QStringLiteral("dialog, sheet"), {alert, sheet}});
+    return rows;
+}
+
+} // namespace tavix::ds4::test
