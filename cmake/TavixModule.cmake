@@ -11,7 +11,10 @@ endfunction()
 
 function(tavix_apply_common target)
   target_compile_features(${target} PUBLIC cxx_std_20)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # maybe-uninitialized: gcc 12 reports std::optional<QString> members at -O2
+  # where nothing is uninitialised; as an error it would only block CI.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+                                           -Wno-maybe-uninitialized)
   if(TAVIX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
