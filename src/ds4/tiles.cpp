@@ -153,8 +153,6 @@ void Ds4ThumbnailTile::paintControl(QPainter &p, const Ds4PressState &state)
         p.translate(-box.center());
     }
     ds4PaintBox(p, box, 12, state.hovered ? c.surfaceAlt : c.surface);
-    if (m_f.selected)
-        ds4PaintBox(p, box, 12, Qt::transparent, c.accent, 2);
     const QRectF pic = pictureRect();
     ds4PaintBox(p, pic, 8, c.mediaBackdrop);
 
@@ -211,8 +209,29 @@ void Ds4ThumbnailTile::paintControl(QPainter &p, const Ds4PressState &state)
     if (!m_f.subtitle.isEmpty() && x + titleW < right)
         ds4PaintText(p, QRectF(x + titleW, top, right - x - titleW, kLabelRow),
                      QStringLiteral(" · ") + m_f.subtitle, ds4Font(Ds4Type::caption), c.textTertiary);
-    if (drawsSeparatorBorder())
+    if (m_f.tally) {
+        Ds4TallyChip chip(*m_f.tally);
+        const QSize hint = chip.sizeHint();
+        chip.resize(hint);
+        p.save();
+        p.translate(pic.topLeft() + QPointF(4, 4));
+        chip.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.restore();
+    }
+    if (drawsSeparatorBorder()) {
         ds4PaintBox(p, box, 12, Qt::transparent, c.separator, 1);
+        return;
+    }
+    const auto frame = ds4TallyFrameStyle(ds4ThemeOf(this), m_f.tally, m_f.selected);
+    if (frame.width > 0) {
+        if (frame.dashed)
+            ds4PaintDashedBorder(p, box, 12, frame.color, frame.width, 6, 4);
+        else
+            ds4PaintBox(p, box, 12, Qt::transparent, frame.color, frame.width);
+    }
+    if (frame.ring == Ds4TallyFrameStyle::Ring::inside)
+        ds4PaintBox(p, box.adjusted(frame.width, frame.width, -frame.width, -frame.width),
+                    ds4InnerRadius(12, frame.width), Qt::transparent, c.selection, 1);
 }
 
 } // namespace tavix::ds4

@@ -2,6 +2,7 @@
 // Tiles and the tile grid: a press selects at once, a second press within
 // 275 ms is a double press (selects, then acts), a secondary press reports its
 // global position.
+#include "ds4/live_indicators.h"
 #include "ds4/pressable.h"
 #include "ds4/switch.h"
 
@@ -46,6 +47,7 @@ public:
         QString title;
         QString semanticLabel;
         std::optional<QColor> groupColor;
+        std::optional<Ds4Tally> tally;
         bool selected = false;
         double aspectRatio = 16.0 / 9.0;
         QString subtitle;
@@ -69,8 +71,9 @@ public:
     QRectF pictureRect() const;
     // Where the loop and duration badges sit (their row's rectangle), empty when neither.
     QRectF bottomBadgesRect() const;
-    // The separator border shows only on idle (unselected) tiles.
-    bool drawsSeparatorBorder() const { return !m_f.selected; }
+    // The separator border shows only on idle tiles (not selected, no tally);
+    // otherwise the tally frame draws the outline.
+    bool drawsSeparatorBorder() const { return !m_f.selected && !m_f.tally; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -2,6 +2,7 @@
 
 #include "ds4/dialogs.h"
 #include "ds4/menus.h"
+#include "ds4/tiles.h"
 
 #include <QLabel>
 
@@ -54,6 +55,43 @@ QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
                                QStringLiteral("Choose where it goes"), new QLabel(QStringLiteral("Form body")),
                                [] {});
     rows.append({QStringLiteral("dialog, sheet"), {alert, sheet}});
+
+    QList<QWidget *> chips;
+    for (Ds4Tally t : {Ds4Tally::live, Ds4Tally::preview, Ds4Tally::armed, Ds4Tally::standby, Ds4Tally::noSignal,
+                       Ds4Tally::off, Ds4Tally::stage, Ds4Tally::warning})
+        chips.append(new Ds4TallyChip(t));
+    auto *count = new QLabel(ds4CountLabel(1234567));
+    chips.append(count);
+    rows.append({QStringLiteral("tally chips, count"), chips});
+
+    QList<QWidget *> tiles;
+    const std::pair<std::optional<Ds4Tally>, bool> states[] = {
+        {std::nullopt, false}, {std::nullopt, true}, {Ds4Tally::live, true}, {Ds4Tally::preview, false},
+        {Ds4Tally::armed, false}, {Ds4Tally::noSignal, false}};
+    int i = 0;
+    for (const auto &[tally, selected] : states) {
+        Ds4ThumbnailTile::Fields f;
+        f.index = QString::number(++i);
+        f.title = QStringLiteral("Verse 1");
+        f.subtitle = QStringLiteral("Amazing");
+        f.tally = tally;
+        f.selected = selected;
+        f.groupColor = i % 2 ? std::optional<QColor>(QColor(0x3B82F6)) : std::nullopt;
+        f.loops = i == 4;
+        f.duration = i >= 4 ? QStringLiteral("0:42") : QString();
+        f.progress = i == 5 ? std::optional<double>(0.4) : std::nullopt;
+        f.kindMarker = i == 6;
+        auto *tile = new Ds4ThumbnailTile(f);
+        tile->setFixedSize(168, tile->heightForWidth(168));
+        tiles.append(tile);
+    }
+    rows.append({QStringLiteral("thumbnail tiles"), tiles});
+
+    auto *bar = new Ds4ProgressBar(0.6);
+    bar->setFixedWidth(160);
+    auto *sweep = new Ds4ProgressBar(std::nullopt);
+    sweep->setFixedWidth(160);
+    rows.append({QStringLiteral("progress"), {bar, sweep}});
     return rows;
 }
 

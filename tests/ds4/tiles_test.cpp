@@ -70,6 +70,10 @@ TEST_F(Ds4TileTest, PictureRatioBadgesAndBorder)
     EXPECT_EQ(withProgress.pictureRect().bottom() - withProgress.bottomBadgesRect().bottom(), 7);
     EXPECT_EQ(withProgress.bottomBadgesRect().width(), badges.width()) << "loop, 2 px, duration";
     EXPECT_FALSE(withProgress.drawsSeparatorBorder());
+
+    f.selected = false;
+    f.tally = Ds4Tally::standby;
+    EXPECT_FALSE(Ds4ThumbnailTile(f).drawsSeparatorBorder()) << "any tally state, standby included";
 }
 
 } // namespace
