@@ -1,6 +1,7 @@
 #include "gallery_surfaces.h"
 
 #include "ds4/dialogs.h"
+#include "ds4/empty_state.h"
 #include "ds4/menus.h"
 #include "ds4/tiles.h"
 
@@ -92,6 +93,17 @@ QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
     auto *sweep = new Ds4ProgressBar(std::nullopt);
     sweep->setFixedWidth(160);
     rows.append({QStringLiteral("progress"), {bar, sweep}});
+
+    auto *hero = Ds4EmptyState::hero(0xE005, QStringLiteral("No playlists yet"),
+                                     QStringLiteral("Create one to start planning the service."));
+    hero->setFixedSize(420, 300);
+    auto *pane = Ds4EmptyState::pane(0xE005, QStringLiteral("No songs"), QStringLiteral("Nothing matches."));
+    pane->setFixedSize(240, 160);
+    auto *compact = Ds4EmptyState::compact(0xE005, QStringLiteral("Drop media here"));
+    compact->setFixedWidth(220);
+    auto *error = Ds4EmptyState::error(QStringLiteral("Library"), QStringLiteral("The database could not be read."));
+    error->setFixedWidth(280);
+    rows.append({QStringLiteral("empty states"), {hero, pane, compact, error}});
     return rows;
 }
 

@@ -1,0 +1,279 @@
+#include "ds4/empty_state.h"
+
+#include "ds4/assets.h"
+#include "ds4/live_indicators.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tavix::ds4 {
+
+namespace {
+class IconDisc : public QWidget {
+public:
+    IconDisc(double size, double glyph, char16_t icon, std::function<QColor()> color)
+        : m_glyph(glyph), m_icon(icon), m_color(std::move(color))
+    {
+        setFixedSize(int(size), int(size));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(ds4ColorsOf(this).surfaceAlt));
+        p.drawEllipse(QRectF(rect()));
+        const double o = (width() - m_glyph) / 2;
+        paintDs4Glyph(p, QRectF(o, o, m_glyph, m_glyph), m_icon, m_color());
+    }
+
+private:
+    double m_glyph;
+    char16_t m_icon;
+    std::function<QColor()> m_color;
+};
+
+class Glyph : public QWidget {
+public:
+    Glyph(char16_t g, double size, Ds4Role role) : m_g(g), m_role(role) { setFixedSize(int(size), int(size)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintDs4Glyph(p, QRectF(rect()), m_g, ds4ColorsOf(this).*m_role);
+    }
+
+private:
+    char16_t m_g;
+    Ds4Role m_role;
+};
+
+Ds4Label *text(const QString &t, const QFont &f, Ds4Role role, bool wrap = true)
+{
+    auto *l = new Ds4Label(t, f, role);
+    l->setWordWrap(wrap);
+    l->setAlignment(Qt::AlignHCenter);
+    return l;
+}
+} // namespace
+
+Ds4EmptyState::Ds4EmptyState(Form form, char16_t icon, const QString &title, const QString &message,
+                             const QList<QWidget *> &actions, Qt::Orientation axis)
+    : m_form(form), m_icon(icon)
+{
+    auto iconColor = [this] { return m_iconColor.value_or(QColor(ds4ColorsOf(this).textSecondary)); };
+    switch (form) {
+    case Form::hero: {
+        setObjectName(QStringLiteral("ds4-empty-state"));
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(32, 40, 32, 40);
+        col->setSpacing(0);
+        col->addStretch(1);
+        col->addWidget(new IconDisc(56, 24, icon, iconColor), 0, Qt::AlignHCenter);
+        col->addSpacing(20);
+        auto *t = text(title, ds4Font(Ds4Type::title1), &Ds4Colors::text);
+        t->setMaximumWidth(340);
+        col->addWidget(t, 0, Qt::AlignHCenter);
+        col->addSpacing(6);
+        auto *m = text(message, ds4Font(Ds4Type::body), &Ds4Colors::textSecondary);
+        m->setMaximumWidth(340);
+        col->addWidget(m, 0, Qt::AlignHCenter);
+        if (!actions.isEmpty()) {
+            col->addSpacing(20);
+            for (int i = 0; i < actions.size(); ++i) {
+                if (i)
+                    col->addSpacing(8);
+                actions[i]->setFixedWidth(280);
+                col->addWidget(actions[i], 0, Qt::AlignHCenter);
+            }
+        }
+        col->addStretch(1);
+        break;
+    }
+    case Form::pane: {
+        setObjectName(QStringLiteral("ds4-empty-state-pane"));
+        auto *col = new QVBoxLayout(this);
+        col->setSpacing(0);
+        col->addStretch(1);
+        col->addWidget(new IconDisc(40, 20, icon, iconColor), 0, Qt::AlignHCenter);
+        col->addSpacing(12);
+        auto *t = text(title, ds4Font(Ds4Type::bodyStrong), &Ds4Colors::text);
+        t->setObjectName(QStringLiteral("ds4-empty-state-title"));
+        t->setMaximumWidth(280);
+        col->addWidget(t, 0, Qt::AlignHCenter);
+        if (!message.isEmpty()) {
+            col->addSpacing(4);
+            auto *m = text(message, ds4Font(Ds4Type::small), &Ds4Colors::textSecondary);
+            m->setObjectName(QStringLiteral("ds4-empty-state-message"));
+            m->setMaximumWidth(280);
+            col->addWidget(m, 0, Qt::AlignHCenter);
+        }
+        if (!actions.isEmpty()) {
+            col->addSpacing(12);
+            QBoxLayout *row = axis == Qt::Horizontal ? static_cast<QBoxLayout *>(new QHBoxLayout)
+                                                     : static_cast<QBoxLayout *>(new QVBoxLayout);
+            row->setSpacing(6);
+            for (QWidget *a : actions)
+                row->addWidget(a, 0, Qt::AlignCenter);
+            col->addLayout(row);
+            col->setAlignment(row, Qt::AlignHCenter);
+        }
+        col->addStretch(1);
+        break;
+    }
+    case Form::compact: {
+        setObjectName(QStringLiteral("ds4-empty-state-compact"));
+        setFixedHeight(36);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 0, 4, 0);
+        row->setSpacing(8);
+        row->addWidget(new Glyph(icon, 16, &Ds4Colors::textSecondary));
+        auto *t = new Ds4Label(title, ds4Font(Ds4Type::small), &Ds4Colors::textSecondary);
+        row->addWidget(t, 1);
+        break;
+    }
+    case Form::error: {
+        setObjectName(QStringLiteral("ds4-empty-state-error"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(10);
+        row->addWidget(new Glyph(Ds4Glyph::error, 20, &Ds4Colors::danger), 0, Qt::AlignTop);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(0);
+        auto *t = new QLabel;
+        t->setObjectName(QStringLiteral("ds4-empty-state-title"));
+        t->setTextFormat(Qt::RichText);
+        const Ds4Colors &c = ds4ColorsOf(this);
+        t->setText(QStringLiteral("<span style=\"color:%1\">Error</span><span style=\"color:%2\"> · %3</span>")
+                       .arg(QColor(c.danger).name(), QColor(c.text).name(), title.toHtmlEscaped()));
+        t->setFont(ds4Font(Ds4Type::bodyStrong));
+        col->addWidget(t);
+        if (!message.isEmpty()) {
+            col->addSpacing(2);
+            auto *m = new Ds4Label(message, ds4Font(Ds4Type::caption), &Ds4Colors::textSecondary);
+            m->setObjectName(QStringLiteral("ds4-empty-state-message"));
+            m->setWordWrap(true);
+            col->addWidget(m);
+        }
+        row->addLayout(col, 1);
+        break;
+    }
+    }
+    ds4Watch(this);
+}
+
+Ds4EmptyState *Ds4EmptyState::hero(char16_t icon, const QString &title, const QString &message,
+                                   const QList<QWidget *> &actions)
+{
+    return new Ds4EmptyState(Form::hero, icon, title, message, actions, Qt::Vertical);
+}
+Ds4EmptyState *Ds4EmptyState::pane(char16_t icon, const QString &title, const QString &message,
+                                   const QList<QWidget *> &actions, Qt::Orientation axis)
+{
+    return new Ds4EmptyState(Form::pane, icon, title, message, actions, axis);
+}
+Ds4EmptyState *Ds4EmptyState::compact(char16_t icon, const QString &title)
+{
+    return new Ds4EmptyState(Form::compact, icon, title, {}, {}, Qt::Horizontal);
+}
+Ds4EmptyState *Ds4EmptyState::error(const QString &title, const QString &message)
+{
+    return new Ds4EmptyState(Form::error, Ds4Glyph::error, title, message, {}, Qt::Horizontal);
+}
+
+void Ds4EmptyState::setIconColor(std::optional<QColor> color)
+{
+    m_iconColor = color;
+    update();
+}
+
+void Ds4EmptyState::paintEvent(QPaintEvent *)
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    switch (m_form) {
+    case Form::hero:
+        ds4PaintDashedBorder(p, box, 12, c.borderStrong, 1, 6, 4);
+        break;
+    case Form::compact:
+        ds4PaintDashedBorder(p, box, 8, c.border, 1, 6, 4);
+        break;
+    case Form::error:
+        ds4PaintBox(p, box, 12, c.surfaceAlt, c.separator, 1);
+        break;
+    case Form::pane:
+        break;
+    }
+}
+
+// --- scroll indicator ---
+
+Ds4ScrollThumb ds4ScrollThumb(double track, double viewport, double maxExtent, double offset)
+{
+    const double length = std::clamp(track * viewport / (viewport + maxExtent), 0.0, track);
+    const double fraction = maxExtent > 0 ? std::clamp(offset / maxExtent, 0.0, 1.0) : 0.0;
+    return {(track - length) * fraction, length};
+}
+
+namespace {
+class Indicator : public QWidget {
+public:
+    explicit Indicator(QScrollArea *area) : QWidget(area), m_area(area)
+    {
+        setObjectName(QStringLiteral("ds4-scroll-indicator-track"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Ds4Colors &c = ds4ColorsOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        ds4PaintBox(p, QRectF(rect()), kDs4Pill, c.fill);
+        const QScrollBar *bar = m_area->verticalScrollBar();
+        const auto thumb = ds4ScrollThumb(height(), m_area->viewport()->height(), bar->maximum(), bar->value());
+        ds4PaintBox(p, QRectF(0, thumb.top, width(), thumb.length), kDs4Pill, c.borderStrong);
+    }
+
+private:
+    QScrollArea *m_area;
+};
+} // namespace
+
+Ds4ScrollIndicatorView::Ds4ScrollIndicatorView(QWidget *child, QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the overlay indicator replaces it
+    setWidget(child);
+    m_indicator = new Indicator(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { sync(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { sync(); });
+    sync();
+}
+
+void Ds4ScrollIndicatorView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    sync();
+}
+
+void Ds4ScrollIndicatorView::sync()
+{
+    m_indicator->setGeometry(width() - 6 - 6, 12, 6, std::max(0, height() - 24));
+    m_indicator->setVisible(verticalScrollBar()->maximum() > 0);
+    m_indicator->raise();
+    m_indicator->update();
+}
+
+} // namespace tavix::ds4
