@@ -78,11 +78,11 @@ Ds4EmptyState::Ds4EmptyState(Form form, char16_t icon, const QString &title, con
         col->addWidget(new IconDisc(56, 24, icon, iconColor), 0, Qt::AlignHCenter);
         col->addSpacing(20);
         auto *t = text(title, ds4Font(Ds4Type::title1), &Ds4Colors::text);
-        t->setMaximumWidth(340);
+        t->setFixedWidth(340);
         col->addWidget(t, 0, Qt::AlignHCenter);
         col->addSpacing(6);
         auto *m = text(message, ds4Font(Ds4Type::body), &Ds4Colors::textSecondary);
-        m->setMaximumWidth(340);
+        m->setFixedWidth(340);
         col->addWidget(m, 0, Qt::AlignHCenter);
         if (!actions.isEmpty()) {
             col->addSpacing(20);
@@ -105,13 +105,13 @@ Ds4EmptyState::Ds4EmptyState(Form form, char16_t icon, const QString &title, con
         col->addSpacing(12);
         auto *t = text(title, ds4Font(Ds4Type::bodyStrong), &Ds4Colors::text);
         t->setObjectName(QStringLiteral("ds4-empty-state-title"));
-        t->setMaximumWidth(280);
+        t->setFixedWidth(280);
         col->addWidget(t, 0, Qt::AlignHCenter);
         if (!message.isEmpty()) {
             col->addSpacing(4);
             auto *m = text(message, ds4Font(Ds4Type::small), &Ds4Colors::textSecondary);
             m->setObjectName(QStringLiteral("ds4-empty-state-message"));
-            m->setMaximumWidth(280);
+            m->setFixedWidth(280);
             col->addWidget(m, 0, Qt::AlignHCenter);
         }
         if (!actions.isEmpty()) {
