@@ -1,5 +1,6 @@
 #include "live/message_values.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace tavix::live {
@@ -17,15 +18,11 @@ QString jsonText(const OJson *value)
                                            : QString::number(value->get<std::int64_t>());
     if (value->is_number_float()) {
         const double d = value->get<double>();
-        QString s = QString::number(d, 'g', 17);
-        // Shortest form that reads back, with a fraction for whole numbers.
-        for (int p = 1; p <= 17; ++p) {
-            const QString t = QString::number(d, 'g', p);
-            if (t.toDouble() == d) {
-                s = t;
-                break;
-            }
-        }
+        // Shortest form that reads back as the same double, with a fraction
+        // for whole numbers (1920.0).
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, d);
+        QString s = QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
         if (std::isfinite(d) && !s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
             s += QStringLiteral(".0");
         return s;
