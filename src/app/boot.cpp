@@ -60,7 +60,17 @@ void Boot::openLibrary(const core::AppBootstrapResult &bootstrap)
         guarded([&] {
             f.waitForFinished(); // rethrows the first read's failure
             m_migrating->set(false);
-            loadLibraries();
+            // An account session once kept in the clear: gone before anything
+            // can export or back it up. A failure here must not stop the start.
+            m_db->deleteLegacyAuthSessionFallback().then(this, [this](QFuture<void> removed) {
+                try {
+                    removed.waitForFinished();
+                } catch (const std::exception &e) {
+                    core::devLog(QStringLiteral("Legacy session row could not be removed: ") +
+                                 QString::fromUtf8(e.what()));
+                }
+                guarded([&] { loadLibraries(); });
+            });
         });
     });
 }

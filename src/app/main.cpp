@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
 
 using namespace tavix;
 
@@ -45,6 +48,26 @@ QWidget *buildApp(QWidget *parent, const core::GeneralSettings &settings, bool p
     app->setPalette(ds4::ds4Palette(theme));
     app->setToolTipDuration(settings.showTooltips ? -1 : 0);
     return app;
+}
+
+// bench/startup: with TAVIX_BENCH_EXIT_WHEN_SHOWN set, print when the
+// application was shown (epoch ms) and, a second later, the resident memory,
+// then quit.
+void reportForBenchmark()
+{
+    if (!qEnvironmentVariableIsSet("TAVIX_BENCH_EXIT_WHEN_SHOWN"))
+        return;
+    std::printf("shown-epoch-ms=%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    std::fflush(stdout);
+    QTimer::singleShot(1000, [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    std::printf("idle-rss-kb=%s\n", line.mid(6).trimmed().split(' ').value(0).constData());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
 }
 
 int runMainWindow(QApplication &qapp)
@@ -117,6 +140,7 @@ int runMainWindow(QApplication &qapp)
                                                              [&] { saver->onWindowEvent(); });
                                         }
                                         done();
+                                        reportForBenchmark();
                                     });
                             });
     });
@@ -132,15 +156,32 @@ int runMainWindow(QApplication &qapp)
 
 } // namespace
 
+// The output-window program proper (scenes, transitions, the socket to the
+// main window) is not built yet. What stands is the dispatch: an output window
+// argument opens no database and no media player, only a black frameless
+// window on the primary screen for its role, closed like any window.
+int runOutputWindow(QApplication &qapp, const QString &role)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("tavix-output-window"));
+    window.setWindowTitle(role == QLatin1String("stage") ? QStringLiteral("Tavix Stage")
+                                                         : QStringLiteral("Tavix Audience"));
+    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QPalette black;
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setAutoFillBackground(true);
+    window.showFullScreen();
+    return qapp.exec();
+}
+
 int main(int argc, char **argv)
 {
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QApplication::setApplicationVersion(QString::fromLatin1(core::kAppVersion));
     QApplication app(argc, argv);
     const auto args = app::WindowArguments::fromCommandLine(app.arguments());
-    if (args.kind == app::WindowKind::Output) {
-        core::devLog(QStringLiteral("Output window program is not available in this build; role=") + args.role);
-        return 2;
-    }
+    if (args.kind == app::WindowKind::Output)
+        return runOutputWindow(app, args.role == QLatin1String("stage") ? args.role : QStringLiteral("audience"));
     return runMainWindow(app);
 }
