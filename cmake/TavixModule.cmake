@@ -84,7 +84,8 @@ function(tavix_add_test_suite module)
   endif()
   target_link_libraries(${target} PRIVATE Tavix::test_support ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(${target} PRIVATE TAVIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_compile_definitions(${target} PRIVATE TAVIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                               TAVIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   tavix_apply_common(${target})
   tavix_reuse_pch(${target})
   gtest_discover_tests(${target}

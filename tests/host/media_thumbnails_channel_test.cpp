@@ -16,7 +16,7 @@ namespace {
 // The media fixtures of the core tests, made by tests/core/media/data/make_fixtures.sh.
 QString fixture(const QString &name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../core/media/data/") + name;
+    return QStringLiteral(TAVIX_TEST_SOURCE_DIR "/../core/media/data/") + name;
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 namespace tavix::test {
 
 // The suite's data folder is tests/core/data; these files live beside the
-// media tests, found from this header's own path.
+// media tests. (Not found through __FILE__: ccache may make that relative.)
 inline QString mediaFixture(const QString &name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + name;
+    return QStringLiteral(TAVIX_TEST_SOURCE_DIR "/media/data/") + name;
 }
 
 inline QString writeFile(const QString &path, const QByteArray &bytes)
