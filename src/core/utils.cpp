@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tavix::core {
 
@@ -119,6 +120,18 @@ QString readSignatureField(const QVariantMap *map, const QString &key)
     if (it == map->constEnd())
         return {};
     return signatureText(*it);
+}
+
+QString nextUniqueName(const QString &base, const QStringList &taken)
+{
+    const QSet<QString> names(taken.begin(), taken.end());
+    if (!names.contains(base))
+        return base;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!names.contains(candidate))
+            return candidate;
+    }
 }
 
 QString composePerfSignature(const QVariantList &values)

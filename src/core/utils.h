@@ -4,6 +4,7 @@
 // output windows use to notice change.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <exception>
@@ -35,6 +36,11 @@ QString readSignatureField(const QVariantMap *map, const QString &key);
 // equal text forms, value by value. Absent (invalid or null) values count as
 // empty text.
 QString composePerfSignature(const QVariantList &values);
+
+// New names of libraries, playlists and imported presentations: `base` when
+// no name equals it exactly, else base + " " + n for the smallest free n from
+// 2 (exact, case-sensitive comparison).
+QString nextUniqueName(const QString &base, const QStringList &taken);
 
 // The text form used by signatures: strings as they are, booleans
 // "true"/"false", integers in decimal, doubles always with a fraction ("1.0"),

@@ -1,6 +1,7 @@
 #include "core/content/content_repository.h"
 
 #include "core/database/schema_ops.h"
+#include "core/utils.h"
 #include "core/library/library_errors.h"
 
 #include <QSet>
@@ -124,19 +125,6 @@ StoredTransition defaultTransition(SqlConnection &c, const QString &ws)
     return StoredTransition::fromPersistence(type, duration);
 }
 
-// The base name itself when no name equals it exactly, else base + " " + n
-// for the smallest free n from 2 (exact, case-sensitive comparison).
-QString nextUniqueName(const QString &base, const QStringList &existing)
-{
-    const QSet<QString> taken(existing.begin(), existing.end());
-    if (!taken.contains(base))
-        return base;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = base + u' ' + QString::number(n);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
-}
 
 ContentLibrary insertLibrary(SqlConnection &c, const QString &ws, const QString &name,
                              const std::optional<QString> &iconName, qint64 now)

@@ -256,15 +256,4 @@ std::optional<PresentationPackageMediaAsset> findPackagedAsset(const Presentatio
     return std::nullopt;
 }
 
-QString nextUniqueName(const QString &base, const QStringList &taken)
-{
-    if (!taken.contains(base))
-        return base;
-    for (int n = 2;; ++n) {
-        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
-}
-
 } // namespace tavix::core

@@ -104,7 +104,4 @@ OpenedPresentationPackage openPresentationPackage(const QString &folderPath);
 std::optional<PresentationPackageMediaAsset> findPackagedAsset(const PresentationPackageManifest &manifest,
                                                                const QString &path, const QString &mediaKey = {});
 
-// "base", else "base 2", "base 3", ... the first not in `taken` (exact compare).
-QString nextUniqueName(const QString &base, const QStringList &taken);
-
 } // namespace tavix::core

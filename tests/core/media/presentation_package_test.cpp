@@ -1,4 +1,5 @@
 #include "core/media/presentation_package.h"
+#include "core/utils.h"
 #include "support/temp_data_dir.h"
 
 #include <QDir>
