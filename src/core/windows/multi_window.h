@@ -43,7 +43,7 @@ using WindowMethodHandler =
 class WindowController {
 public:
     virtual ~WindowController() = default;
-    // Stable id of the window within this run (text, e.g. "1").
+    // Stable id of the window within this run (text; the main window is "0").
     virtual QString windowId() const = 0;
     // Calls `method` on the window; `reply` runs once, with an error when the
     // window is gone, never answers a malformed call, or its handler failed.
@@ -61,6 +61,9 @@ public:
     virtual std::shared_ptr<WindowController> createWindow(const QString &argument) = 0;
     // Ids of every window that is still open (excluding the main window).
     virtual QStringList windowIds() const = 0;
+    // A handle on another window by id (inside an output window: the main
+    // window, whose id arrives as "hostWindowId"); none when unknown.
+    virtual std::shared_ptr<WindowController> windowById(const QString &id) = 0;
     // This process's own window (the main window, or inside an output window
     // that window), whose handler receives calls from the other side; none
     // when the process has no such handle.
