@@ -1,0 +1,350 @@
+// The multi-window facility over a real local socket, both sides in this
+// process: the host "starts" a child through a launcher that records its
+// command line, and the test plays the child with QtMultiWindowChild or with a
+// raw socket when it needs to misbehave.
+#include "host/internal/window_frames.h"
+#include "host/multi_window_host.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QTest>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace tavix;
+using namespace tavix::host;
+using core::WindowMethodResult;
+
+namespace {
+
+class FakeChild final : public ChildProcess {
+public:
+    explicit FakeChild(qint64 pid) : m_pid(pid) {}
+    qint64 processId() const override { return m_pid; }
+    void terminate() override { emit exited(); }
+    void exitNow() { emit exited(); }
+
+private:
+    qint64 m_pid;
+};
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+// Collects replies in arrival order.
+struct Replies {
+    std::vector<std::pair<QString, WindowMethodResult>> got;
+    core::WindowReply as(const QString &tag)
+    {
+        return [this, tag](const WindowMethodResult &result) { got.emplace_back(tag, result); };
+    }
+};
+
+class MultiWindowHostTest : public ::testing::Test {
+protected:
+    MultiWindowHostTest()
+    {
+        MultiWindowHostOptions options;
+        options.program = QStringLiteral("/nonexistent/tavix");
+        options.launcher = [this](const QString &program, const QStringList &arguments) {
+            launchedProgram = program;
+            launchedArguments = arguments;
+            auto child = std::make_unique<FakeChild>(childPid);
+            lastChild = child.get();
+            return child;
+        };
+        host = std::make_unique<QtMultiWindowHost>(options);
+    }
+
+    ChildLinkArguments childArguments() const { return *ChildLinkArguments::fromCommandLine(launchedArguments); }
+
+    // A child side that echoes every call back with its method name.
+    std::unique_ptr<QtMultiWindowChild> connectEchoChild(ChildLinkArguments arguments)
+    {
+        auto child = std::make_unique<QtMultiWindowChild>(arguments);
+        child->currentWindow()->setMethodHandler(
+            [](const QString &method, const OJson &args, const core::WindowReply &reply) {
+                reply(WindowMethodResult::success({{"method", method}, {"args", args}}));
+            });
+        child->connectToHost();
+        return child;
+    }
+
+    qint64 childPid = QCoreApplication::applicationPid();
+    QString launchedProgram;
+    QStringList launchedArguments;
+    FakeChild *lastChild = nullptr;
+    std::unique_ptr<QtMultiWindowHost> host;
+};
+
+} // namespace
+
+TEST_F(MultiWindowHostTest, StartsTheProgramWithItsArgumentAndAOneTimeToken)
+{
+    ASSERT_TRUE(host->isListening());
+    const auto window = host->createWindow(QStringLiteral(R"({"type":"external-output","role":"stage"})"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(launchedProgram, QStringLiteral("/nonexistent/tavix"));
+    ASSERT_GE(launchedArguments.size(), 2);
+    EXPECT_EQ(launchedArguments.at(0), QStringLiteral("--window-args"));
+    EXPECT_EQ(launchedArguments.at(1), QStringLiteral(R"({"type":"external-output","role":"stage"})"));
+    const auto link = childArguments();
+    EXPECT_EQ(link.serverName, host->serverName());
+    EXPECT_EQ(link.windowId, window->windowId());
+    EXPECT_EQ(link.token.size(), 64);
+    EXPECT_EQ(host->windowIds(), QStringList{window->windowId()});
+
+    // Each window gets its own id and token.
+    const QString firstToken = link.token;
+    const auto second = host->createWindow(QStringLiteral("{}"));
+    EXPECT_NE(second->windowId(), window->windowId());
+    EXPECT_NE(childArguments().token, firstToken);
+}
+
+TEST_F(MultiWindowHostTest, CallsTravelBothWaysAndEarlyCallsWaitForTheChild)
+{
+    const auto window = host->createWindow(QStringLiteral("{}"));
+    Replies replies;
+    // Made before the child exists: answered once it has connected.
+    window->invokeMethod(QStringLiteral("projector.ready"), nullptr, replies.as(QStringLiteral("early")));
+
+    auto child = connectEchoChild(childArguments());
+    ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+    ASSERT_TRUE(replies.got[0].second.ok);
+    EXPECT_EQ(replies.got[0].second.value["method"], "projector.ready");
+
+    const OJson configure = {{"x", 1920.0}, {"width", 1920}, {"title", "Amazing Grace"}};
+    window->invokeMethod(QStringLiteral("projector.configure"), configure, replies.as(QStringLiteral("configure")));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 2; }));
+    EXPECT_EQ(replies.got[1].second.value["args"], configure);
+    EXPECT_TRUE(replies.got[1].second.value["args"]["x"].is_number_float());
+
+    // The child calls the main window; the window's own handler answers first,
+    // the main window's handler when the window has none.
+    std::vector<QString> seen;
+    host->currentWindow()->setMethodHandler([&](const QString &method, const OJson &, const core::WindowReply &reply) {
+        seen.push_back(QStringLiteral("main:") + method);
+        reply(WindowMethodResult::success({{"closed", true}}));
+    });
+    const auto mainFromChild = child->windowById(QString::fromLatin1(kMainWindowId));
+    ASSERT_TRUE(mainFromChild);
+    mainFromChild->invokeMethod(QStringLiteral("output.requestClose"), {{"role", "audience"}},
+                                replies.as(QStringLiteral("request")));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 3; }));
+    EXPECT_EQ(replies.got[2].second.value, (OJson{{"closed", true}}));
+
+    window->setMethodHandler([&](const QString &method, const OJson &, const core::WindowReply &reply) {
+        seen.push_back(QStringLiteral("window:") + method);
+        reply(WindowMethodResult::failure(QStringLiteral("busy"), QStringLiteral("Not now.")));
+    });
+    mainFromChild->invokeMethod(QStringLiteral("output.framePainted"), nullptr, replies.as(QStringLiteral("painted")));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 4; }));
+    EXPECT_FALSE(replies.got[3].second.ok);
+    EXPECT_EQ(replies.got[3].second.errorCode, QStringLiteral("busy"));
+    EXPECT_EQ(replies.got[3].second.errorMessage, QStringLiteral("Not now."));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("main:output.requestClose"),
+                                          QStringLiteral("window:output.framePainted")}));
+}
+
+TEST_F(MultiWindowHostTest, RepliesFindTheirCallsWhateverTheOrder)
+{
+    const auto window = host->createWindow(QStringLiteral("{}"));
+    auto child = std::make_unique<QtMultiWindowChild>(childArguments());
+    std::vector<core::WindowReply> held;
+    child->currentWindow()->setMethodHandler([&](const QString &method, const OJson &, const core::WindowReply &reply) {
+        if (method == QLatin1String("slow")) {
+            held.push_back(reply);
+            return;
+        }
+        reply(WindowMethodResult::success(OJson(method.toStdString())));
+        // Answering twice is ignored.
+        reply(WindowMethodResult::success("again"));
+    });
+    child->connectToHost();
+
+    Replies replies;
+    window->invokeMethod(QStringLiteral("slow"), nullptr, replies.as(QStringLiteral("slow")));
+    window->invokeMethod(QStringLiteral("fast"), nullptr, replies.as(QStringLiteral("fast")));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 1 && held.size() == 1; }));
+    EXPECT_EQ(replies.got[0].first, QStringLiteral("fast"));
+    EXPECT_EQ(replies.got[0].second.value, "fast");
+    held[0](WindowMethodResult::success("slow"));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 2; }));
+    EXPECT_EQ(replies.got[1].first, QStringLiteral("slow"));
+    EXPECT_EQ(replies.got[1].second.value, "slow");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replies.got.size(), 2u);
+}
+
+TEST_F(MultiWindowHostTest, ImpostorsAreDroppedAndTheWindowKeepsWaiting)
+{
+    struct Case {
+        const char *name;
+        bool wrongToken;
+        bool wrongWindowId;
+        qint64 pid; // the pid the host believes it started
+    };
+    const Case cases[] = {
+        {"wrong token", true, false, QCoreApplication::applicationPid()},
+        {"token of another window", false, true, QCoreApplication::applicationPid()},
+        {"not the started process", false, false, QCoreApplication::applicationPid() + 1},
+    };
+    Replies replies;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        childPid = c.pid;
+        const auto window = host->createWindow(QStringLiteral("{}"));
+        window->invokeMethod(QStringLiteral("projector.ready"), nullptr, replies.as(QStringLiteral("ready")));
+        ChildLinkArguments arguments = childArguments();
+        if (c.wrongToken)
+            arguments.token[0] = arguments.token[0] == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+        if (c.wrongWindowId)
+            arguments.windowId = QStringLiteral("999");
+        auto impostor = connectEchoChild(arguments);
+        bool dropped = false;
+        QObject::connect(impostor.get(), &QtMultiWindowChild::disconnected, [&] { dropped = true; });
+        ASSERT_TRUE(waitFor([&] { return dropped; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(replies.got.empty());
+        EXPECT_TRUE(host->windowIds().contains(window->windowId()));
+    }
+    // The calls still waiting are answered when the host goes.
+    host.reset();
+    ASSERT_EQ(replies.got.size(), std::size(cases));
+    for (const auto &[tag, result] : replies.got)
+        EXPECT_EQ(result.errorCode, QStringLiteral("window-closed"));
+}
+
+TEST_F(MultiWindowHostTest, TheTokenWorksOnce)
+{
+    const auto window = host->createWindow(QStringLiteral("{}"));
+    const auto arguments = childArguments();
+    auto child = connectEchoChild(arguments);
+    Replies replies;
+    window->invokeMethod(QStringLiteral("a"), nullptr, replies.as(QStringLiteral("a")));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 1; }));
+
+    auto second = connectEchoChild(arguments);
+    bool dropped = false;
+    QObject::connect(second.get(), &QtMultiWindowChild::disconnected, [&] { dropped = true; });
+    ASSERT_TRUE(waitFor([&] { return dropped; }));
+    window->invokeMethod(QStringLiteral("b"), nullptr, replies.as(QStringLiteral("b")));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 2; }));
+    EXPECT_TRUE(replies.got[1].second.ok);
+}
+
+TEST_F(MultiWindowHostTest, GarbageFromAnAcceptedChildClosesItsWindow)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    QByteArray oversized(4, Qt::Uninitialized);
+    qToBigEndian(quint32(internal::kMaxFrameBytes + 1), oversized.data());
+    QByteArray notJson(4, Qt::Uninitialized);
+    qToBigEndian(quint32(3), notJson.data());
+    notJson += "{{{";
+    const Case cases[] = {
+        {"oversized frame", oversized},
+        {"malformed JSON", notJson},
+        {"neither call nor reply", internal::encodeFrame(OJson{{"hello", "again"}})},
+        {"call without an id", internal::encodeFrame(OJson{{"method", "x"}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto window = host->createWindow(QStringLiteral("{}"));
+        const auto arguments = childArguments();
+        QLocalSocket raw;
+        raw.connectToServer(arguments.serverName);
+        ASSERT_TRUE(raw.waitForConnected(5000));
+        raw.write(internal::encodeFrame(OJson{{"windowId", arguments.windowId}, {"token", arguments.token}}));
+        Replies replies;
+        window->invokeMethod(QStringLiteral("projector.configure"), nullptr, replies.as(QStringLiteral("pending")));
+        // The call reaching the raw socket shows the hello was accepted.
+        ASSERT_TRUE(waitFor([&] { return raw.bytesAvailable() > 0; }));
+        raw.write(c.bytes);
+        ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+        EXPECT_FALSE(replies.got[0].second.ok);
+        EXPECT_EQ(replies.got[0].second.errorCode, QStringLiteral("window-closed"));
+        EXPECT_FALSE(host->windowIds().contains(window->windowId()));
+        EXPECT_TRUE(waitFor([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+    }
+}
+
+TEST_F(MultiWindowHostTest, AWindowThatGoesAwayFailsItsCalls)
+{
+    struct Case {
+        const char *name;
+        bool processExits; // else the child's socket closes
+    };
+    for (const Case c : {Case{"process exits", true}, Case{"socket closes", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto window = host->createWindow(QStringLiteral("{}"));
+        FakeChild *process = lastChild;
+        auto child = std::make_unique<QtMultiWindowChild>(childArguments());
+        bool handlerRan = false;
+        child->currentWindow()->setMethodHandler(
+            [&](const QString &, const OJson &, const core::WindowReply &) { handlerRan = true; }); // never answers
+        child->connectToHost();
+        Replies replies;
+        window->invokeMethod(QStringLiteral("projector.close"), nullptr, replies.as(QStringLiteral("pending")));
+        ASSERT_TRUE(waitFor([&] { return handlerRan; }));
+
+        if (c.processExits)
+            process->exitNow();
+        else
+            child.reset();
+        ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+        EXPECT_EQ(replies.got[0].second.errorCode, QStringLiteral("window-closed"));
+        EXPECT_TRUE(host->windowIds().isEmpty());
+
+        // Later calls fail too, on a later turn rather than inside the call.
+        window->invokeMethod(QStringLiteral("projector.ready"), nullptr, replies.as(QStringLiteral("late")));
+        EXPECT_EQ(replies.got.size(), 1u);
+        ASSERT_TRUE(waitFor([&] { return replies.got.size() == 2; }));
+        EXPECT_EQ(replies.got[1].second.errorCode, QStringLiteral("window-closed"));
+    }
+}
+
+TEST_F(MultiWindowHostTest, TheChildEndsWhenTheHostGoes)
+{
+    host->createWindow(QStringLiteral("{}"));
+    auto child = connectEchoChild(childArguments());
+    bool ended = false;
+    QObject::connect(child.get(), &QtMultiWindowChild::disconnected, [&] { ended = true; });
+    ASSERT_TRUE(waitFor([&] { return child->isConnected(); }));
+    Replies replies;
+    host.reset();
+    ASSERT_TRUE(waitFor([&] { return ended; }));
+    child->windowById(QString::fromLatin1(kMainWindowId))
+        ->invokeMethod(QStringLiteral("output.requestClose"), nullptr, replies.as(QStringLiteral("after")));
+    ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+    EXPECT_EQ(replies.got[0].second.errorCode, QStringLiteral("window-closed"));
+}
+
+TEST(MultiWindowChild, EndsWhenThereIsNoHost)
+{
+    QtMultiWindowChild child({QStringLiteral("tavix-no-such-server-0123"), QStringLiteral("ab"), QStringLiteral("1")});
+    bool ended = false;
+    QObject::connect(&child, &QtMultiWindowChild::disconnected, [&] { ended = true; });
+    child.connectToHost();
+    EXPECT_TRUE(waitFor([&] { return ended; }));
+}
+
+TEST(MultiWindowHostProcess, AChildThatExitsBeforeConnectingClosesItsWindow)
+{
+    // A real process: the host's own launcher, a program that ends at once.
+    QtMultiWindowHost host({.program = QStringLiteral("/bin/true")});
+    const auto window = host.createWindow(QStringLiteral("{}"));
+    Replies replies;
+    window->invokeMethod(QStringLiteral("projector.ready"), nullptr, replies.as(QStringLiteral("ready")));
+    ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+    EXPECT_EQ(replies.got[0].second.errorCode, QStringLiteral("window-closed"));
+    EXPECT_TRUE(host.windowIds().isEmpty());
+
+    QtMultiWindowHost missing({.program = QStringLiteral("/nonexistent/tavix")});
+    const auto never = missing.createWindow(QStringLiteral("{}"));
+    EXPECT_TRUE(waitFor([&] { return missing.windowIds().isEmpty(); }));
+}
