@@ -157,45 +157,12 @@ MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const 
 
     const QString managedPath = m_storage.copyIntoManagedStorage(sourcePath, options.preferredName, type);
     try {
-        QString displayName = trimmedOrNone(options.displayNameOverride)
-                                  .value_or(trimmedOrNone(options.preferredName).value_or(QString()));
-        if (displayName.isEmpty())
-            displayName = QFileInfo(sourcePath).fileName();
-        const ImportedMediaMetadata meta = collectMetadata(managedPath, sourcePath, type);
-        const std::int64_t now = m_clock.nowMs();
-        const QString mediaKey = generateMediaKey(type, m_clock.nowUs());
-        const QString metadataText =
-            buildMetadataText(displayName, recordedSource.value_or(QString()), managedPath, type, meta.mimeType);
-
-        MediaItemsCompanion row = MediaItemsCompanion::insert(mediaKey, managedPath, displayName, now, now);
-        row.workspaceId = m_workspaceId;
-        row.mediaType = mediaItemTypeName(type);
-        row.sourcePath = recordedSource;
-        row.mimeType = OptText(meta.mimeType);
-        row.metadataText = metadataText;
-        row.sizeBytes = OptInt(meta.sizeBytes);
-        row.widthPx = meta.widthPx;
-        row.heightPx = meta.heightPx;
-        row.durationMs = meta.durationMs;
-        const qint64 id = m_db->mediaItems().insert(row).result();
-
-        MediaItemRecord record;
-        record.id = id;
-        record.mediaKey = mediaKey;
-        record.type = type;
-        record.filePath = managedPath;
-        record.displayName = displayName;
-        record.metadataText = metadataText;
-        record.sourcePath = recordedSource;
-        record.mimeType = meta.mimeType;
-        record.sizeBytes = meta.sizeBytes;
-        record.widthPx = meta.widthPx;
-        record.heightPx = meta.heightPx;
-        record.durationMs = meta.durationMs;
-        record.createdAt = now;
+        PreparedMediaImport prepared = prepareCopy(sourcePath, managedPath, options, type, recordedSource);
+        MediaItemRecord &record = prepared.record;
+        record.id = m_db->mediaItems().insert(prepared.row).result();
         if (type == MediaItemType::video) {
             if (const auto thumb = makeThumbnail(managedPath)) {
-                persistThumbnailPath(id, *thumb);
+                persistThumbnailPath(record.id, *thumb);
                 record.thumbnailPath = thumb;
             }
         }
@@ -213,6 +180,82 @@ MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const 
             QFile::remove(managedPath);
         throw;
     }
+}
+
+PreparedMediaImport MediaImportService::prepareCopy(const QString &sourcePath, const QString &managedPath,
+                                                    const MediaImportOptions &options, MediaItemType type,
+                                                    const std::optional<QString> &recordedSource) const
+{
+    QString displayName =
+        trimmedOrNone(options.displayNameOverride).value_or(trimmedOrNone(options.preferredName).value_or(QString()));
+    if (displayName.isEmpty())
+        displayName = QFileInfo(sourcePath).fileName();
+    const ImportedMediaMetadata meta = collectMetadata(managedPath, sourcePath, type);
+    const std::int64_t now = m_clock.nowMs();
+    const QString mediaKey = generateMediaKey(type, m_clock.nowUs());
+    const QString metadataText =
+        buildMetadataText(displayName, recordedSource.value_or(QString()), managedPath, type, meta.mimeType);
+
+    MediaItemsCompanion row = MediaItemsCompanion::insert(mediaKey, managedPath, displayName, now, now);
+    row.workspaceId = m_workspaceId;
+    row.mediaType = mediaItemTypeName(type);
+    row.sourcePath = recordedSource;
+    row.mimeType = OptText(meta.mimeType);
+    row.metadataText = metadataText;
+    row.sizeBytes = OptInt(meta.sizeBytes);
+    row.widthPx = meta.widthPx;
+    row.heightPx = meta.heightPx;
+    row.durationMs = meta.durationMs;
+
+    MediaItemRecord record;
+    record.mediaKey = mediaKey;
+    record.type = type;
+    record.filePath = managedPath;
+    record.displayName = displayName;
+    record.metadataText = metadataText;
+    record.sourcePath = recordedSource;
+    record.mimeType = meta.mimeType;
+    record.sizeBytes = meta.sizeBytes;
+    record.widthPx = meta.widthPx;
+    record.heightPx = meta.heightPx;
+    record.durationMs = meta.durationMs;
+    record.createdAt = now;
+    return {record, row};
+}
+
+PreparedMediaImport MediaImportService::prepareImport(const QString &sourcePath, const MediaImportOptions &options) const
+{
+    if (!QFileInfo(sourcePath).isFile())
+        throw StateError(QStringLiteral("Selected media file no longer exists."));
+    const MediaItemType type = options.preferredType.value_or(detectMediaType(sourcePath));
+    const std::optional<QString> recordedSource = trimmedOrNone(options.recordSourcePath);
+    const QString managedPath = m_storage.copyIntoManagedStorage(sourcePath, options.preferredName, type);
+    PreparedMediaImport prepared;
+    try {
+        prepared = prepareCopy(sourcePath, managedPath, options, type, recordedSource);
+        if (type == MediaItemType::video) {
+            if (const auto thumb = makeThumbnail(managedPath)) {
+                prepared.row.thumbnailPath = OptText(*thumb);
+                prepared.record.thumbnailPath = thumb;
+            }
+        }
+    } catch (...) {
+        m_storage.deleteManagedAsset(managedPath, prepared.record.thumbnailPath);
+        throw;
+    }
+    return prepared;
+}
+
+void MediaImportService::insertPrepared(SqlConnection &c, QList<PreparedMediaImport> &imports)
+{
+    for (PreparedMediaImport &p : imports)
+        p.record.id = c.insert(p.row);
+}
+
+void MediaImportService::discardPrepared(const QList<PreparedMediaImport> &imports) const
+{
+    for (const PreparedMediaImport &p : imports)
+        m_storage.deleteManagedAsset(p.record.filePath, p.record.thumbnailPath);
 }
 
 MediaImportBatch MediaImportService::importBatch(const QStringList &paths,

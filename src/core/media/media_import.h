@@ -13,6 +13,8 @@
 #include "core/media/media_storage.h"
 #include "core/media/video_probe.h"
 
+#include "core/database/rows.h"
+
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -54,6 +56,14 @@ struct MediaImportBatch {
     bool alreadyRunning = false;
 };
 
+// A file copied into the managed tree, with its row made but not yet written
+// (record.id is 0 until then). Lets a caller write the rows of several files
+// in one transaction of its own, and take the copies back when that fails.
+struct PreparedMediaImport {
+    MediaItemRecord record;
+    MediaItemsCompanion row;
+};
+
 struct MediaImportOptions {
     std::optional<QString> displayNameOverride;
     std::optional<QString> preferredName;
@@ -91,6 +101,17 @@ public:
     // (and a copy whose row could not be written is removed again).
     MediaItemRecord importFile(const QString &sourcePath, const MediaImportOptions &options = {}) const;
 
+    // Copies the file, reads its metadata and makes a video's thumbnail, but
+    // writes no row and never reuses an earlier import. Same errors as
+    // importFile; a failure leaves no copy behind.
+    PreparedMediaImport prepareImport(const QString &sourcePath, const MediaImportOptions &options = {}) const;
+    // Writes the prepared rows in list order on the database worker (call it
+    // inside the caller's transaction) and fills in their ids.
+    static void insertPrepared(SqlConnection &c, QList<PreparedMediaImport> &imports);
+    // Removes the copies and thumbnails of imports whose rows were never
+    // written (only files inside the media tree).
+    void discardPrepared(const QList<PreparedMediaImport> &imports) const;
+
     // One file after another in list order. Progress before each file and a
     // final report; isCancelled is asked before each file. A failing file is
     // recorded and the batch goes on.
@@ -113,6 +134,9 @@ public:
     const std::optional<QString> &workspaceId() const { return m_workspaceId; }
 
 private:
+    PreparedMediaImport prepareCopy(const QString &sourcePath, const QString &managedPath,
+                                    const MediaImportOptions &options, MediaItemType type,
+                                    const std::optional<QString> &recordedSource) const;
     std::optional<QString> makeThumbnail(const QString &videoPath) const;
     void persistThumbnailPath(std::int64_t rowId, const QString &thumbnailPath) const;
 
