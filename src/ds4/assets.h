@@ -33,9 +33,20 @@ inline constexpr char16_t check = 0xE0A9;
 inline constexpr char16_t eye = 0xE0B7;
 inline constexpr char16_t eyeOff = 0xE0B8;
 inline constexpr char16_t search = 0xE0F0; // no code point named by the design; ours
+inline constexpr char16_t plus = 0xE000;
+inline constexpr char16_t chevronRight = 0xE015;
+inline constexpr char16_t kind = 0xE029;
+inline constexpr char16_t clearAll = 0xE02A;
+inline constexpr char16_t restore = 0xE036;
+inline constexpr char16_t minus = 0xE071;
+inline constexpr char16_t next = 0xE07A;
+inline constexpr char16_t previous = 0xE088;
+inline constexpr char16_t loop = 0xE08A;
+inline constexpr char16_t maximize = 0xE09C;
 } // namespace Ds4Glyph
 
-// The resource path of a glyph's SVG, or empty when the glyph has none.
+// The resource path of a glyph's SVG file, or empty when the glyph has none
+// (the few simple shapes drawn from inline SVG below have no file either).
 QString ds4GlyphPath(char16_t glyph);
 
 // Draws `glyph` fitted into `rect` in `color`. Returns false (drawing nothing)

@@ -147,6 +147,12 @@ class TavixButton : public Ds4Pressable {
     Q_OBJECT
 public:
     TavixButton(char16_t glyph, double height, const QColor &hoverColor, QWidget *parent = nullptr);
+    char16_t glyph() const { return m_glyph; }
+    void setGlyph(char16_t glyph)
+    {
+        m_glyph = glyph;
+        update();
+    }
     QColor currentBackground() const;
     QSize sizeHint() const override;
 

@@ -1,7 +1,5 @@
 #include "ds4/color_well.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -104,7 +102,7 @@ Ds4ColorPopover::Ds4ColorPopover(const QColor &current, const QList<QRgb> &swatc
         if (const auto parsed = ds4ParseHex(m_hex->text()); parsed && onChosen)
             onChosen(*parsed);
     });
-    setFixedWidth(int(ds4Px(kWidth)));
+    resize(int(ds4Px(kWidth - 14)), 100);
     layoutCells();
 }
 
@@ -116,7 +114,7 @@ Ds4Pressable *Ds4ColorPopover::swatch(QRgb argb) const
 void Ds4ColorPopover::layoutCells()
 {
     const double pad = ds4Px(6), cell = ds4Px(24), gap = ds4Px(6);
-    const double avail = ds4Px(kWidth) - 2 * pad;
+    const double avail = width() - 2 * pad;
     double x = pad, y = pad;
     for (Ds4Pressable *c : m_cells) {
         if (x + cell > pad + avail + 0.5) {
@@ -130,16 +128,24 @@ void Ds4ColorPopover::layoutCells()
 
 double Ds4ColorPopover::gridBottom() const
 {
-    return m_cells.isEmpty() ? ds4Px(6) : double(m_cells.back()->geometry().bottom() + 1);
+    // Rows of the grid at the width the content is laid out at (its hint
+    // before it has one).
+    const double pad = ds4Px(6), cell = ds4Px(24), gap = ds4Px(6);
+    const double w = width() > 2 * pad + cell ? width() : ds4Px(kWidth - 14);
+    const int perRow = std::max(1, int(std::floor((w - 2 * pad + gap + 0.5) / (cell + gap))));
+    const int rows = (int(m_cells.size()) + perRow - 1) / perRow;
+    return rows == 0 ? pad : pad + rows * cell + (rows - 1) * gap;
 }
 
 QSize Ds4ColorPopover::sizeHint() const
 {
-    return {int(ds4Px(kWidth)), int(std::ceil(gridBottom() + ds4Px(10 + 28 + 6)))};
+    // The surface pads by 6 and draws a 1 px border around this content.
+    return {int(ds4Px(kWidth - 14)), int(std::ceil(gridBottom() + ds4Px(10 + 28 + 6)))};
 }
 
 void Ds4ColorPopover::resizeEvent(QResizeEvent *)
 {
+    layoutCells();
     const double top = gridBottom() + ds4Px(10);
     const double left = ds4Px(6 + 8) + std::ceil(ds4TextWidth(ds4Font(Ds4Type::mono), QStringLiteral("#"))) + ds4Px(4);
     m_hex->setGeometry(QRectF(left, top, width() - left - ds4Px(6 + 8), ds4Px(28)).toRect());
@@ -157,75 +163,27 @@ void Ds4ColorPopover::paintEvent(QPaintEvent *)
                  ds4Font(Ds4Type::mono), c.textTertiary);
 }
 
-namespace {
-
-// A pop-up window with the popover surface look, keeping the caller's theme.
-class PopoverWindow : public Ds4Scope {
-public:
-    PopoverWindow(const Ds4Theme &theme, QWidget *parent) : Ds4Scope(theme, parent)
-    {
-        setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-    std::function<void()> onClosed;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const Ds4Theme &t = theme();
-        ds4PaintBox(p, QRectF(rect()), ds4Px(12), t.glassColor(), t.colors().separator, ds4Px(1));
-    }
-    void closeEvent(QCloseEvent *event) override
-    {
-        if (onClosed)
-            onClosed();
-        Ds4Scope::closeEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            close();
-            return;
-        }
-        Ds4Scope::keyPressEvent(event);
-    }
-};
-
-} // namespace
-
-QWidget *showDs4ColorPopover(QWidget *caller, const QRect &anchorGlobal, const QColor &current,
-                             const QList<QRgb> &swatches, std::function<void(std::optional<QColor>)> done)
+Ds4OverlayRoute *showDs4ColorPopover(QWidget *caller, const QRect &anchorGlobal, const QColor &current,
+                                     const QList<QRgb> &swatches, std::function<void(std::optional<QColor>)> done)
 {
-    auto *window = new PopoverWindow(ds4ThemeOf(caller), caller);
-    auto *content = new Ds4ColorPopover(current, swatches, window);
-    auto *layout = new QHBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    auto answered = std::make_shared<bool>(false);
-    auto finish = std::make_shared<std::function<void(std::optional<QColor>)>>(std::move(done));
-    content->onChosen = [window, answered, finish](const QColor &c) {
-        if (*answered)
-            return;
-        *answered = true;
-        if (*finish)
-            (*finish)(c);
-        window->close();
-    };
-    window->onClosed = [answered, finish] {
-        if (*answered)
-            return;
-        *answered = true;
-        if (*finish)
-            (*finish)(std::nullopt);
-    };
-    window->adjustSize();
-    window->move(anchorGlobal.bottomLeft() + QPoint(0, int(ds4Px(4))));
-    window->show();
+    Ds4ColorPopover *content = nullptr;
+    auto *route = showDs4Popover(
+        caller, anchorGlobal,
+        [&](Ds4OverlayRoute &r) {
+            content = new Ds4ColorPopover(current, swatches);
+            content->onChosen = [&r](const QColor &c) { r.close(c); };
+            return content;
+        },
+        QStringLiteral("Colour"),
+        [done = std::move(done)](const QVariant &result) {
+            if (done)
+                done(result.isValid() ? std::optional<QColor>(result.value<QColor>()) : std::nullopt);
+        },
+        std::nullopt, Ds4ColorPopover::kWidth);
+    // The hex entry has the focus when the popover opens.
     content->hexEditor()->setFocus(Qt::PopupFocusReason);
     content->hexEditor()->selectAll();
-    return window;
+    return route;
 }
 
 // --- Ds4ColorWell ---

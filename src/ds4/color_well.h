@@ -3,6 +3,7 @@
 // (swatch, hex text and optionally the opacity) and the popover of preset
 // swatches with a hex entry that the well opens.
 #include "ds4/color_values.h"
+#include "ds4/popover.h"
 #include "ds4/text_fields.h"
 
 #include <QPointer>
@@ -51,10 +52,10 @@ private:
     Ds4FocusRing *m_hexRing;
 };
 
-// Opens the colour popover below `anchorGlobal` as a pop-up window that keeps
-// `caller`'s appearance; `done` gets the chosen colour, or nothing when the
-// popover is dismissed. Returns the pop-up window.
-QWidget *showDs4ColorPopover(QWidget *caller, const QRect &anchorGlobal, const QColor &current,
+// Opens the colour popover (a ds4 popover 232 wide) anchored to `anchorGlobal`
+// in `caller`'s window; `done` gets the chosen colour, or nothing when the
+// popover is dismissed. Returns the popover's route.
+Ds4OverlayRoute *showDs4ColorPopover(QWidget *caller, const QRect &anchorGlobal, const QColor &current,
                              const QList<QRgb> &swatches, std::function<void(std::optional<QColor>)> done);
 
 class Ds4ColorWell : public Ds4Pressable {
@@ -69,8 +70,8 @@ public:
     void setSwatchOnly(bool swatchOnly);
     void setCompact(bool compact);
     void setSwatches(const QList<QRgb> &swatches) { m_swatches = swatches; }
-    // The open popover window, if any.
-    QWidget *popover() const { return m_popover; }
+    // The open popover's route, if any.
+    Ds4OverlayRoute *popover() const { return m_popover; }
     Ds4NumberField *alphaField() const { return m_alpha; }
     // Applies a colour picked in the popover (alpha kept when showAlpha, else opaque).
     void applyPicked(const QColor &picked);
@@ -89,7 +90,7 @@ private:
     QString m_label;
     QList<QRgb> m_swatches = ds4DefaultSwatches();
     Ds4NumberField *m_alpha;
-    QPointer<QWidget> m_popover;
+    QPointer<Ds4OverlayRoute> m_popover;
 };
 
 } // namespace tavix::ds4

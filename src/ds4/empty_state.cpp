@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tavix::ds4 {
@@ -274,6 +275,110 @@ void Ds4ScrollIndicatorView::sync()
     m_indicator->setVisible(verticalScrollBar()->maximum() > 0);
     m_indicator->raise();
     m_indicator->update();
+}
+
+// --- error line ---
+
+Ds4ErrorLine::Ds4ErrorLine(const QString &message, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ds4-error-line"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMessage(message);
+    ds4Watch(this);
+}
+
+void Ds4ErrorLine::setMessage(const QString &message)
+{
+    m_message = message;
+    // Announced as it changes (a live region).
+    setAccessibleName(message);
+    setVisible(!message.isEmpty());
+    updateGeometry();
+    update();
+}
+
+void Ds4ErrorLine::setStyle(const Ds4TextStyle &style)
+{
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
+void Ds4ErrorLine::setIconSize(double size)
+{
+    m_iconSize = size;
+    updateGeometry();
+    update();
+}
+
+void Ds4ErrorLine::setMaxLines(int maxLines, bool elide)
+{
+    m_maxLines = std::max(1, maxLines);
+    m_elide = elide;
+    updateGeometry();
+    update();
+}
+
+double Ds4ErrorLine::textLeft() const { return ds4Px(m_iconSize) + ds4Px(6); }
+
+QStringList Ds4ErrorLine::shownLines(int width) const
+{
+    const QFont font = ds4Font(m_style);
+    const QFontMetricsF fm(font);
+    const double avail = std::max(1.0, width - textLeft());
+    QTextLayout layout(m_message, font);
+    layout.beginLayout();
+    QStringList lines;
+    int cutAt = -1;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(avail);
+        if (int(lines.size()) == m_maxLines) {
+            cutAt = line.textStart();
+            break;
+        }
+        lines << m_message.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (cutAt >= 0 && !lines.isEmpty()) {
+        // The rest of the text goes on the last line, elided to fit.
+        QString last = lines.back() + QLatin1Char(' ') + m_message.mid(cutAt).trimmed();
+        lines.back() = m_elide ? fm.elidedText(last, Qt::ElideRight, avail) : lines.back();
+    }
+    return lines;
+}
+
+int Ds4ErrorLine::heightForWidth(int width) const
+{
+    if (m_message.isEmpty())
+        return 0;
+    const double lines = double(shownLines(width).size());
+    const double text = lines * ds4LineHeight(m_style);
+    return int(std::ceil(std::max(text, ds4Px(1 + m_iconSize))));
+}
+
+QSize Ds4ErrorLine::sizeHint() const
+{
+    const double w = textLeft() + ds4TextWidth(ds4Font(m_style), m_message);
+    const int width = int(std::ceil(w));
+    return {width, heightForWidth(width)};
+}
+
+void Ds4ErrorLine::paintEvent(QPaintEvent *)
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double icon = ds4Px(m_iconSize);
+    paintDs4Glyph(p, QRectF(0, ds4Px(1), icon, icon), Ds4Glyph::warning, c.danger);
+    const double lh = ds4LineHeight(m_style);
+    double y = 0;
+    const QFont font = ds4Font(m_style);
+    for (const QString &line : shownLines(width())) {
+        ds4PaintText(p, QRectF(textLeft(), y, width() - textLeft(), lh), line, font, c.danger);
+        y += lh;
+    }
 }
 
 } // namespace tavix::ds4

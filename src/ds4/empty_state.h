@@ -54,4 +54,36 @@ private:
     QWidget *m_indicator;
 };
 
+// A one-line (or up to maxLines) inline error in `danger`: the warning glyph
+// and the message. An empty message hides the line, so a form can keep one
+// under a field and just set or clear its text.
+class Ds4ErrorLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ds4ErrorLine(const QString &message = {}, QWidget *parent = nullptr);
+    void setMessage(const QString &message);
+    QString message() const { return m_message; }
+    // Default: 12 px regular, line 16.
+    void setStyle(const Ds4TextStyle &style);
+    void setIconSize(double size);
+    // Lines beyond maxLines are cut; with elide the last shown line ends in "…".
+    void setMaxLines(int maxLines, bool elide = true);
+    // The lines drawn at `width` (after wrapping, cutting and eliding).
+    QStringList shownLines(int width) const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double textLeft() const;
+    QString m_message;
+    Ds4TextStyle m_style = Ds4Type::small;
+    double m_iconSize = 14;
+    int m_maxLines = 1;
+    bool m_elide = true;
+};
+
 } // namespace tavix::ds4

@@ -98,34 +98,47 @@ Ds4TallyChip::Ds4TallyChip(Ds4Tally tally, const QString &label, QWidget *parent
     ds4Watch(this);
 }
 
-QString Ds4TallyChip::text() const
+QString ds4TallyChipText(Ds4Tally tally, const QString &label)
 {
-    return m_label.isEmpty() ? ds4TallyChipStyle(ds4ColorsOf(this), m_tally).label : m_label.toUpper();
+    return label.isEmpty() ? ds4TallyChipStyle(*ds4LightTokens().colors, tally).label : label.toUpper();
 }
 
-QSize Ds4TallyChip::sizeHint() const
+QSizeF ds4TallyChipSize(Ds4Tally tally, const QString &label)
 {
-    const double dot = m_tally == Ds4Tally::live ? 6 + 4 : 0;
-    return {int(std::ceil(6 + dot + ds4TextWidth(ds4Font(Ds4Type::overline), text()) + 6)), 16};
+    const double dot = tally == Ds4Tally::live ? 6 + 4 : 0;
+    return {std::ceil(6 + dot + ds4TextWidth(ds4Font(Ds4Type::overline), ds4TallyChipText(tally, label)) + 6), 16};
 }
 
-void Ds4TallyChip::paintEvent(QPaintEvent *)
+void ds4PaintTallyChip(QPainter &p, const QPointF &origin, const Ds4Colors &colors, Ds4Tally tally,
+                       const QString &label)
 {
-    const auto s = ds4TallyChipStyle(ds4ColorsOf(this), m_tally);
-    QPainter p(this);
+    const auto s = ds4TallyChipStyle(colors, tally);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
+    const QRectF box(origin, ds4TallyChipSize(tally, label));
     ds4PaintBox(p, box, 4, s.fill, s.dashed ? QColor(Qt::transparent) : s.border, s.dashed ? 0 : 1);
     if (s.dashed)
         ds4PaintDashedBorder(p, box, 4, s.border, 1, 3, 2);
-    double x = 6;
-    if (m_tally == Ds4Tally::live) {
+    double x = box.left() + 6;
+    if (tally == Ds4Tally::live) {
         p.setPen(Qt::NoPen);
         p.setBrush(s.text);
-        p.drawEllipse(QRectF(x, 5, 6, 6));
+        p.drawEllipse(QRectF(x, box.top() + 5, 6, 6));
         x += 10;
     }
-    ds4PaintText(p, QRectF(x, 0, width() - x - 6 + 1, height()), text(), ds4Font(Ds4Type::overline), s.text);
+    ds4PaintText(p, QRectF(x, box.top(), box.right() - x - 6 + 1, box.height()), ds4TallyChipText(tally, label),
+                 ds4Font(Ds4Type::overline), s.text);
+    p.restore();
+}
+
+QString Ds4TallyChip::text() const { return ds4TallyChipText(m_tally, m_label); }
+
+QSize Ds4TallyChip::sizeHint() const { return ds4TallyChipSize(m_tally, m_label).toSize(); }
+
+void Ds4TallyChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    ds4PaintTallyChip(p, QPointF(0, 0), ds4ColorsOf(this), m_tally, m_label);
 }
 
 // --- frame ---

@@ -33,6 +33,13 @@ Ds4TallyFrameStyle ds4TallyFrameStyle(const Ds4Theme &theme, std::optional<Ds4Ta
 void ds4PaintDashedBorder(QPainter &p, const QRectF &rect, double radius, const QColor &color, double stroke,
                           double dash, double gap);
 
+// The chip's text (a custom label upper-cased, else the default), its size
+// and its painting at `origin`, for controls that draw a chip themselves.
+QString ds4TallyChipText(Ds4Tally tally, const QString &label = {});
+QSizeF ds4TallyChipSize(Ds4Tally tally, const QString &label = {});
+void ds4PaintTallyChip(QPainter &p, const QPointF &origin, const Ds4Colors &colors, Ds4Tally tally,
+                       const QString &label = {});
+
 class Ds4TallyChip : public QWidget {
     Q_OBJECT
 public:

@@ -77,6 +77,8 @@ signals:
 protected:
     // Calls the tap handler and emits tapped(); override to add behaviour.
     virtual void activate();
+    // The handler given to setOnTap (for subclasses that wrap the call).
+    const std::function<void()> &tapHandler() const { return m_onTap; }
     // For controls whose interactivity depends on more than the handler (busy).
     void setInteractiveFlag(bool interactive);
     // Draw the control; `state` is pressState().

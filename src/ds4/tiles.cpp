@@ -54,27 +54,135 @@ int Ds4TileGrid::heightForWidth(int width) const { return place(width, false); }
 QSize Ds4TileGrid::sizeHint() const { return {int(m_min), place(int(m_min), false)}; }
 void Ds4TileGrid::resizeEvent(QResizeEvent *) { place(width(), true); }
 
-// --- thumbnail tile ---
+// --- tile body ---
 
 namespace {
 constexpr double kLabelRow = 24;
 constexpr double kBadge = 16;
+const QColor kBadgeFill = QColor::fromRgba(0xA3000000);
+
+void paintGlyphBadge(QPainter &p, const QRectF &b, char16_t glyph)
+{
+    ds4PaintBox(p, b, 4, kBadgeFill);
+    paintDs4Glyph(p, QRectF(b.center() - QPointF(6, 6), QSizeF(12, 12)), glyph, Qt::white);
+}
+} // namespace
+
+Ds4TileBody::Ds4TileBody(QWidget *picture, std::optional<Ds4Tally> tally, bool selected, const QString &semanticLabel,
+                         const QString &tooltip, QWidget *parent)
+    : Ds4Pressable(parent), m_picture(picture), m_tally(tally), m_selected(selected), m_box([this] { update(); })
+{
+    setAccessibleName(semanticLabel);
+    if (!tooltip.isEmpty())
+        setToolTip(tooltip);
+    setOnTap([] {}); // presses are routed in activate()
+    if (m_picture) {
+        m_picture->setParent(this);
+        m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    connect(this, &Ds4Pressable::pressStateChanged, this, &Ds4TileBody::syncBox);
+    syncBox();
 }
 
-Ds4ThumbnailTile::Ds4ThumbnailTile(const Fields &fields, QWidget *parent) : Ds4Pressable(parent), m_f(fields)
+void Ds4TileBody::syncBox()
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    m_box.setTarget({pressState().hovered ? c.surfaceAlt.color() : c.surface.color(), Qt::transparent, 0, 12});
+}
+
+void Ds4TileBody::activate()
+{
+    // Select on every press; a second press within the window acts as well.
+    const bool isDouble = m_gate.tap();
+    if (onTap)
+        onTap();
+    if (isDouble && onDoubleTap)
+        onDoubleTap();
+    emit tapped();
+}
+
+void Ds4TileBody::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        if (onSecondaryTap)
+            onSecondaryTap(event->globalPosition().toPoint());
+        return;
+    }
+    Ds4Pressable::mousePressEvent(event);
+}
+
+void Ds4TileBody::resizeEvent(QResizeEvent *event)
+{
+    Ds4Pressable::resizeEvent(event);
+    if (m_picture) {
+        const QRect r = pictureRect().toRect();
+        m_picture->setGeometry(r);
+        // Clip the picture to the rounded corners of its area.
+        m_picture->setMask(QRegion(ds4RoundedPath(QRectF(QPointF(0, 0), QSizeF(r.size())), 8)
+                                       .toFillPolygon()
+                                       .toPolygon()));
+    }
+}
+
+double Ds4TileBody::textBadgeWidth(const QString &text)
+{
+    return 8 + std::ceil(ds4TextWidth(ds4Font(Ds4Type::mono, 0, 10), text));
+}
+
+void Ds4TileBody::paintTextBadge(QPainter &p, const QRectF &rect, const QString &text)
+{
+    ds4PaintBox(p, rect, 4, kBadgeFill);
+    ds4PaintText(p, rect, text, ds4Font(Ds4Type::mono, 0, 10), Qt::white, Qt::AlignCenter);
+}
+
+void Ds4TileBody::paintControl(QPainter &p, const Ds4PressState &state)
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    const Ds4Theme &theme = ds4ThemeOf(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF box = QRectF(rect());
+    // Pressed tiles shrink to 0.98 about their centre.
+    if (state.pressed) {
+        p.translate(box.center());
+        p.scale(0.98, 0.98);
+        p.translate(-box.center());
+    }
+    const auto frame = ds4TallyFrameStyle(theme, m_tally, m_selected);
+    const bool outside = frame.ring == Ds4TallyFrameStyle::Ring::outside;
+    // Booth rings lie outside the frame: keep one pixel for them.
+    if (outside)
+        box.adjust(1, 1, -1, -1);
+    ds4PaintBox(p, box, 12, m_box.current().fill);
+    ds4PaintBox(p, pictureRect(), 8, c.mediaBackdrop);
+    paintContent(p, state);
+    if (drawsSeparatorBorder()) {
+        ds4PaintBox(p, box, 12, Qt::transparent, c.separator, 1);
+        return;
+    }
+    if (frame.width > 0) {
+        if (frame.dashed)
+            ds4PaintDashedBorder(p, box, 12, frame.color, frame.width, 6, 4);
+        else
+            ds4PaintBox(p, box, 12, Qt::transparent, frame.color, frame.width);
+    }
+    if (frame.ring == Ds4TallyFrameStyle::Ring::inside)
+        ds4PaintBox(p, box.adjusted(frame.width, frame.width, -frame.width, -frame.width),
+                    ds4InnerRadius(12, frame.width), Qt::transparent, c.selection, 1);
+    else if (outside)
+        ds4PaintBox(p, QRectF(rect()), 13, Qt::transparent, c.selection, 1);
+}
+
+// --- thumbnail tile ---
+
+Ds4ThumbnailTile::Ds4ThumbnailTile(const Fields &fields, QWidget *parent)
+    : Ds4TileBody(fields.picture, fields.tally, fields.selected, fields.semanticLabel, fields.tooltip, parent),
+      m_f(fields)
 {
     setObjectName(QStringLiteral("ds4-thumbnail-tile-body"));
-    setAccessibleName(m_f.semanticLabel);
-    if (!m_f.tooltip.isEmpty())
-        setToolTip(m_f.tooltip);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setOnTap([] {}); // presses are routed in activate()
-    if (m_f.picture) {
-        m_f.picture->setParent(this);
-        m_f.picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
 }
 
 double Ds4ThumbnailTile::aspectRatio() const { return m_f.aspectRatio > 0 ? m_f.aspectRatio : 16.0 / 9.0; }
@@ -93,13 +201,7 @@ int Ds4ThumbnailTile::heightForWidth(int width) const
 
 QSize Ds4ThumbnailTile::sizeHint() const { return {160, heightForWidth(160)}; }
 
-double Ds4ThumbnailTile::badgeWidth(bool loop) const
-{
-    if (loop)
-        return kBadge;
-    QFont f = ds4Font(Ds4Type::mono, 0, 10);
-    return 8 + std::ceil(ds4TextWidth(f, m_f.duration));
-}
+double Ds4ThumbnailTile::badgeWidth(bool loop) const { return loop ? kBadge : textBadgeWidth(m_f.duration); }
 
 QRectF Ds4ThumbnailTile::bottomBadgesRect() const
 {
@@ -112,70 +214,21 @@ QRectF Ds4ThumbnailTile::bottomBadgesRect() const
     return {pic.right() - 4 - w, pic.bottom() - bottom - kBadge, w, kBadge};
 }
 
-void Ds4ThumbnailTile::activate()
-{
-    // Select on every press; a second press within the window acts as well.
-    const bool isDouble = m_gate.tap();
-    if (onTap)
-        onTap();
-    if (isDouble && onDoubleTap)
-        onDoubleTap();
-    emit tapped();
-}
-
-void Ds4ThumbnailTile::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        if (onSecondaryTap)
-            onSecondaryTap(event->globalPosition().toPoint());
-        return;
-    }
-    Ds4Pressable::mousePressEvent(event);
-}
-
-void Ds4ThumbnailTile::resizeEvent(QResizeEvent *event)
-{
-    Ds4Pressable::resizeEvent(event);
-    if (m_f.picture)
-        m_f.picture->setGeometry(pictureRect().toRect());
-}
-
-void Ds4ThumbnailTile::paintControl(QPainter &p, const Ds4PressState &state)
+void Ds4ThumbnailTile::paintContent(QPainter &p, const Ds4PressState &)
 {
     const Ds4Colors &c = ds4ColorsOf(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    // Pressed tiles shrink to 0.98 about their centre.
-    if (state.pressed) {
-        p.translate(box.center());
-        p.scale(0.98, 0.98);
-        p.translate(-box.center());
-    }
-    ds4PaintBox(p, box, 12, state.hovered ? c.surfaceAlt : c.surface);
     const QRectF pic = pictureRect();
-    ds4PaintBox(p, pic, 8, c.mediaBackdrop);
-
-    const QColor badgeFill = QColor::fromRgba(0xA3000000);
-    if (m_f.kindMarker) {
-        const QRectF b(pic.right() - 4 - kBadge, pic.top() + 4, kBadge, kBadge);
-        ds4PaintBox(p, b, 4, badgeFill);
-        paintDs4Glyph(p, b.adjusted(2, 2, -2, -2), 0xE029, Qt::white);
-    }
+    if (m_f.kindMarker)
+        paintGlyphBadge(p, QRectF(pic.right() - 4 - kBadge, pic.top() + 4, kBadge, kBadge), Ds4Glyph::kind);
     QRectF row = bottomBadgesRect();
     if (!row.isEmpty()) {
         double x = row.left();
         if (m_f.loops) {
-            const QRectF b(x, row.top(), kBadge, kBadge);
-            ds4PaintBox(p, b, 4, badgeFill);
-            paintDs4Glyph(p, b.adjusted(2, 2, -2, -2), 0xE08A, Qt::white);
+            paintGlyphBadge(p, QRectF(x, row.top(), kBadge, kBadge), Ds4Glyph::loop);
             x += kBadge + 2;
         }
-        if (!m_f.duration.isEmpty()) {
-            const QRectF b(x, row.top(), badgeWidth(false), kBadge);
-            ds4PaintBox(p, b, 4, badgeFill);
-            ds4PaintText(p, b, m_f.duration, ds4Font(Ds4Type::mono, 0, 10), Qt::white, Qt::AlignCenter);
-        }
+        if (!m_f.duration.isEmpty())
+            paintTextBadge(p, QRectF(x, row.top(), badgeWidth(false), kBadge), m_f.duration);
     }
     if (m_f.progress) {
         const QRectF track(pic.left(), pic.bottom() - 3, pic.width(), 3);
@@ -183,6 +236,8 @@ void Ds4ThumbnailTile::paintControl(QPainter &p, const Ds4PressState &state)
         p.fillRect(QRectF(track.left(), track.top(), track.width() * std::clamp(*m_f.progress, 0.0, 1.0), 3),
                    Qt::white);
     }
+    if (m_f.tally)
+        ds4PaintTallyChip(p, pic.topLeft() + QPointF(4, 4), c, *m_f.tally);
 
     // Label row: group bar, index, title · subtitle, meta.
     const double top = pic.bottom() + 4;
@@ -209,29 +264,98 @@ void Ds4ThumbnailTile::paintControl(QPainter &p, const Ds4PressState &state)
     if (!m_f.subtitle.isEmpty() && x + titleW < right)
         ds4PaintText(p, QRectF(x + titleW, top, right - x - titleW, kLabelRow),
                      QStringLiteral(" · ") + m_f.subtitle, ds4Font(Ds4Type::caption), c.textTertiary);
+}
+
+// --- media card ---
+
+Ds4MediaCard::Ds4MediaCard(const Fields &fields, QWidget *parent)
+    : Ds4TileBody(fields.picture, fields.tally, fields.selected, fields.semanticLabel, fields.tooltip, parent),
+      m_f(fields)
+{
+    setObjectName(QStringLiteral("ds4-media-card"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QRectF Ds4MediaCard::pictureRect() const
+{
+    const double w = std::max(0.0, width() - 8.0);
+    return {4, 4, w, w * 9 / 16};
+}
+
+int Ds4MediaCard::heightForWidth(int width) const
+{
+    const double w = std::max(0.0, width - 8.0);
+    // picture, then 4 + title line 16 + subtitle line 14 + 2, inside 4 px padding
+    return int(std::ceil(4 + w * 9 / 16 + 4 + 16 + 14 + 2 + 4));
+}
+
+QSize Ds4MediaCard::sizeHint() const { return {160, heightForWidth(160)}; }
+
+QRectF Ds4MediaCard::checkBadgeRect() const
+{
+    if (!m_f.selected)
+        return {};
+    return {pictureRect().topLeft() + QPointF(4, 4), QSizeF(18, 18)};
+}
+
+QRectF Ds4MediaCard::durationBadgeRect() const
+{
+    if (m_f.duration.isEmpty())
+        return {};
+    const QRectF pic = pictureRect();
+    const double w = textBadgeWidth(m_f.duration);
+    return {pic.right() - 4 - w, pic.bottom() - 4 - kBadge, w, kBadge};
+}
+
+void Ds4MediaCard::paintContent(QPainter &p, const Ds4PressState &)
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    const QRectF pic = pictureRect();
+    double x = pic.left() + 4;
+    if (const QRectF check = checkBadgeRect(); !check.isEmpty()) {
+        ds4PaintBox(p, check, 4, c.accent);
+        paintDs4Glyph(p, QRectF(check.center() - QPointF(7, 7), QSizeF(14, 14)), Ds4Glyph::check, Qt::white);
+        x = check.right() + 4;
+    }
     if (m_f.tally) {
-        Ds4TallyChip chip(*m_f.tally);
-        const QSize hint = chip.sizeHint();
-        chip.resize(hint);
-        p.save();
-        p.translate(pic.topLeft() + QPointF(4, 4));
-        chip.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-        p.restore();
+        // Centred on the 18 px check badge's row.
+        ds4PaintTallyChip(p, QPointF(x, pic.top() + 4 + (m_f.selected ? 1 : 0)), c, *m_f.tally);
     }
-    if (drawsSeparatorBorder()) {
-        ds4PaintBox(p, box, 12, Qt::transparent, c.separator, 1);
-        return;
+    if (const QRectF d = durationBadgeRect(); !d.isEmpty())
+        paintTextBadge(p, d, m_f.duration);
+    const double left = 4 + 4, w = width() - 16;
+    double y = pic.bottom() + 4;
+    ds4PaintText(p, QRectF(left, y, w, 16), m_f.title, ds4Font(Ds4Type::small, 500), c.text);
+    y += 16;
+    ds4PaintText(p, QRectF(left, y, w, 14), m_f.subtitle, ds4Font(Ds4Type::caption), c.textTertiary);
+}
+
+// --- media tile ---
+
+Ds4MediaTile::Ds4MediaTile(const Fields &fields, QWidget *parent)
+    : Ds4TileBody(fields.picture, fields.tally, fields.selected, fields.semanticLabel, fields.tooltip, parent),
+      m_f(fields)
+{
+    setObjectName(QStringLiteral("ds4-media-tile-body"));
+    setFixedSize(108, 82);
+}
+
+QRectF Ds4MediaTile::pictureRect() const { return {4, 4, width() - 8.0, 56}; }
+
+void Ds4MediaTile::paintContent(QPainter &p, const Ds4PressState &)
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    const QRectF pic = pictureRect();
+    if (m_f.tally)
+        ds4PaintTallyChip(p, pic.topLeft() + QPointF(4, 4), c, *m_f.tally);
+    if (!m_f.duration.isEmpty()) {
+        const double w = textBadgeWidth(m_f.duration);
+        paintTextBadge(p, QRectF(pic.right() - 4 - w, pic.bottom() - 4 - kBadge, w, kBadge), m_f.duration);
     }
-    const auto frame = ds4TallyFrameStyle(ds4ThemeOf(this), m_f.tally, m_f.selected);
-    if (frame.width > 0) {
-        if (frame.dashed)
-            ds4PaintDashedBorder(p, box, 12, frame.color, frame.width, 6, 4);
-        else
-            ds4PaintBox(p, box, 12, Qt::transparent, frame.color, frame.width);
-    }
-    if (frame.ring == Ds4TallyFrameStyle::Ring::inside)
-        ds4PaintBox(p, box.adjusted(frame.width, frame.width, -frame.width, -frame.width),
-                    ds4InnerRadius(12, frame.width), Qt::transparent, c.selection, 1);
+    ds4PaintText(p, QRectF(4 + 2, pic.bottom() + 4, width() - 8 - 4, 14), m_f.title, ds4Font(Ds4Type::caption),
+                 c.text);
 }
 
 } // namespace tavix::ds4

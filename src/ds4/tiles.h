@@ -37,8 +37,50 @@ private:
     QList<QWidget *> m_tiles;
 };
 
+// What the thumbnail tile, the media card and the media tile share: a press
+// selects (onTap) and a second press within 275 ms acts as well (onDoubleTap);
+// a right press reports its global position; the body shrinks to 0.98 while
+// pressed, fills surfaceAlt while hovered (120 ms), wears the tally frame and,
+// when idle (not selected, no tally), a separator border. Always enabled.
+class Ds4TileBody : public Ds4Pressable {
+    Q_OBJECT
+public:
+    std::function<void()> onTap;
+    std::function<void()> onDoubleTap;
+    std::function<void(const QPoint &globalPos)> onSecondaryTap;
+
+    // Picture area in widget coordinates.
+    virtual QRectF pictureRect() const = 0;
+    bool drawsSeparatorBorder() const { return !m_selected && !m_tally; }
+    bool isSelected() const { return m_selected; }
+    std::optional<Ds4Tally> tally() const { return m_tally; }
+    QColor currentFill() const { return m_box.current().fill; }
+
+protected:
+    Ds4TileBody(QWidget *picture, std::optional<Ds4Tally> tally, bool selected, const QString &semanticLabel,
+                const QString &tooltip, QWidget *parent);
+    // Draws what lies over and under the picture (badges, labels).
+    virtual void paintContent(QPainter &p, const Ds4PressState &state) = 0;
+    void activate() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintControl(QPainter &p, const Ds4PressState &state) override;
+    double focusRadius() const override { return 12; }
+    // A black-at-64 % badge with `text` in the mono style, 4 px side padding.
+    static double textBadgeWidth(const QString &text);
+    static void paintTextBadge(QPainter &p, const QRectF &rect, const QString &text);
+
+private:
+    void syncBox();
+    QWidget *m_picture;
+    std::optional<Ds4Tally> m_tally;
+    bool m_selected;
+    Ds4DoubleTapGate m_gate;
+    Ds4DecorationAnimator m_box;
+};
+
 // The slide or cue thumbnail of navigators.
-class Ds4ThumbnailTile : public Ds4Pressable {
+class Ds4ThumbnailTile : public Ds4TileBody {
     Q_OBJECT
 public:
     struct Fields {
@@ -61,34 +103,68 @@ public:
     };
     explicit Ds4ThumbnailTile(const Fields &fields, QWidget *parent = nullptr);
 
-    std::function<void()> onTap;
-    std::function<void()> onDoubleTap;
-    std::function<void(const QPoint &globalPos)> onSecondaryTap;
-
     // The ratio drawn (16:9 when the given one is not positive).
     double aspectRatio() const;
-    // Picture area in widget coordinates.
-    QRectF pictureRect() const;
+    QRectF pictureRect() const override;
     // Where the loop and duration badges sit (their row's rectangle), empty when neither.
     QRectF bottomBadgesRect() const;
-    // The separator border shows only on idle tiles (not selected, no tally);
-    // otherwise the tally frame draws the outline.
-    bool drawsSeparatorBorder() const { return !m_f.selected && !m_f.tally; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
-    void activate() override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintControl(QPainter &p, const Ds4PressState &state) override;
-    double focusRadius() const override { return 12; }
+    void paintContent(QPainter &p, const Ds4PressState &state) override;
 
 private:
     double badgeWidth(bool loop) const;
     Fields m_f;
-    Ds4DoubleTapGate m_gate;
+};
+
+// A media item in the media bin's grid: a 16:9 picture over a title and a
+// subtitle; a check badge when selected, the tally chip and a duration badge.
+class Ds4MediaCard : public Ds4TileBody {
+    Q_OBJECT
+public:
+    struct Fields {
+        QWidget *picture = nullptr;
+        QString title;
+        QString subtitle;
+        QString semanticLabel;
+        std::optional<Ds4Tally> tally;
+        bool selected = false;
+        QString duration;
+        QString tooltip;
+    };
+    explicit Ds4MediaCard(const Fields &fields, QWidget *parent = nullptr);
+    QRectF pictureRect() const override;
+    // Rectangles of the badges (empty when not shown).
+    QRectF checkBadgeRect() const;
+    QRectF durationBadgeRect() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &p, const Ds4PressState &state) override;
+
+private:
+    Fields m_f;
+};
+
+// The small fixed-size (108 x 82) media item of compact bins.
+class Ds4MediaTile : public Ds4TileBody {
+    Q_OBJECT
+public:
+    using Fields = Ds4MediaCard::Fields; // the subtitle is not shown
+    explicit Ds4MediaTile(const Fields &fields, QWidget *parent = nullptr);
+    QRectF pictureRect() const override;
+    QSize sizeHint() const override { return {108, 82}; }
+
+protected:
+    void paintContent(QPainter &p, const Ds4PressState &state) override;
+
+private:
+    Fields m_f;
 };
 
 } // namespace tavix::ds4
