@@ -1,0 +1,139 @@
+#pragma once
+// A multi-window facility in memory. Windows answer "projector.ready" as
+// ready for the role of their creation argument, accept every configure and
+// disappear from the window list on "projector.close", unless a test changes
+// their responder or makes them linger. A responder that returns none holds
+// the reply (the window never answers).
+#include "core/windows/multi_window.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace tavix::live::test {
+
+class FakeMultiWindowFacility;
+
+class FakeWindow final : public core::WindowController {
+public:
+    using Responder = std::function<std::optional<core::WindowMethodResult>(const QString &, const OJson &)>;
+    struct Call {
+        QString method;
+        OJson arguments;
+    };
+
+    FakeWindow(FakeMultiWindowFacility *facility, QString id, QString role)
+        : m_facility(facility), m_id(std::move(id)), m_role(std::move(role))
+    {
+    }
+
+    QString windowId() const override { return m_id; }
+    void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override;
+    void setMethodHandler(core::WindowMethodHandler handler) override { m_handler = std::move(handler); }
+
+    // What the window would answer by default.
+    std::optional<core::WindowMethodResult> defaultAnswer(const QString &method, const OJson &) const
+    {
+        if (method == QLatin1String("projector.ready"))
+            return core::WindowMethodResult::success(OJson{{"ready", true}, {"role", m_role.toStdString()}});
+        return core::WindowMethodResult::success();
+    }
+
+    int count(const QString &method) const
+    {
+        int n = 0;
+        for (const auto &c : calls)
+            n += c.method == method ? 1 : 0;
+        return n;
+    }
+    // Arguments of the last call of the method (null when none).
+    OJson lastArguments(const QString &method) const
+    {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->method == method)
+                return it->arguments;
+        return nullptr;
+    }
+
+    // Calls a handler installed on this window (the main window's, in tests).
+    std::optional<core::WindowMethodResult> callHandler(const QString &method, const OJson &arguments)
+    {
+        std::optional<core::WindowMethodResult> answer;
+        if (m_handler)
+            m_handler(method, arguments, [&](const core::WindowMethodResult &r) { answer = r; });
+        return answer;
+    }
+
+    QList<Call> calls;
+    Responder responder;
+    QList<core::WindowReply> held;
+    bool linger = false; // stays listed after "projector.close"
+    bool closed = false; // gone: every call fails with "window-closed"
+
+private:
+    FakeMultiWindowFacility *m_facility;
+    QString m_id;
+    QString m_role;
+    core::WindowMethodHandler m_handler;
+};
+
+class FakeMultiWindowFacility final : public core::MultiWindowFacility {
+public:
+    FakeMultiWindowFacility() : main(std::make_shared<FakeWindow>(this, QStringLiteral("0"), QString())) {}
+
+    std::shared_ptr<core::WindowController> createWindow(const QString &argument) override
+    {
+        const auto parsed = OJson::parse(argument.toStdString(), nullptr, false);
+        const QString role = parsed.is_object() && parsed.contains("role")
+                                 ? QString::fromStdString(parsed["role"].get<std::string>())
+                                 : QString();
+        auto w = std::make_shared<FakeWindow>(this, QString::number(m_nextId++), role);
+        w->responder = nextResponder;
+        created.append(w);
+        return w;
+    }
+    QStringList windowIds() const override
+    {
+        QStringList ids;
+        for (const auto &w : created)
+            if (!w->closed)
+                ids << w->windowId();
+        return ids;
+    }
+    std::shared_ptr<core::WindowController> windowById(const QString &id) override
+    {
+        for (const auto &w : created)
+            if (w->windowId() == id && !w->closed)
+                return w;
+        return nullptr;
+    }
+    std::shared_ptr<core::WindowController> currentWindow() override { return main; }
+
+    std::shared_ptr<FakeWindow> main;
+    QList<std::shared_ptr<FakeWindow>> created;
+    FakeWindow::Responder nextResponder; // given to each new window
+
+private:
+    int m_nextId = 1;
+};
+
+inline void FakeWindow::invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply)
+{
+    calls.append({method, arguments});
+    if (closed)
+        return reply(core::WindowMethodResult::failure(QStringLiteral("window-closed"), QStringLiteral("gone")));
+    const auto answer = responder ? responder(method, arguments) : defaultAnswer(method, arguments);
+    if (!answer) {
+        held.append(std::move(reply));
+        return;
+    }
+    if (method == QLatin1String("projector.close") && !linger)
+        closed = true;
+    reply(*answer);
+}
+
+} // namespace tavix::live::test
