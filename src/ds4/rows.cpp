@@ -666,6 +666,8 @@ Ds4ClearAllButton::Ds4ClearAllButton(std::function<void()> onClear, const QStrin
     m_hold->onConfirm = std::move(onClear);
     m_caption->setObjectName(QStringLiteral("ds4-layer-stack-clear-all-caption"));
     m_caption->setMinimumHeight(int(std::ceil(ds4LineHeight(Ds4Type::caption))));
+    // Room for the armed text from the start, so arming does not relayout.
+    m_caption->setMinimumWidth(int(std::ceil(ds4TextWidth(ds4Font(Ds4Type::caption), clearAllArmedLabel(shortcut)))));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(int(ds4Px(6)));

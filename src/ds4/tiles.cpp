@@ -68,9 +68,34 @@ void paintGlyphBadge(QPainter &p, const QRectF &b, char16_t glyph)
 }
 } // namespace
 
+// Lies over the tile's picture so badges and the frame stay visible above it.
+class Ds4TileOverlay : public QWidget {
+public:
+    explicit Ds4TileOverlay(Ds4TileBody *tile) : QWidget(tile), m_tile(tile)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        m_tile->paintOverlay(p, m_tile->pressState());
+    }
+
+private:
+    Ds4TileBody *m_tile;
+};
+
 Ds4TileBody::Ds4TileBody(QWidget *picture, std::optional<Ds4Tally> tally, bool selected, const QString &semanticLabel,
                          const QString &tooltip, QWidget *parent)
-    : Ds4Pressable(parent), m_picture(picture), m_tally(tally), m_selected(selected), m_box([this] { update(); })
+    : Ds4Pressable(parent), m_picture(picture), m_overlay(new Ds4TileOverlay(this)), m_tally(tally),
+      m_selected(selected), m_box([this] {
+          update();
+          m_overlay->update();
+      })
 {
     setAccessibleName(semanticLabel);
     if (!tooltip.isEmpty())
@@ -80,6 +105,7 @@ Ds4TileBody::Ds4TileBody(QWidget *picture, std::optional<Ds4Tally> tally, bool s
         m_picture->setParent(this);
         m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    m_overlay->raise();
     connect(this, &Ds4Pressable::pressStateChanged, this, &Ds4TileBody::syncBox);
     syncBox();
 }
@@ -88,6 +114,7 @@ void Ds4TileBody::syncBox()
 {
     const Ds4Colors &c = ds4ColorsOf(this);
     m_box.setTarget({pressState().hovered ? c.surfaceAlt.color() : c.surface.color(), Qt::transparent, 0, 12});
+    m_overlay->update();
 }
 
 void Ds4TileBody::activate()
@@ -115,6 +142,7 @@ void Ds4TileBody::mousePressEvent(QMouseEvent *event)
 void Ds4TileBody::resizeEvent(QResizeEvent *event)
 {
     Ds4Pressable::resizeEvent(event);
+    m_overlay->setGeometry(rect());
     if (m_picture) {
         const QRect r = pictureRect().toRect();
         m_picture->setGeometry(r);
@@ -136,25 +164,40 @@ void Ds4TileBody::paintTextBadge(QPainter &p, const QRectF &rect, const QString 
     ds4PaintText(p, rect, text, ds4Font(Ds4Type::mono, 0, 10), Qt::white, Qt::AlignCenter);
 }
 
+namespace {
+// Pressed tiles shrink to 0.98 about their centre.
+void applyPressScale(QPainter &p, const QRectF &box, bool pressed)
+{
+    if (!pressed)
+        return;
+    p.translate(box.center());
+    p.scale(0.98, 0.98);
+    p.translate(-box.center());
+}
+} // namespace
+
 void Ds4TileBody::paintControl(QPainter &p, const Ds4PressState &state)
 {
     const Ds4Colors &c = ds4ColorsOf(this);
-    const Ds4Theme &theme = ds4ThemeOf(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF box = QRectF(rect());
-    // Pressed tiles shrink to 0.98 about their centre.
-    if (state.pressed) {
-        p.translate(box.center());
-        p.scale(0.98, 0.98);
-        p.translate(-box.center());
-    }
-    const auto frame = ds4TallyFrameStyle(theme, m_tally, m_selected);
-    const bool outside = frame.ring == Ds4TallyFrameStyle::Ring::outside;
+    applyPressScale(p, box, state.pressed);
     // Booth rings lie outside the frame: keep one pixel for them.
-    if (outside)
+    if (ds4TallyFrameStyle(ds4ThemeOf(this), m_tally, m_selected).ring == Ds4TallyFrameStyle::Ring::outside)
         box.adjust(1, 1, -1, -1);
     ds4PaintBox(p, box, 12, m_box.current().fill);
     ds4PaintBox(p, pictureRect(), 8, c.mediaBackdrop);
+}
+
+void Ds4TileBody::paintOverlay(QPainter &p, const Ds4PressState &state)
+{
+    const Ds4Colors &c = ds4ColorsOf(this);
+    QRectF box = QRectF(rect());
+    applyPressScale(p, box, state.pressed);
+    const auto frame = ds4TallyFrameStyle(ds4ThemeOf(this), m_tally, m_selected);
+    const bool outside = frame.ring == Ds4TallyFrameStyle::Ring::outside;
+    if (outside)
+        box.adjust(1, 1, -1, -1);
     paintContent(p, state);
     if (drawsSeparatorBorder()) {
         ds4PaintBox(p, box, 12, Qt::transparent, c.separator, 1);

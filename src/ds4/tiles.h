@@ -71,8 +71,12 @@ protected:
     static void paintTextBadge(QPainter &p, const QRectF &rect, const QString &text);
 
 private:
+    friend class Ds4TileOverlay;
     void syncBox();
+    // Badges, labels and the outline, painted over the picture widget.
+    void paintOverlay(QPainter &p, const Ds4PressState &state);
     QWidget *m_picture;
+    QWidget *m_overlay;
     std::optional<Ds4Tally> m_tally;
     bool m_selected;
     Ds4DoubleTapGate m_gate;

@@ -130,13 +130,19 @@ TavixWindowControls::TavixWindowControls(QWidget *parent)
         else
             window()->close();
     });
-    setMaximized(false);
+    applyMaximized(false);
     watchWindow();
 }
 
 void TavixWindowControls::setOperations(Operations operations) { m_ops = std::move(operations); }
 
 void TavixWindowControls::setMaximized(bool maximized)
+{
+    m_driven = true;
+    applyMaximized(maximized);
+}
+
+void TavixWindowControls::applyMaximized(bool maximized)
 {
     m_maximized = maximized;
     m_max->setGlyph(maximized ? Ds4Glyph::restore : Ds4Glyph::maximize);
@@ -153,7 +159,8 @@ void TavixWindowControls::watchWindow()
     m_window = w;
     if (w && w != this) {
         w->installEventFilter(this);
-        setMaximized(w->isMaximized());
+        if (!m_driven)
+            applyMaximized(w->isMaximized());
     }
 }
 
@@ -167,7 +174,7 @@ bool TavixWindowControls::event(QEvent *event)
 bool TavixWindowControls::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::WindowStateChange)
-        setMaximized(m_window->isMaximized());
+        applyMaximized(m_window->isMaximized());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -86,8 +86,10 @@ protected:
 
 private:
     void watchWindow();
+    void applyMaximized(bool maximized);
     Operations m_ops;
     bool m_maximized = false;
+    bool m_driven = false; // setMaximized was called: the caller tells the state
     QPointer<QWidget> m_window;
     TavixWindowButton *m_min, *m_max, *m_close;
 };

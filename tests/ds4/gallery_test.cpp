@@ -5,6 +5,7 @@
 #include "ds4/hold_button.h"
 #include "ds4/settings_form.h"
 #include "ds4_fixture.h"
+#include "gallery_rows.h"
 #include "gallery_surfaces.h"
 
 #include <QGridLayout>
@@ -258,6 +259,8 @@ void fill(Gallery &g)
     g.row(QStringLiteral("card, settings"), {card, section});
 
     for (const auto &[caption, widgets] : surfaceGalleryRows())
+        g.row(caption, widgets);
+    for (const auto &[caption, widgets] : rowsGalleryRows())
         g.row(caption, widgets);
 }
 
