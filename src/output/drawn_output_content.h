@@ -3,8 +3,10 @@
 // message) with the transition between two prepared scenes, or the stage
 // texts. Pure QtGui; the window hosts it and repaints while it animates.
 #include "core/clock.h"
+#include "live/audience_layer_views.h"
 #include "live/output_management.h"
 #include "output/configure_reader.h"
+#include "output/native_projection_sync.h"
 
 #include <QPainter>
 #include <QRectF>
@@ -16,7 +18,9 @@ namespace tavix::output {
 
 class DrawnOutputContent {
 public:
-    DrawnOutputContent(live::ManagedOutputRole role, const core::Clock &clock);
+    // services: where pictures and file presence come from (null: shared).
+    DrawnOutputContent(live::ManagedOutputRole role, const core::Clock &clock,
+                       live::AudienceViewServices services = {});
     ~DrawnOutputContent();
     DrawnOutputContent(const DrawnOutputContent &) = delete;
     DrawnOutputContent &operator=(const DrawnOutputContent &) = delete;
@@ -33,6 +37,11 @@ public:
     void paint(QPainter &painter, const QRectF &bounds) const;
     // Token of the scene last applied (for the frame report).
     QString activationToken() const;
+
+    // What the last sync of an audience window decided (default for stage).
+    const NativeProjectionSnapshot &nativeProjection() const;
+    // The transition surface's packet (current and outgoing scene).
+    AudienceRenderPacket renderPacket() const;
 
 private:
     struct State;

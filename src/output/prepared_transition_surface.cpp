@@ -1,0 +1,162 @@
+#include "output/prepared_transition_surface.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavix::output {
+
+void PreparedAudienceScene::paint(QPainter &painter, const QRectF &box) const
+{
+    std::visit([&](const auto &v) { v.paint(painter, box); }, view);
+}
+
+double transitionEaseOut(double t)
+{
+    constexpr double x1 = 0.215, y1 = 0.61, x2 = 0.355, y2 = 1.0;
+    if (!(t > 0.0))
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
+    auto bezier = [](double a, double b, double m) {
+        return 3 * a * (1 - m) * (1 - m) * m + 3 * b * (1 - m) * m * m + m * m * m;
+    };
+    // x(m) grows monotonically: bisect for the m whose x is t.
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (lo + hi) / 2;
+        if (bezier(x1, x2, mid) < t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return bezier(y1, y2, (lo + hi) / 2);
+}
+
+PreparedAudienceTransitionSurface::PreparedAudienceTransitionSurface(const core::Clock &clock)
+    : m_clock(clock)
+{
+}
+
+void PreparedAudienceTransitionSurface::update(const live::PresentationTransition &transition,
+                                               std::optional<PreparedAudienceScene> scene)
+{
+    m_transition = transition;
+    if (!m_started) {
+        m_started = true;
+        m_controllerDurationMs = transition.duration();
+        m_current = std::move(scene);
+        m_currentRevision = m_nextRevision++;
+        return;
+    }
+    // A finished transition has already let go of its outgoing scene.
+    if (m_previous && !isAnimating())
+        m_previous.reset();
+    if (transition.duration() != m_controllerDurationMs)
+        m_controllerDurationMs = transition.duration();
+    const std::optional<AudiencePreparedSceneDescriptor> next =
+        scene ? std::optional(scene->descriptor) : std::nullopt;
+    const std::optional<AudiencePreparedSceneDescriptor> now =
+        m_current ? std::optional(m_current->descriptor) : std::nullopt;
+    if (next == now) {
+        // Same scene, new drawing (a changed body): in place, no animation.
+        m_current = std::move(scene);
+        m_currentRevision = m_nextRevision++;
+        return;
+    }
+    if (transition.type == live::PresentationTransitionType::cut) {
+        m_previous.reset();
+        m_current = std::move(scene);
+        m_currentRevision = m_nextRevision++;
+        m_runDurationMs = 0;
+        return;
+    }
+    // The incoming scene of a running transition becomes the outgoing one;
+    // the earlier outgoing scene is dropped.
+    m_previous = std::move(m_current);
+    m_previousRevision = m_currentRevision;
+    m_current = std::move(scene);
+    m_currentRevision = m_nextRevision++;
+    m_runDurationMs = m_controllerDurationMs;
+    m_runStartMs = m_clock.nowMs();
+}
+
+double PreparedAudienceTransitionSurface::progress() const
+{
+    if (!m_previous || m_runDurationMs <= 0)
+        return 1.0;
+    const double elapsed = double(m_clock.nowMs() - m_runStartMs);
+    return std::clamp(elapsed / m_runDurationMs, 0.0, 1.0);
+}
+
+bool PreparedAudienceTransitionSurface::isAnimating() const { return m_previous && progress() < 1.0; }
+
+const PreparedAudienceScene *PreparedAudienceTransitionSurface::outgoing() const
+{
+    return isAnimating() ? &*m_previous : nullptr;
+}
+
+AudienceRenderPacket PreparedAudienceTransitionSurface::packet() const
+{
+    const PreparedAudienceScene *out = outgoing();
+    return prepareAudienceRenderPacket(m_current ? std::optional(m_current->descriptor) : std::nullopt,
+                                       out ? std::optional(out->descriptor) : std::nullopt,
+                                       AudienceRenderRealizationPath::drawnFallback, m_transition);
+}
+
+const QImage &PreparedAudienceTransitionSurface::layerImage(Layer &layer, const PreparedAudienceScene &scene,
+                                                            std::uint64_t revision, const QRectF &bounds,
+                                                            double deviceScale) const
+{
+    const QSize size(std::max(1, int(std::ceil(bounds.width() * deviceScale))),
+                     std::max(1, int(std::ceil(bounds.height() * deviceScale))));
+    if (layer.revision != revision || layer.size != size || layer.image.isNull()) {
+        layer.revision = revision;
+        layer.size = size;
+        if (layer.image.size() != size)
+            layer.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        layer.image.fill(Qt::transparent);
+        QPainter p(&layer.image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.scale(deviceScale, deviceScale);
+        scene.paint(p, QRectF(QPointF(0, 0), bounds.size()));
+    }
+    return layer.image;
+}
+
+void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &bounds) const
+{
+    if (!m_current)
+        return;
+    const PreparedAudienceScene *out = outgoing();
+    if (m_transition.type == live::PresentationTransitionType::cut || !out) {
+        // Idle: the layers are not needed until the next transition.
+        m_incomingLayer = {};
+        m_outgoingLayer = {};
+        m_current->paint(painter, bounds);
+        return;
+    }
+    const QTransform t = painter.deviceTransform();
+    double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1.0;
+    const double curved = transitionEaseOut(progress());
+    painter.save();
+    painter.setClipRect(bounds, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QImage &outgoingImage = layerImage(m_outgoingLayer, *out, m_previousRevision, bounds, scale);
+    const QImage &incomingImage = layerImage(m_incomingLayer, *m_current, m_currentRevision, bounds, scale);
+    painter.setOpacity(1.0 - curved);
+    painter.drawImage(bounds, outgoingImage);
+    double dx = 0.0;
+    if (m_transition.type == live::PresentationTransitionType::slideLeft)
+        dx = (1.0 - curved) * bounds.width();
+    else if (m_transition.type == live::PresentationTransitionType::slideRight)
+        dx = -(1.0 - curved) * bounds.width();
+    painter.setOpacity(curved);
+    painter.drawImage(bounds.translated(dx, 0), incomingImage);
+    painter.restore();
+}
+
+} // namespace tavix::output

@@ -1,0 +1,77 @@
+#pragma once
+// The audience picture's change from one scene to the next: the outgoing
+// scene stays on screen while the incoming one fades or slides in. A scene
+// whose descriptor equals the current one's replaces it in place without a
+// transition; a cut swaps at once. Progress comes from the clock, so a
+// window repaints while isAnimating() and tests move a fake clock.
+#include "core/clock.h"
+#include "live/audience_layer_views.h"
+#include "output/native_projection_sync.h"
+#include "slides/presentation_transition.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+class QPainter;
+
+namespace tavix::output {
+
+// A descriptor and the view that draws its scene.
+struct PreparedAudienceScene {
+    AudiencePreparedSceneDescriptor descriptor;
+    std::variant<live::AudienceSlideLayerView, live::AudienceAnnouncementLayerView> view;
+
+    void paint(QPainter &painter, const QRectF &box) const;
+};
+
+// The easing of a running transition: the cubic Bézier (0.215, 0.61, 0.355, 1).
+double transitionEaseOut(double t);
+
+class PreparedAudienceTransitionSurface {
+public:
+    explicit PreparedAudienceTransitionSurface(const core::Clock &clock);
+
+    // The window's transition and prepared scene after a configure.
+    void update(const live::PresentationTransition &transition, std::optional<PreparedAudienceScene> scene);
+
+    // A transition between two scenes is under way.
+    bool isAnimating() const;
+    // Linear progress of the running transition (1 when none runs).
+    double progress() const;
+    const std::optional<PreparedAudienceScene> &current() const { return m_current; }
+    // The outgoing scene while a transition runs.
+    const PreparedAudienceScene *outgoing() const;
+    AudienceRenderPacket packet() const;
+
+    void paint(QPainter &painter, const QRectF &bounds) const;
+
+private:
+    struct Layer {
+        std::uint64_t revision = 0;
+        QSize size;
+        QImage image;
+    };
+    const QImage &layerImage(Layer &layer, const PreparedAudienceScene &scene, std::uint64_t revision,
+                             const QRectF &bounds, double deviceScale) const;
+
+    const core::Clock &m_clock;
+    bool m_started = false;
+    live::PresentationTransition m_transition;
+    int m_controllerDurationMs = 0;
+    int m_runDurationMs = 0;
+    std::int64_t m_runStartMs = 0;
+    std::optional<PreparedAudienceScene> m_current;
+    std::optional<PreparedAudienceScene> m_previous;
+    std::uint64_t m_currentRevision = 0;
+    std::uint64_t m_previousRevision = 0;
+    std::uint64_t m_nextRevision = 1;
+    // Pictures of both scenes for the frames of one transition.
+    mutable Layer m_incomingLayer;
+    mutable Layer m_outgoingLayer;
+};
+
+} // namespace tavix::output

@@ -1,0 +1,299 @@
+// What an output window paints: the transition surface's rules, the
+// transition midpoints against reference pictures, background and banner.
+#include "output/drawn_output_content.h"
+#include "output/prepared_transition_surface.h"
+
+#include "core/media/media_presence.h"
+#include "slides/slide.h"
+#include "slides/slide_element.h"
+
+#include "support/fake_clock.h"
+#include "support/golden_image.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace tavix;
+using namespace tavix::output;
+using live::ManagedOutputRole;
+using live::PresentationTransition;
+using live::PresentationTransitionType;
+
+namespace {
+
+QString goldenPath(const QString &name)
+{
+    return QStringLiteral(TAVIX_TEST_DATA_DIR "/golden/") + name + QStringLiteral(".png");
+}
+
+slides::Slide colourSlide(const QString &id, std::int64_t colour, const QString &text)
+{
+    slides::Slide slide = slides::Slide::create(0);
+    slide.id = id;
+    slide.background.colorValue = colour;
+    auto element = std::make_shared<slides::TextSlideElement>();
+    element->id = id + QStringLiteral("-t");
+    element->text = text;
+    element->rect = {0.1, 0.35, 0.8, 0.3};
+    slide.elements = {element};
+    return slide;
+}
+
+OutputConfigure configureFor(const slides::Slide &slide, const QString &token, PresentationTransition transition)
+{
+    OutputConfigure c;
+    c.slide = slide;
+    c.activationToken = token;
+    c.slidesLayerActive = true;
+    c.transition = transition;
+    return c;
+}
+
+PreparedAudienceScene preparedScene(const QString &token, std::int64_t colour, const QString &body = {})
+{
+    PreparedAudienceScene scene;
+    scene.descriptor.sceneKey = QStringLiteral("presentation:") + token;
+    scene.descriptor.activationToken = token;
+    scene.descriptor.hasSlide = true;
+    live::AudienceSlideLayerView view;
+    view.slide = colourSlide(token, colour, QString());
+    view.body = body;
+    scene.view = view;
+    return scene;
+}
+
+// The window at 480 × 270 device pixels for a 1920 × 1080 logical window.
+QImage paintWindow(const DrawnOutputContent &content)
+{
+    QImage image(480, 270, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red); // anything left unpainted shows
+    QPainter p(&image);
+    p.scale(0.25, 0.25);
+    content.paint(p, QRectF(0, 0, 1920, 1080));
+    return image;
+}
+
+struct ContentFixture : ::testing::Test {
+    test::FakeClock clock;
+    core::MediaPresence presence{clock};
+    live::VideoStillCanvasMedia media{[](const QString &) { return QImage(); }};
+    live::AudienceViewServices services{&media, &presence};
+};
+
+} // namespace
+
+TEST(TransitionCurveTest, EasesOutFromZeroToOne)
+{
+    EXPECT_DOUBLE_EQ(transitionEaseOut(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(transitionEaseOut(1.0), 1.0);
+    EXPECT_NEAR(transitionEaseOut(0.5), 0.875, 0.01); // the ease-out cubic at its midpoint
+    double last = 0.0;
+    for (int i = 1; i <= 20; ++i) {
+        const double v = transitionEaseOut(i / 20.0);
+        EXPECT_GE(v, last);
+        last = v;
+    }
+}
+
+TEST(TransitionSurfaceTest, SameDescriptorReplacesInPlace)
+{
+    test::FakeClock clock;
+    PreparedAudienceTransitionSurface surface(clock);
+    const PresentationTransition fade{PresentationTransitionType::fade, 600};
+    surface.update(fade, preparedScene("1", 0xFF0000FF));
+    EXPECT_FALSE(surface.isAnimating());
+    // The same descriptor with a new body: no transition, the new drawing shows.
+    surface.update(fade, preparedScene("1", 0xFF0000FF, QStringLiteral("new body")));
+    EXPECT_FALSE(surface.isAnimating());
+    EXPECT_EQ(std::get<live::AudienceSlideLayerView>(surface.current()->view).body, QStringLiteral("new body"));
+    // Two missing scenes are equal too.
+    PreparedAudienceTransitionSurface empty(clock);
+    empty.update(fade, std::nullopt);
+    empty.update(fade, std::nullopt);
+    EXPECT_FALSE(empty.isAnimating());
+    EXPECT_FALSE(empty.packet().currentScene);
+}
+
+TEST(TransitionSurfaceTest, CutSwapsAtOnce)
+{
+    test::FakeClock clock;
+    PreparedAudienceTransitionSurface surface(clock);
+    const PresentationTransition cut{PresentationTransitionType::cut, 800};
+    surface.update(cut, preparedScene("1", 0xFF0000FF));
+    surface.update(cut, preparedScene("2", 0xFF00FF00));
+    EXPECT_FALSE(surface.isAnimating());
+    EXPECT_EQ(surface.outgoing(), nullptr);
+    EXPECT_EQ(surface.current()->descriptor.activationToken, QStringLiteral("2"));
+    EXPECT_FALSE(surface.packet().previousScene);
+}
+
+TEST(TransitionSurfaceTest, FadeRunsOnTheClockAndDropsTheOutgoingScene)
+{
+    test::FakeClock clock;
+    PreparedAudienceTransitionSurface surface(clock);
+    const PresentationTransition fade{PresentationTransitionType::fade, 600};
+    surface.update(fade, preparedScene("1", 0xFF0000FF));
+    surface.update(fade, preparedScene("2", 0xFF00FF00));
+    EXPECT_TRUE(surface.isAnimating());
+    EXPECT_DOUBLE_EQ(surface.progress(), 0.0);
+    ASSERT_TRUE(surface.packet().previousScene);
+    EXPECT_EQ(surface.packet().previousScene->sceneId, QStringLiteral("presentation:1"));
+    clock.advance(300);
+    EXPECT_DOUBLE_EQ(surface.progress(), 0.5);
+    clock.advance(300);
+    EXPECT_FALSE(surface.isAnimating());
+    EXPECT_EQ(surface.outgoing(), nullptr);
+    EXPECT_FALSE(surface.packet().previousScene);
+}
+
+TEST(TransitionSurfaceTest, NewSceneMidTransitionRestartsFromTheIncomingOne)
+{
+    test::FakeClock clock;
+    PreparedAudienceTransitionSurface surface(clock);
+    const PresentationTransition fade{PresentationTransitionType::fade, 600};
+    surface.update(fade, preparedScene("1", 0xFF0000FF));
+    surface.update(fade, preparedScene("2", 0xFF00FF00));
+    clock.advance(100);
+    surface.update(fade, preparedScene("3", 0xFFFF0000));
+    // Scene 2 (still fading in) is now outgoing, scene 1 is gone, time restarts.
+    ASSERT_NE(surface.outgoing(), nullptr);
+    EXPECT_EQ(surface.outgoing()->descriptor.activationToken, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(surface.progress(), 0.0);
+    clock.advance(599);
+    EXPECT_TRUE(surface.isAnimating());
+    clock.advance(1);
+    EXPECT_FALSE(surface.isAnimating());
+}
+
+TEST(TransitionSurfaceTest, NewDurationAppliesToTheNextTransition)
+{
+    test::FakeClock clock;
+    PreparedAudienceTransitionSurface surface(clock);
+    surface.update({PresentationTransitionType::cut, 320}, preparedScene("1", 0xFF0000FF));
+    surface.update({PresentationTransitionType::dissolve, 50}, preparedScene("2", 0xFF00FF00));
+    // 50 ms is lifted to the 120 ms floor.
+    clock.advance(60);
+    EXPECT_DOUBLE_EQ(surface.progress(), 0.5);
+    clock.advance(60);
+    EXPECT_FALSE(surface.isAnimating());
+}
+
+TEST_F(ContentFixture, TransitionMidpointsMatchTheirReferencePictures)
+{
+    const slides::Slide blue = colourSlide(QStringLiteral("a"), 0xFF1E3A8A, QStringLiteral("First"));
+    const slides::Slide amber = colourSlide(QStringLiteral("b"), 0xFFB45309, QStringLiteral("Second"));
+    const struct {
+        const char *name;
+        PresentationTransitionType type;
+    } cases[] = {
+        {"fade_midpoint", PresentationTransitionType::fade},
+        {"slide_left_midpoint", PresentationTransitionType::slideLeft},
+        {"slide_right_midpoint", PresentationTransitionType::slideRight},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+        const PresentationTransition transition{c.type, 600};
+        content.apply(configureFor(blue, QStringLiteral("1"), transition));
+        content.apply(configureFor(amber, QStringLiteral("2"), transition));
+        ASSERT_TRUE(content.isAnimating());
+        clock.advance(300);
+        EXPECT_TRUE(test::matchesGolden(paintWindow(content), goldenPath(QString::fromLatin1(c.name))));
+        clock.advance(300);
+        EXPECT_FALSE(content.isAnimating());
+        // Settled: only the new slide.
+        EXPECT_TRUE(std::abs(qRed(paintWindow(content).pixel(10, 10)) - 0xB4) <= 2);
+    }
+}
+
+TEST_F(ContentFixture, FadeBlendsTheTwoSlidesByTheCurve)
+{
+    DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+    const PresentationTransition fade{PresentationTransitionType::fade, 400};
+    content.apply(configureFor(colourSlide("a", 0xFF000000, {}), QStringLiteral("1"), fade));
+    content.apply(configureFor(colourSlide("b", 0xFFFFFFFF, {}), QStringLiteral("2"), fade));
+    clock.advance(200);
+    // White over black at the curve's midpoint value, on the window's black.
+    const double curved = transitionEaseOut(0.5);
+    EXPECT_NEAR(qRed(paintWindow(content).pixel(5, 5)), 255 * curved, 3);
+}
+
+TEST_F(ContentFixture, BackgroundBeforeAndAfterTheFirstConfigure)
+{
+    DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+    EXPECT_FALSE(content.isConfigured());
+    EXPECT_EQ(qAlpha(paintWindow(content).pixel(240, 135)), 0);
+    // Configured with neither media layer nor scene: opaque black.
+    content.apply(OutputConfigure{});
+    EXPECT_TRUE(content.isConfigured());
+    EXPECT_FALSE(content.isAnimating());
+    EXPECT_EQ(paintWindow(content).pixel(240, 135), 0xFF000000);
+    EXPECT_TRUE(content.activationToken().isEmpty());
+    content.apply(configureFor(colourSlide("a", 0xFF2040A0, {}), QStringLiteral("42"), {}));
+    EXPECT_EQ(content.activationToken(), QStringLiteral("42"));
+}
+
+TEST_F(ContentFixture, BannerShowsOnlyForAMessageWithWords)
+{
+    const struct {
+        const char *message;
+        bool visible;
+        bool shown;
+    } cases[] = {
+        {"  Doors close soon  ", true, true},
+        {"    ", true, false},
+        {"Doors close soon", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+        OutputConfigure configure;
+        configure.overlayMessage = QString::fromLatin1(c.message);
+        configure.overlayVisible = c.visible;
+        configure.overlayVariant = live::RuntimeMessageVariant::warning;
+        content.apply(configure);
+        // The banner's box sits 24 px below the top edge, around the centre.
+        const QRgb centre = paintWindow(content).pixel(240, 9);
+        EXPECT_EQ(centre != 0xFF000000, c.shown);
+    }
+}
+
+TEST_F(ContentFixture, StageWindowDrawsItsTextsAndNoAudienceLayers)
+{
+    DrawnOutputContent content(ManagedOutputRole::stage, clock, services);
+    OutputConfigure configure;
+    configure.body = QStringLiteral("CURRENT LINE");
+    configure.nextBody = QStringLiteral("Next line");
+    configure.clockLabel = QStringLiteral("10:42");
+    configure.overlayMessage = QStringLiteral("Banner");
+    configure.overlayVisible = true;
+    configure.messageLayer = live::AudienceMessageLayerContent{QStringLiteral("Layer message"), {}, {}, {}, "m"};
+    content.apply(configure);
+    EXPECT_FALSE(content.isAnimating());
+    EXPECT_EQ(content.nativeProjection().generation, 0);
+    const QImage image = paintWindow(content);
+    // Texts drawn somewhere, and no audience message card at the top centre.
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            light += qRed(image.pixel(x, y)) > 180 ? 1 : 0;
+    EXPECT_GT(light, 50);
+    EXPECT_TRUE(test::matchesGolden(image, goldenPath(QStringLiteral("stage_plain"))));
+}
+
+TEST_F(ContentFixture, ReSendingTheSameSlideDoesNotStartATransition)
+{
+    DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+    const PresentationTransition fade{PresentationTransitionType::fade, 600};
+    const slides::Slide slide = colourSlide(QStringLiteral("s1"), 0xFF123456, QStringLiteral("Line"));
+    OutputConfigure first = configureFor(slide, QString(), fade);
+    content.apply(first);
+    content.apply(first);
+    EXPECT_FALSE(content.isAnimating());
+    EXPECT_EQ(content.renderPacket().currentScene->sceneId, QStringLiteral("presentation:s1"));
+    // A new activation of the same slide is a new scene.
+    first.activationToken = QStringLiteral("1700000000000000");
+    content.apply(first);
+    EXPECT_TRUE(content.isAnimating());
+}
