@@ -206,37 +206,57 @@ TEST_F(Ds4FieldsTest, ColourWellPicksFromThePopover)
 {
     for (bool showAlpha : {false, true}) {
         SCOPED_TRACE(showAlpha);
-        Ds4ColorWell well(QColor::fromRgba(0x80112233));
-        well.setShowAlpha(showAlpha);
+        QWidget window;
+        window.resize(600, 400);
+        auto *well = new Ds4ColorWell(QColor::fromRgba(0x80112233), &window);
+        well->move(40, 40);
+        well->setShowAlpha(showAlpha);
         QColor reported;
-        well.onChanged = [&](const QColor &c) { reported = c; };
-        well.show();
-        QTest::mouseClick(&well, Qt::LeftButton);
-        ASSERT_NE(well.popover(), nullptr);
-        auto *content = well.popover()->findChild<Ds4ColorPopover *>();
+        well->onChanged = [&](const QColor &c) { reported = c; };
+        showActive(&window);
+        QTest::mouseClick(well, Qt::LeftButton);
+        Ds4OverlayRoute *route = well->popover();
+        ASSERT_NE(route, nullptr);
+        // A ds4 popover in the well's window, 232 wide, below the well.
+        EXPECT_EQ(route->parentWidget(), &window);
+        EXPECT_EQ(route->barrierLabel(), QStringLiteral("Close Colour"));
+        EXPECT_EQ(route->contentRect().width(), 232);
+        EXPECT_EQ(route->contentRect().top(), well->geometry().bottom() + 1 + 6);
+        auto *content = route->findChild<Ds4ColorPopover *>();
         ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(content->hexEditor()->hasFocus()) << "the hex entry has the focus";
         // An invalid hex keeps it open; a valid one picks.
         content->hexEditor()->setText(QStringLiteral("12"));
         QTest::keyClick(content->hexEditor(), Qt::Key_Return);
         EXPECT_FALSE(reported.isValid());
+        EXPECT_FALSE(route->isClosing());
         content->hexEditor()->setText(QStringLiteral("#00BCD4"));
         QTest::keyClick(content->hexEditor(), Qt::Key_Return);
         EXPECT_EQ(reported.rgb(), QColor::fromRgba(0xFF00BCD4).rgb());
         EXPECT_EQ(reported.alpha(), showAlpha ? 0x80 : 255);
+        EXPECT_TRUE(route->isClosing());
     }
-    // A swatch tap picks too, by its key.
-    Ds4ColorWell well(QColor::fromRgba(0x80112233));
+    // A swatch tap picks too, by its key; Escape picks nothing.
+    QWidget window;
+    window.resize(600, 400);
+    auto *well = new Ds4ColorWell(QColor::fromRgba(0x80112233), &window);
     QColor reported;
-    well.onChanged = [&](const QColor &c) { reported = c; };
-    well.show();
-    QTest::mouseClick(&well, Qt::LeftButton);
-    auto *content = well.popover()->findChild<Ds4ColorPopover *>();
+    well->onChanged = [&](const QColor &c) { reported = c; };
+    showActive(&window);
+    QTest::mouseClick(well, Qt::LeftButton);
+    auto *content = well->popover()->findChild<Ds4ColorPopover *>();
     Ds4Pressable *swatch = content->swatch(0xFF9C27B0);
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(swatch->objectName(), QStringLiteral("ds4-color-swatch-ff9c27b0"));
     EXPECT_EQ(swatch->accessibleName(), QStringLiteral("#9C27B0"));
     QTest::mouseClick(swatch, Qt::LeftButton);
     EXPECT_EQ(reported.rgba(), 0xFF9C27B0u);
+    clock.advance(400);
+    reported = QColor();
+    QTest::mouseClick(well, Qt::LeftButton);
+    QTest::keyClick(well->popover()->findChild<Ds4ColorPopover *>()->hexEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(well->popover() == nullptr || well->popover()->isClosing());
+    EXPECT_FALSE(reported.isValid()) << "dismissed: nothing picked";
 }
 
 TEST_F(Ds4FieldsTest, ColourWellAlphaPercent)
