@@ -1,5 +1,6 @@
 #include "scripture/scripture_settings.h"
 
+#include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 #include "core/log.h"
 
@@ -85,16 +86,16 @@ ScriptureSettingsController::ScriptureSettingsController(core::TavixDatabase *db
         m_loaded = true;
         return;
     }
-    m_db->readSettingsDocument<ScriptureSettings>(kScriptureSettingsKey, m_workspaceId)
-        .then(this,
-              [this](const ScriptureSettings &settings) {
-                  setState({settings});
-                  finishLoading();
-              })
-        .onFailed(this, [this](const std::exception &e) {
-            core::devLog(QStringLiteral("scripture settings could not be read: ") + QString::fromUtf8(e.what()));
-            finishLoading();
-        });
+    core::continueOn(this, m_db->readSettingsDocument<ScriptureSettings>(kScriptureSettingsKey, m_workspaceId),
+                     [this](QFuture<ScriptureSettings> done) {
+                         try {
+                             setState({done.result()});
+                         } catch (const std::exception &e) {
+                             core::devLog(QStringLiteral("scripture settings could not be read: ") +
+                                          QString::fromUtf8(e.what()));
+                         }
+                         finishLoading();
+                     });
 }
 
 QFuture<void> ScriptureSettingsController::loaded()

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/content/content_model.h"
+#include "core/continue_on.h"
 #include "scripture/scripture_slide_generator.h"
 
 namespace tavix::scripture {
@@ -66,8 +67,7 @@ ScriptureTemplateActions::ScriptureTemplateActions(ScriptureSettingsController *
                                                    std::shared_ptr<slides::SlidesRepository> store,
                                                    const core::Clock *clock)
     : m_settings(settings), m_store(std::move(store)), m_clock(clock)
-{
-}
+{}
 
 std::int64_t ScriptureTemplateActions::nowMs() const
 {
@@ -101,29 +101,28 @@ QFuture<QString> ScriptureTemplateActions::duplicate(const QString &sourceDeckId
     const core::Clock *clock = m_clock;
     const std::int64_t now = nowMs();
     QFuture<void> first = sourceDeckId == classicId() ? ensureClassic() : QtFuture::makeReadyFuture();
-    return first
-        .then(QtFuture::Launch::Sync, [store, sourceDeckId]() { return store->getDeck(sourceDeckId); })
-        .unwrap()
-        .then(settings,
-              [store, settings, clock, now](const std::optional<slides::SlideDeck> &source) -> QFuture<QString> {
-                  slides::Slide slide = firstSlideOrClassic(source);
-                  const QString newId = core::generateContentId(QStringLiteral("scripture_template"), clock);
-                  slide.id = scriptureTemplateSlideId(newId);
-                  slide.order = 0;
-                  slides::SlideDeck deck = slides::SlideDeck::create(newId, (source ? source->name : kClassicName)
-                                                                                + QStringLiteral(" copy"));
-                  deck.slides = {slide};
-                  deck.updatedAt = now;
-                  return store->upsertDeck(deck)
-                      .then(settings,
-                            [settings, newId]() {
-                                QStringList ids = settings->state().settings.templateDeckIds;
-                                ids << newId;
-                                return settings->setTemplates(ids, newId);
-                            })
-                      .unwrap()
-                      .then(QtFuture::Launch::Sync, [newId]() { return newId; });
-              })
+    auto source =
+        first.then(QtFuture::Launch::Sync, [store, sourceDeckId]() { return store->getDeck(sourceDeckId); }).unwrap();
+    return core::continueWithResult(
+               settings, source,
+               [store, settings, clock, now](const std::optional<slides::SlideDeck> &source) -> QFuture<QString> {
+                   slides::Slide slide = firstSlideOrClassic(source);
+                   const QString newId = core::generateContentId(QStringLiteral("scripture_template"), clock);
+                   slide.id = scriptureTemplateSlideId(newId);
+                   slide.order = 0;
+                   slides::SlideDeck deck = slides::SlideDeck::create(newId, (source ? source->name : kClassicName) +
+                                                                                 QStringLiteral(" copy"));
+                   deck.slides = {slide};
+                   deck.updatedAt = now;
+                   return core::continueWithResult(settings, store->upsertDeck(deck),
+                                                   [settings, newId]() {
+                                                       QStringList ids = settings->state().settings.templateDeckIds;
+                                                       ids << newId;
+                                                       return settings->setTemplates(ids, newId);
+                                                   })
+                       .unwrap()
+                       .then(QtFuture::Launch::Sync, [newId]() { return newId; });
+               })
         .unwrap();
 }
 
@@ -169,26 +168,25 @@ QFuture<QString> ScriptureTemplateActions::activeTarget()
     const QString active = activeScriptureTemplateId(m_settings->state().settings, classic);
     if (active == classic)
         return QtFuture::makeReadyFuture(classic);
-    return m_store->getDeck(active).then(QtFuture::Launch::Sync,
-                                         [active, classic](const std::optional<slides::SlideDeck> &deck) {
-                                             return deck ? active : classic;
-                                         });
+    return m_store->getDeck(active).then(
+        QtFuture::Launch::Sync,
+        [active, classic](const std::optional<slides::SlideDeck> &deck) { return deck ? active : classic; });
 }
 
 QFuture<ScriptureTemplate> ScriptureTemplateActions::activeTemplate()
 {
     const QString classic = classicId();
     auto store = m_store;
-    return activeTarget()
-        .then(m_settings,
-              [this, store, classic](const QString &id) -> QFuture<ScriptureTemplate> {
-                  QFuture<void> ready = id == classic ? ensureClassic() : QtFuture::makeReadyFuture();
-                  return ready.then(QtFuture::Launch::Sync, [store, id]() { return store->getDeck(id); })
-                      .unwrap()
-                      .then(QtFuture::Launch::Sync, [id](const std::optional<slides::SlideDeck> &deck) {
-                          return ScriptureTemplate{id, firstSlideOrClassic(deck)};
-                      });
-              })
+    return core::continueWithResult(
+               m_settings, activeTarget(),
+               [this, store, classic](const QString &id) -> QFuture<ScriptureTemplate> {
+                   QFuture<void> ready = id == classic ? ensureClassic() : QtFuture::makeReadyFuture();
+                   return ready.then(QtFuture::Launch::Sync, [store, id]() { return store->getDeck(id); })
+                       .unwrap()
+                       .then(QtFuture::Launch::Sync, [id](const std::optional<slides::SlideDeck> &deck) {
+                           return ScriptureTemplate{id, firstSlideOrClassic(deck)};
+                       });
+               })
         .unwrap();
 }
 
@@ -198,21 +196,19 @@ void ScriptureTemplateActions::watchActiveTemplate(QObject *context,
     const QString classic = classicId();
     auto store = m_store;
     QPointer<QObject> guard(context);
-    activeTarget()
-        .then(context,
-              [this, classic](const QString &id) -> QFuture<QString> {
-                  if (id != classic)
-                      return QtFuture::makeReadyFuture(id);
-                  return ensureClassic().then(QtFuture::Launch::Sync, [id]() { return id; });
-              })
-        .unwrap()
-        .then(context, [store, guard, onTemplate](const QString &id) {
-            if (!guard)
-                return;
-            store->watchDeck(id, guard, [id, onTemplate](const slides::SlideDeck &deck) {
-                onTemplate(ScriptureTemplate{id, firstSlideOrClassic(deck)});
-            });
+    auto target =
+        core::continueWithResult(context, activeTarget(), [this, classic](const QString &id) -> QFuture<QString> {
+            if (id != classic)
+                return QtFuture::makeReadyFuture(id);
+            return ensureClassic().then(QtFuture::Launch::Sync, [id]() { return id; });
+        }).unwrap();
+    core::continueWithResult(context, target, [store, guard, onTemplate](const QString &id) {
+        if (!guard)
+            return;
+        store->watchDeck(id, guard, [id, onTemplate](const slides::SlideDeck &deck) {
+            onTemplate(ScriptureTemplate{id, firstSlideOrClassic(deck)});
         });
+    });
 }
 
 void ScriptureTemplateActions::watchTemplateDeck(const QString &deckId, QObject *context,
@@ -220,31 +216,32 @@ void ScriptureTemplateActions::watchTemplateDeck(const QString &deckId, QObject 
 {
     auto store = m_store;
     QPointer<QObject> guard(context);
-    templateDeck(deckId).then(context, [store, guard, deckId, onDeck](const std::optional<slides::SlideDeck> &deck) {
-        if (!guard)
-            return;
-        if (!deck) {
-            onDeck(std::nullopt);
-            return;
-        }
-        store->watchDeck(deckId, guard, [onDeck](const slides::SlideDeck &d) { onDeck(d); });
-    });
+    core::continueWithResult(context, templateDeck(deckId),
+                             [store, guard, deckId, onDeck](const std::optional<slides::SlideDeck> &deck) {
+                                 if (!guard)
+                                     return;
+                                 if (!deck) {
+                                     onDeck(std::nullopt);
+                                     return;
+                                 }
+                                 store->watchDeck(deckId, guard, [onDeck](const slides::SlideDeck &d) { onDeck(d); });
+                             });
 }
 
 QFuture<std::optional<slides::SlideDeck>> ScriptureTemplateActions::templateDeck(const QString &deckId)
 {
     auto store = m_store;
     const bool isClassic = deckId == classicId();
-    return store->getDeck(deckId)
-        .then(m_settings,
-              [this, store, deckId, isClassic](
-                  const std::optional<slides::SlideDeck> &deck) -> QFuture<std::optional<slides::SlideDeck>> {
-                  if (deck || !isClassic)
-                      return QtFuture::makeReadyFuture(deck);
-                  return ensureClassic()
-                      .then(QtFuture::Launch::Sync, [store, deckId]() { return store->getDeck(deckId); })
-                      .unwrap();
-              })
+    return core::continueWithResult(
+               m_settings, store->getDeck(deckId),
+               [this, store, deckId,
+                isClassic](const std::optional<slides::SlideDeck> &deck) -> QFuture<std::optional<slides::SlideDeck>> {
+                   if (deck || !isClassic)
+                       return QtFuture::makeReadyFuture(deck);
+                   return ensureClassic()
+                       .then(QtFuture::Launch::Sync, [store, deckId]() { return store->getDeck(deckId); })
+                       .unwrap();
+               })
         .unwrap();
 }
 

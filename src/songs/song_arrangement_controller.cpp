@@ -1,13 +1,13 @@
 #include "songs/song_arrangement_controller.h"
 
+#include "core/continue_on.h"
 
 namespace tavix::songs {
 
 SongArrangementController::SongArrangementController(SongArrangementStore &store,
                                                      std::function<ArrangementTarget()> target, QObject *parent)
     : QObject(parent), m_store(store), m_target(std::move(target))
-{
-}
+{}
 
 QFuture<void> SongArrangementController::setArrangement(const std::optional<QString> &arrangementId)
 {
@@ -18,23 +18,22 @@ QFuture<void> SongArrangementController::setArrangement(const std::optional<QStr
         return QtFuture::makeReadyFuture();
 
     SongArrangementStore *store = &m_store;
-    return m_store.getPresentation(*target.openPresentationId)
-        .then(this,
-              [store, arrangementId](const std::optional<core::ContentPresentation> &presentation) -> QFuture<void> {
-                  const auto song = presentation && presentation->song
-                                        ? Song::decode(presentation->song->encode())
-                                        : std::nullopt;
-                  if (!song)
-                      return QtFuture::makeReadyFuture();
-                  Song::Changes c;
-                  if (arrangementId)
-                      c.defaultArrangementId = *arrangementId;
-                  else
-                      c.clearDefaultArrangement = true;
-                  core::ContentPresentation::Changes pc;
-                  pc.song = core::SongDocument::decode(song->copyWith(c).encode());
-                  return store->updatePresentation(presentation->copyWith(pc));
-              })
+    return core::continueWithResult(
+               this, m_store.getPresentation(*target.openPresentationId),
+               [store, arrangementId](const std::optional<core::ContentPresentation> &presentation) -> QFuture<void> {
+                   const auto song =
+                       presentation && presentation->song ? Song::decode(presentation->song->encode()) : std::nullopt;
+                   if (!song)
+                       return QtFuture::makeReadyFuture();
+                   Song::Changes c;
+                   if (arrangementId)
+                       c.defaultArrangementId = *arrangementId;
+                   else
+                       c.clearDefaultArrangement = true;
+                   core::ContentPresentation::Changes pc;
+                   pc.song = core::SongDocument::decode(song->copyWith(c).encode());
+                   return store->updatePresentation(presentation->copyWith(pc));
+               })
         .unwrap();
 }
 

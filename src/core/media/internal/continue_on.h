@@ -1,0 +1,6 @@
+#pragma once
+#include "core/continue_on.h"
+
+namespace tavix::core::internal {
+using core::continueOn;
+} // namespace tavix::core::internal
