@@ -462,6 +462,12 @@ void QtMultiWindowChild::connectToHost()
     socket->connectToServer(m_arguments.serverName);
 }
 
+void QtMultiWindowChild::flush(int timeoutMs)
+{
+    if (m_state->link)
+        m_state->link->flush(timeoutMs);
+}
+
 bool QtMultiWindowChild::isConnected() const { return m_state->link && m_state->link->isOpen(); }
 
 std::shared_ptr<core::WindowController> QtMultiWindowChild::createWindow(const QString &)

@@ -114,6 +114,9 @@ public:
     // first: calls may arrive as soon as the host has accepted us.
     void connectToHost();
     bool isConnected() const;
+    // Sends what is still buffered (replies written just before the program
+    // ends), waiting at most `timeoutMs`.
+    void flush(int timeoutMs = 500);
 
     // An output window creates no windows.
     std::shared_ptr<core::WindowController> createWindow(const QString &argument) override;

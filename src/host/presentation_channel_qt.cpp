@@ -43,7 +43,7 @@ void ProjectorWindowMode::begin(QWidget *window)
         m_windows.insert(window, State{window->windowFlags(), std::nullopt});
         connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
     }
-    setFlags(window, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFlags(window, window->windowFlags() | Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     if (window->isVisible())
         window->raise();
     watchScreens();

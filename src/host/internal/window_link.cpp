@@ -53,6 +53,15 @@ qintptr WindowLink::socketDescriptor() const
     return m_closed ? -1 : m_socket->socketDescriptor();
 }
 
+void WindowLink::flush(int timeoutMs)
+{
+    if (m_closed)
+        return;
+    m_socket->flush();
+    if (m_socket->bytesToWrite() > 0)
+        m_socket->waitForBytesWritten(timeoutMs);
+}
+
 void WindowLink::sendRaw(const OJson &message)
 {
     if (!m_closed)

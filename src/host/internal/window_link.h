@@ -39,6 +39,9 @@ public:
     // Ends the link (idempotent): pending calls fail, closed() follows.
     void close();
     bool isOpen() const { return !m_closed; }
+    // Writes what is buffered, waiting at most `timeoutMs` (for the last
+    // replies before the process ends).
+    void flush(int timeoutMs);
     bool isAuthenticated() const { return !m_authenticator; }
     // Native descriptor of the socket, -1 once closed.
     qintptr socketDescriptor() const;
