@@ -1,0 +1,89 @@
+#pragma once
+// The output window itself: a frameless top-level widget that paints
+// DrawnOutputContent over the whole window, repaints every ~16 ms while the
+// content animates, and carries the hover close button. QtOutputWindowManager
+// is the program's window manager over it.
+#include "core/clock.h"
+#include "live/output_management.h"
+#include "output/drawn_output_content.h"
+#include "output/output_window_program.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace tavix::output {
+
+class OutputHoverCloseButton;
+
+class OutputWindow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFrameIntervalMs = 16;
+
+    OutputWindow(live::ManagedOutputRole role, core::Clock &clock, QWidget *parent = nullptr);
+    ~OutputWindow() override;
+
+    // Hands a stored configure to the drawing and repaints.
+    void applyContent(const OutputConfigure &configure);
+    const DrawnOutputContent &content() const { return m_content; }
+    OutputHoverCloseButton *closeButton() const { return m_closeButton; }
+    bool isAnimating() const { return m_frameTimer.isActive(); }
+
+    // Runs when the close button is pressed.
+    void setCloseAction(std::function<void()> action) { m_closeAction = std::move(action); }
+    // Runs after every paint with the activation token painted.
+    void setPaintedObserver(std::function<void(const QString &token)> observer) { m_painted = std::move(observer); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void nextFrame();
+
+    DrawnOutputContent m_content;
+    QTimer m_frameTimer;
+    OutputHoverCloseButton *m_closeButton;
+    std::function<void()> m_closeAction;
+    std::function<void(const QString &)> m_painted;
+};
+
+// The window manager of the output program over a top-level widget. What X11
+// desktops do not offer through Qt is accepted and left alone: there is no
+// shadow to switch off but the drop-shadow hint, no per-window "all
+// workspaces" state, and a frameless window has no resize or title buttons.
+class QtOutputWindowManager final : public OutputWindowManager {
+public:
+    explicit QtOutputWindowManager(QWidget *window) : m_window(window) {}
+
+    void ensureInitialized() override {}
+    void waitUntilReadyToShow(std::function<void()> ready) override;
+    void hide() override;
+    void show() override;
+    void focus() override;
+    void close() override;
+    void setOpacity(double opacity) override;
+    void setBackgroundColor(const QColor &color) override;
+    std::optional<qint64> windowNumber() override;
+    void setTitleBarHidden() override;
+    void setHasShadow(bool shadow) override;
+    void setResizable(bool) override {}
+    void setMinimizable(bool minimizable) override;
+    void setMaximizable(bool maximizable) override;
+    void setFullScreen(bool fullScreen) override;
+    bool setBounds(const QRectF &bounds) override;
+    bool setAlwaysOnTop(bool onTop) override;
+    void setSkipTaskbar(bool) override {}
+    void setVisibleOnAllWorkspaces(bool) override {}
+
+private:
+    void setFlag(Qt::WindowType flag, bool on);
+
+    QWidget *m_window;
+};
+
+} // namespace tavix::output
