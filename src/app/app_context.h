@@ -5,11 +5,13 @@
 // through Overrides (or the setters) before first use.
 //
 // Threads: UI thread only. Lives as long as the main window.
+#include "app/background_services.h"
 #include "core/clock.h"
 #include "core/commands/module_registry.h"
 #include "core/database/tavix_database.h"
 #include "core/layout/app_layout_controller.h"
 #include "core/library/library_registry.h"
+#include "core/library/library_selector.h"
 
 #include <QObject>
 #include <memory>
@@ -36,6 +38,14 @@ public:
         std::optional<core::LibraryRegistryState> libraryRegistryInitialState;
         std::shared_ptr<settings::GeneralSettingsController> generalSettings;
         core::Clock *clock = nullptr;
+        // Start-up services; empty ones get the defaults: nothing on air, a
+        // signed-out account, and the check-in and update schedules on the
+        // configured check-in URL (checkinUrl, else the build's).
+        std::shared_ptr<core::OnAirMonitor> onAir;
+        std::shared_ptr<core::AccountService> account; // restored when also an AccountSessionRestorer
+        std::shared_ptr<StartableService> usageCheckin;
+        std::shared_ptr<StartableService> updateCheck;
+        std::optional<QString> checkinUrl;
     };
 
     explicit AppContext(Overrides overrides, QObject *parent = nullptr);
@@ -55,11 +65,22 @@ public:
     // Every module's commands; the audio commands come last.
     std::shared_ptr<const core::ModuleRegistry> moduleRegistry();
 
+    core::OnAirMonitor &onAirMonitor();
+    core::AccountService &account();
+    core::LibrarySelector &librarySelector();
+    // The one-time assignment of legacy rows to this computer's library; runs
+    // once, on first call (done at once without a database).
+    QFuture<void> workspaceDataMigration();
+    // What the shell entry starts once the shell is first built.
+    ShellServices shellServices();
+
 private:
     Overrides m_o;
     std::unique_ptr<core::LibraryRegistryController> m_libraryRegistry;
     std::unique_ptr<core::AppLayoutController> m_appLayout;
     std::shared_ptr<const core::ModuleRegistry> m_moduleRegistry;
+    std::unique_ptr<core::LibrarySelector> m_librarySelector;
+    std::optional<QFuture<void>> m_workspaceMigration;
 };
 
 } // namespace tavix::app

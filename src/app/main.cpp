@@ -4,11 +4,13 @@
 #include "app/boot_screen.h"
 #include "app/desktop_launch_window.h"
 #include "app/placement_saver.h"
+#include "app/tavix_app.h"
 #include "app/window_arguments.h"
 #include "core/log.h"
 #include "core/utils.h"
 #include "ds4/assets.h"
 #include "ds4/environment.h"
+#include "ds4/menus.h"
 #include "host/main_window.h"
 #include "settings/general_settings_controller.h"
 
@@ -21,34 +23,6 @@
 using namespace tavix;
 
 namespace {
-
-ds4::Ds4ThemeMode themeMode(core::AppearanceTheme theme)
-{
-    switch (theme) {
-    case core::AppearanceTheme::light:
-        return ds4::Ds4ThemeMode::light;
-    case core::AppearanceTheme::dark:
-        return ds4::Ds4ThemeMode::dark;
-    case core::AppearanceTheme::system:
-        return ds4::Ds4ThemeMode::system;
-    }
-    return ds4::Ds4ThemeMode::dark;
-}
-
-// The operator's surface. The shell (workspaces, panels) is built by its own
-// module; until it is linked in, the window shows the themed canvas.
-QWidget *buildApp(QWidget *parent, const core::GeneralSettings &settings, bool platformDark)
-{
-    const auto theme = ds4::TavixThemeConfig::fromAppearance(themeMode(settings.appearance.theme),
-                                                             settings.appearance.booth)
-                           .effective(platformDark);
-    ds4::Ds4Environment::instance().setTheme(theme);
-    auto *app = new QWidget(parent);
-    app->setAutoFillBackground(true);
-    app->setPalette(ds4::ds4Palette(theme));
-    app->setToolTipDuration(settings.showTooltips ? -1 : 0);
-    return app;
-}
 
 // bench/startup: with TAVIX_BENCH_EXIT_WHEN_SHOWN set, print when the
 // application was shown (epoch ms) and, a second later, the resident memory,
@@ -73,6 +47,8 @@ void reportForBenchmark()
 int runMainWindow(QApplication &qapp)
 {
     ds4::registerDs4Fonts();
+    // Pickers of the settings forms open the design-system menu.
+    ds4::ds4InstallMenuPresenter();
     const bool platformDark = ds4::ds4PaletteIsDark(QGuiApplication::palette());
     core::Clock &clock = core::SystemClock::instance();
 
@@ -119,7 +95,9 @@ int runMainWindow(QApplication &qapp)
     QObject::connect(&boot, &app::Boot::succeeded, gate, [&] {
         const core::GeneralSettings settings = boot.result().settings;
         auto context = boot.result().context;
-        gate->bootSucceeded([settings, platformDark](QWidget *parent) { return buildApp(parent, settings, platformDark); },
+        gate->bootSucceeded([context, platformDark](QWidget *parent) {
+                                return new app::TavixApp(*context, {}, platformDark, parent);
+                            },
                             [&, settings, context](auto showApp, std::function<void()> done) {
                                 const app::LaunchPreferences prefs{settings.mainWindowPlacement.value_or(QString()),
                                                                    settings.openWindowMaximized};
