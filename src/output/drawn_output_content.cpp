@@ -170,7 +170,7 @@ void DrawnOutputContent::apply(const OutputConfigure &configure)
     s.surface.update(configure.transition, s.preparedScene());
 }
 
-bool DrawnOutputContent::isAnimating() const { return m_state->configured && m_state->surface.isAnimating(); }
+bool DrawnOutputContent::isAnimating() const { return m_state->configured && m_state->surface.needsRepaint(); }
 
 bool DrawnOutputContent::isConfigured() const { return m_state->configured; }
 

@@ -80,6 +80,7 @@ void PreparedAudienceTransitionSurface::update(const live::PresentationTransitio
     m_currentRevision = m_nextRevision++;
     m_runDurationMs = m_controllerDurationMs;
     m_runStartMs = m_clock.nowMs();
+    m_settledFramePending = true;
 }
 
 double PreparedAudienceTransitionSurface::progress() const
@@ -129,22 +130,28 @@ void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &b
 {
     if (!m_current)
         return;
-    const PreparedAudienceScene *out = outgoing();
-    if (m_transition.type == live::PresentationTransitionType::cut || !out) {
-        // Idle: the layers are not needed until the next transition.
-        m_incomingLayer = {};
-        m_outgoingLayer = {};
-        m_current->paint(painter, bounds);
-        return;
-    }
     const QTransform t = painter.deviceTransform();
     double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     if (!std::isfinite(scale) || scale <= 0)
         scale = 1.0;
-    const double curved = transitionEaseOut(progress());
+    const PreparedAudienceScene *out = outgoing();
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (m_transition.type == live::PresentationTransitionType::cut || !out) {
+        // Idle: painted afresh each time (files may have arrived since), but
+        // through the layer, so a transition starts with its outgoing picture
+        // ready and paints only the incoming scene.
+        m_outgoingLayer = {};
+        m_incomingLayer.revision = 0;
+        m_settledFramePending = false;
+        painter.drawImage(bounds, layerImage(m_incomingLayer, *m_current, m_currentRevision, bounds, scale));
+        painter.restore();
+        return;
+    }
+    if (m_incomingLayer.revision == m_previousRevision && m_outgoingLayer.revision != m_previousRevision)
+        std::swap(m_incomingLayer, m_outgoingLayer);
+    const double curved = transitionEaseOut(progress());
     const QImage &outgoingImage = layerImage(m_outgoingLayer, *out, m_previousRevision, bounds, scale);
     const QImage &incomingImage = layerImage(m_incomingLayer, *m_current, m_currentRevision, bounds, scale);
     painter.setOpacity(1.0 - curved);

@@ -40,6 +40,10 @@ public:
 
     // A transition between two scenes is under way.
     bool isAnimating() const;
+    // Still animating, or the settled picture after a transition has not
+    // been painted yet (a host that stops repainting on isAnimating() alone
+    // could leave a nearly finished frame on screen).
+    bool needsRepaint() const { return isAnimating() || m_settledFramePending; }
     // Linear progress of the running transition (1 when none runs).
     double progress() const;
     const std::optional<PreparedAudienceScene> &current() const { return m_current; }
@@ -69,7 +73,8 @@ private:
     std::uint64_t m_currentRevision = 0;
     std::uint64_t m_previousRevision = 0;
     std::uint64_t m_nextRevision = 1;
-    // Pictures of both scenes for the frames of one transition.
+    mutable bool m_settledFramePending = false;
+    // Pictures of both scenes, kept for the frames of one transition.
     mutable Layer m_incomingLayer;
     mutable Layer m_outgoingLayer;
 };

@@ -201,9 +201,10 @@ TEST_F(ContentFixture, TransitionMidpointsMatchTheirReferencePictures)
         clock.advance(300);
         EXPECT_TRUE(test::matchesGolden(paintWindow(content), goldenPath(QString::fromLatin1(c.name))));
         clock.advance(300);
-        EXPECT_FALSE(content.isAnimating());
-        // Settled: only the new slide.
+        // Done, but the settled picture is still owed to the screen.
+        EXPECT_TRUE(content.isAnimating());
         EXPECT_TRUE(std::abs(qRed(paintWindow(content).pixel(10, 10)) - 0xB4) <= 2);
+        EXPECT_FALSE(content.isAnimating());
     }
 }
 
