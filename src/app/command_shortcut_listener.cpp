@@ -90,9 +90,13 @@ QString keyIdOf(int qtKey)
 
 core::ShortcutKeystroke keystrokeFromKeyEvent(const QKeyEvent &event)
 {
+    // Qt leaves a modifier key's own flag out of its press; it is held all the same.
     const Qt::KeyboardModifiers m = event.modifiers();
-    return {keyIdOf(event.key()), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier),
-            m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::MetaModifier)};
+    const int key = event.key();
+    return {keyIdOf(key), m.testFlag(Qt::ControlModifier) || key == Qt::Key_Control,
+            m.testFlag(Qt::AltModifier) || key == Qt::Key_Alt,
+            m.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift,
+            m.testFlag(Qt::MetaModifier) || key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R};
 }
 
 CommandResolver defaultBindingResolver(std::shared_ptr<const core::ModuleRegistry> registry)
