@@ -53,12 +53,12 @@ TEST(ManagedOutputFrameRendererTest, FrameSizeIsTheTruncatedLogicalSize)
 TEST(ManagedOutputFrameRendererTest, SurfaceIsReusedPerSize)
 {
     PaintedManagedOutputFrameRenderer renderer;
-    const QSizeF ndi(960, 540);
+    const QSizeF ndi(320, 180);
     const struct {
         QSizeF size;
         int surfaces;
     } steps[] = {
-        {ndi, 1}, {ndi, 1}, {QSizeF(1920, 1080), 2}, {ndi, 3}, {ndi, 3},
+        {ndi, 1}, {ndi, 1}, {QSizeF(640, 360), 2}, {ndi, 3}, {ndi, 3},
     };
     for (const auto &step : steps) {
         ASSERT_TRUE(renderer.renderSceneFrame(slideScene(), ManagedOutputFrameFormat::rgba8888, step.size));

@@ -11,6 +11,7 @@
 #include "support/golden_image.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ QImage paintWindow(const DrawnOutputContent &content)
 
 struct ContentFixture : ::testing::Test {
     test::FakeClock clock;
+    QTemporaryDir dir;
     core::MediaPresence presence{clock};
     live::VideoStillCanvasMedia media{[](const QString &) { return QImage(); }};
     live::AudienceViewServices services{&media, &presence};
@@ -297,4 +299,47 @@ TEST_F(ContentFixture, ReSendingTheSameSlideDoesNotStartATransition)
     first.activationToken = QStringLiteral("1700000000000000");
     content.apply(first);
     EXPECT_TRUE(content.isAnimating());
+}
+
+TEST_F(ContentFixture, BodyChangesTransitionOnlyWhenTextVisibilityChanges)
+{
+    slides::Slide bare = colourSlide(QStringLiteral("s2"), 0xFF123456, QString());
+    bare.elements.clear();
+    const PresentationTransition fade{PresentationTransitionType::fade, 600};
+    const struct {
+        const char *body;
+        bool animates;
+    } steps[] = {
+        {"first words", false}, // the first configure never animates
+        {"other words", false}, // same slide and token, text still visible
+        {"   ", true},          // the text disappears: a different scene
+        {"", false},            // still no visible text
+    };
+    DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.body);
+        OutputConfigure c = configureFor(bare, QStringLiteral("7"), fade);
+        c.body = QString::fromLatin1(step.body);
+        content.apply(c);
+        EXPECT_EQ(content.isAnimating(), step.animates);
+        clock.advance(600);
+        paintWindow(content);
+    }
+}
+
+TEST_F(ContentFixture, MediaLayerWithoutSceneShowsOnlyTheMedia)
+{
+    QImage green(64, 36, QImage::Format_RGB32);
+    green.fill(0xFF2E7D32);
+    const QString path = dir.filePath(QStringLiteral("green.png"));
+    ASSERT_TRUE(green.save(path, "PNG"));
+    DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+    OutputConfigure configure;
+    live::AudienceMediaLayerContent media;
+    media.path = path;
+    media.type = core::MediaItemType::image;
+    configure.mediaLayer = media;
+    content.apply(configure);
+    EXPECT_FALSE(content.renderPacket().currentScene);
+    EXPECT_EQ(paintWindow(content).pixel(240, 135), 0xFF2E7D32);
 }
