@@ -3,6 +3,7 @@
 #include "app/boot.h"
 #include "app/boot_screen.h"
 #include "app/desktop_launch_window.h"
+#include "app/output_window_entry.h"
 #include "app/placement_saver.h"
 #include "app/tavix_app.h"
 #include "app/window_arguments.h"
@@ -134,25 +135,6 @@ int runMainWindow(QApplication &qapp)
 
 } // namespace
 
-// The output-window program proper (scenes, transitions, the socket to the
-// main window) is not built yet. What stands is the dispatch: an output window
-// argument opens no database and no media player, only a black frameless
-// window on the primary screen for its role, closed like any window.
-int runOutputWindow(QApplication &qapp, const QString &role)
-{
-    QWidget window;
-    window.setObjectName(QStringLiteral("tavix-output-window"));
-    window.setWindowTitle(role == QLatin1String("stage") ? QStringLiteral("Tavix Stage")
-                                                         : QStringLiteral("Tavix Audience"));
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    QPalette black;
-    black.setColor(QPalette::Window, Qt::black);
-    window.setPalette(black);
-    window.setAutoFillBackground(true);
-    window.showFullScreen();
-    return qapp.exec();
-}
-
 int main(int argc, char **argv)
 {
     QApplication::setApplicationName(QStringLiteral("Tavix"));
@@ -160,6 +142,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const auto args = app::WindowArguments::fromCommandLine(app.arguments());
     if (args.kind == app::WindowKind::Output)
-        return runOutputWindow(app, args.role == QLatin1String("stage") ? args.role : QStringLiteral("audience"));
+        return app::runOutputWindow(app, args);
     return runMainWindow(app);
 }
