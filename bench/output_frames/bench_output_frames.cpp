@@ -147,6 +147,28 @@ int main(int argc, char **argv)
     scene.slideId = slide.id;
     scene.messageLayer = live::AudienceMessageLayerContent{QStringLiteral("Please silence your phones"), {}, {}, {}, "m"};
     live::PaintedManagedOutputFrameRenderer renderer;
+    {
+        // A settled window repainted (an expose): one scene painted afresh.
+        SteppedClock clock;
+        output::DrawnOutputContent content(live::ManagedOutputRole::audience, clock);
+        output::OutputConfigure c;
+        c.slide = slide;
+        c.activationToken = QStringLiteral("1");
+        c.slidesLayerActive = true;
+        content.apply(c);
+        QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> times;
+        QElapsedTimer timer;
+        for (int i = 0; i < 20; ++i) {
+            timer.start();
+            QPainter painter(&target);
+            content.paint(painter, QRectF(0, 0, 1920, 1080));
+            painter.end();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const Figures f = summarise(times);
+        std::printf("Settled window repaint     p50 %6.2f ms  p95 %6.2f ms\n", f.p50, f.p95);
+    }
     std::printf("Frame renderer, one scene (slide with picture, message), 30 frames each\n");
     const struct {
         const char *name;
