@@ -41,12 +41,6 @@ Ds4RowFrame::Ds4RowFrame(QWidget *parent) : Ds4Pressable(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void Ds4RowFrame::setSelected(bool selected)
-{
-    m_selected = selected;
-    update();
-}
-
 void Ds4RowFrame::setDropTarget(bool dropTarget)
 {
     m_dropTarget = dropTarget;
@@ -205,6 +199,13 @@ Ds4TreeChildRow::Ds4TreeChildRow(const Fields &fields, QWidget *parent) : Ds4Row
         label += QStringLiteral(", up next");
     setAccessibleName(label);
     m_selected = m_f.selected;
+}
+
+void Ds4TreeChildRow::setSelected(bool selected)
+{
+    // Only items are selected; a group row never is.
+    m_selected = selected;
+    update();
 }
 
 QRectF Ds4TreeChildRow::barRect() const

@@ -29,7 +29,6 @@ public:
     std::function<void()> onDoubleTap;
     std::function<void(const QPoint &globalPos)> onSecondaryTap;
 
-    void setSelected(bool selected);
     void setDropTarget(bool dropTarget);
     bool isSelected() const { return m_selected; }
     bool isDropTarget() const { return m_dropTarget; }
@@ -110,6 +109,7 @@ public:
         bool selected = false;
     };
     explicit Ds4TreeChildRow(const Fields &fields, QWidget *parent = nullptr);
+    void setSelected(bool selected);
     // Where the group-colour bar is drawn (empty without a group colour).
     QRectF barRect() const;
 
