@@ -15,8 +15,17 @@ void swapRedBlueChannels(QByteArray &bytes)
 {
     char *data = bytes.data();
     const qsizetype length = bytes.size();
-    for (qsizetype i = 0; i + 3 < length; i += 4)
-        std::swap(data[i], data[i + 2]);
+    // A word per pixel: the first and third byte in memory change places.
+    for (qsizetype i = 0; i + 3 < length; i += 4) {
+        quint32 v;
+        std::memcpy(&v, data + i, 4);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+#else
+        v = (v & 0x00FF00FFu) | ((v >> 16) & 0xFF00u) | ((v & 0xFF00u) << 16);
+#endif
+        std::memcpy(data + i, &v, 4);
+    }
 }
 
 namespace {
