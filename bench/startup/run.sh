@@ -1,32 +1,63 @@
 #!/usr/bin/env bash
-# Start-up benchmark: time from process start to the application being shown
-# (warm: the data folder and database already exist), median of 10, and the
-# resident memory once idle. Runs the built program under a virtual X server.
+# Start-up benchmark: time from starting the program to the application being
+# shown (warm: the data folder and database already exist), median of 10, and
+# the resident memory once idle. One virtual X server serves every run, so its
+# own start is not counted. Any failed run stops the benchmark with what the
+# program printed.
 #   bench/startup/run.sh [build-dir] [presentations]
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 count=${2:-0}
 bin="$build/bin/tavix"
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-export XDG_DATA_HOME="$data" TAVIX_BENCH_EXIT_WHEN_SHOWN=1 TAVIX_REDUCED_MOTION=1
+[ -x "$bin" ] || { echo "startup: no program at $bin (build the tavix target first)" >&2; exit 1; }
+for tool in Xvfb sqlite3; do
+  command -v "$tool" >/dev/null || { echo "startup: $tool is missing (tools/install-deps.sh)" >&2; exit 1; }
+done
 
+data=$(mktemp -d)
+display=
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "startup: no free X display number" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$data/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$data"' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+[ -e "/tmp/.X11-unix/X$display" ] || { echo "startup: Xvfb did not start:" >&2; cat "$data/xvfb.log" >&2; exit 1; }
+
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$data/xdg" TAVIX_BENCH_EXIT_WHEN_SHOWN=1 \
+  TAVIX_REDUCED_MOTION=1
+
+# Prints "<start-to-shown ms> <idle RSS kB>", or fails with the program's output.
 run_once() {
-  local start shown
+  local start out status=0 shown rss
   start=$(date +%s%3N)
-  out=$(xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" 2>/dev/null)
+  out=$(timeout 60 "$bin" 2>"$data/stderr.log") || status=$?
   shown=$(sed -n 's/^shown-epoch-ms=//p' <<<"$out")
-  echo "$((shown - start)) $(sed -n 's/^idle-rss-kb=//p' <<<"$out")"
+  rss=$(sed -n 's/^idle-rss-kb=//p' <<<"$out")
+  if [ "$status" -ne 0 ] || [ -z "$shown" ] || [ -z "$rss" ]; then
+    echo "startup: run failed (exit status $status); the program printed:" >&2
+    printf '%s\n' "$out" >&2
+    tail -n 20 "$data/stderr.log" >&2
+    return 1
+  fi
+  echo "$((shown - start)) $rss"
 }
 
 run_once >/dev/null # first run: creates the library and installs the Bibles
+db="$XDG_DATA_HOME/Tavix/tavix.db"
+[ -f "$db" ] || { echo "startup: the first run made no database at $db" >&2; exit 1; }
 if [ "$count" -gt 0 ]; then
-  sqlite3 "$data/Tavix/tavix.db" "
+  sqlite3 "$db" "
+    BEGIN;
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < $count)
     INSERT INTO slide_decks (id, name, workspace_id, updated_at) SELECT 'deck_' || i, 'Deck ' || i, 'org.default', 0 FROM n;
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < $count)
     INSERT INTO presentations (id, deck_id, title, workspace_id, type, created_at, updated_at)
-    SELECT 'bench_' || i, 'deck_' || i, 'Presentation ' || i, 'org.default', 'presentation', 0, 0 FROM n;"
+    SELECT 'bench_' || i, 'deck_' || i, 'Presentation ' || i, 'org.default', 'presentation', 0, 0 FROM n;
+    COMMIT;"
+  echo "startup: $(sqlite3 "$db" 'SELECT count(*) FROM presentations') presentations in the library" >&2
 fi
 results=()
 for _ in $(seq 10); do results+=("$(run_once)"); done
