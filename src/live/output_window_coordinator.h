@@ -29,6 +29,7 @@
 #include "live/display_settings.h"
 #include "live/output_management.h"
 #include "live/output_scene.h"
+#include "live/output_scene_controllers.h"
 #include "live/output_window_sync.h"
 #include "live/presentation_runtime.h"
 #include "live/screen_source.h"
@@ -89,6 +90,20 @@ public:
     virtual std::optional<ManagedOutputScene> sceneFor(ManagedOutputRole role) const = 0;
 signals:
     void changed();
+};
+
+// The audience and stage scene controllers as the coordinator's feed.
+class OutputSceneControllersFeed final : public OutputSceneFeed {
+    Q_OBJECT
+public:
+    // Both controllers must outlive the feed.
+    OutputSceneControllersFeed(const AudienceOutputSceneController &audience, const StageOutputSceneController &stage,
+                               QObject *parent = nullptr);
+    std::optional<ManagedOutputScene> sceneFor(ManagedOutputRole role) const override;
+
+private:
+    const AudienceOutputSceneController &m_audience;
+    const StageOutputSceneController &m_stage;
 };
 
 class OutputWindowCoordinator : public QObject {
