@@ -97,7 +97,7 @@ int runMainWindow(QApplication &qapp)
         const core::GeneralSettings settings = boot.result().settings;
         auto context = boot.result().context;
         gate->bootSucceeded([context, platformDark](QWidget *parent) {
-                                return new app::TavixApp(*context, {}, platformDark, parent);
+                                return new app::TavixApp(context, {}, platformDark, parent);
                             },
                             [&, settings, context](auto showApp, std::function<void()> done) {
                                 const app::LaunchPreferences prefs{settings.mainWindowPlacement.value_or(QString()),

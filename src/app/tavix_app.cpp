@@ -178,8 +178,10 @@ void ShellEntry::resizeEvent(QResizeEvent *)
 
 // --- application ---
 
-TavixApp::TavixApp(AppContext &context, ShellEntry::ShellFactory shellFactory, bool platformDark, QWidget *parent)
-    : QWidget(parent), m_settings(context.generalSettings()), m_platformDark(platformDark)
+TavixApp::TavixApp(std::shared_ptr<AppContext> context, ShellEntry::ShellFactory shellFactory, bool platformDark,
+                   QWidget *parent)
+    : QWidget(parent), m_context(std::move(context)), m_settings(m_context->generalSettings()),
+      m_platformDark(platformDark)
 {
     setObjectName(QStringLiteral("tavix-app"));
     // One locale: English (United States).
@@ -193,13 +195,20 @@ TavixApp::TavixApp(AppContext &context, ShellEntry::ShellFactory shellFactory, b
     applyTheme(m_appearance);
 
     m_chrome = new TavixAppChrome(m_showTooltips, this);
-    m_listener = new CommandShortcutListener(defaultBindingResolver(context.moduleRegistry()));
+    m_listener = new CommandShortcutListener(defaultBindingResolver(m_context->moduleRegistry()));
     m_chrome->setChild(m_listener);
-    m_entry = new ShellEntry(context.shellServices(), context.workspaceDataMigration(), &context.appLayout(),
+    m_entry = new ShellEntry(m_context->shellServices(), m_context->workspaceDataMigration(), &m_context->appLayout(),
                              std::move(shellFactory), platformDark);
     m_listener->setChild(m_entry);
 
     connect(&m_settings, &settings::GeneralSettingsController::changed, this, &TavixApp::onSettingsChanged);
+}
+
+TavixApp::~TavixApp()
+{
+    // The widgets first: they hold on to services of the context.
+    delete m_chrome;
+    m_chrome = nullptr;
 }
 
 void TavixApp::onSettingsChanged()

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace tavix::settings {
 class GeneralSettingsController;
@@ -92,10 +93,13 @@ private:
 class TavixApp : public QWidget {
     Q_OBJECT
 public:
-    // The context must outlive the widget. `platformDark` is the platform's
-    // brightness, which the "system" appearance follows.
-    TavixApp(AppContext &context, ShellEntry::ShellFactory shellFactory, bool platformDark,
+    // The widget keeps the context alive: the services the shell entry
+    // started and the settings it follows live as long as it does.
+    // `platformDark` is the platform's brightness, which the "system"
+    // appearance follows.
+    TavixApp(std::shared_ptr<AppContext> context, ShellEntry::ShellFactory shellFactory, bool platformDark,
              QWidget *parent = nullptr);
+    ~TavixApp() override;
 
     TavixAppChrome *chrome() const { return m_chrome; }
     CommandShortcutListener *commandListener() const { return m_listener; }
@@ -112,6 +116,7 @@ private:
     void onSettingsChanged();
     void applyTheme(const core::AppearanceSettings &appearance);
 
+    std::shared_ptr<AppContext> m_context;
     settings::GeneralSettingsController &m_settings;
     bool m_platformDark;
     core::AppearanceSettings m_appearance;

@@ -168,18 +168,18 @@ protected:
     {
         AppContext::Overrides o;
         o.clock = &clock;
-        context = std::make_unique<AppContext>(std::move(o));
+        context = std::make_shared<AppContext>(std::move(o));
     }
     void TearDown() override { ds4::Ds4Environment::instance().setScale(1.0); }
 
     test::FakeClock clock;
-    std::unique_ptr<AppContext> context;
+    std::shared_ptr<AppContext> context;
 };
 
 TEST_F(TavixAppTest, FollowsOnlyTheAppearanceAndTooltipSettings)
 {
     auto &settings = context->generalSettings();
-    TavixApp app(*context, {}, /*platformDark=*/false);
+    TavixApp app(context, {}, /*platformDark=*/false);
     auto &env = ds4::Ds4Environment::instance();
     EXPECT_EQ(env.theme().appearance(), ds4::Ds4Appearance::dark); // the default appearance
     EXPECT_TRUE(app.chrome()->tooltipsShown());
@@ -219,7 +219,7 @@ TEST_F(TavixAppTest, ShellFillsTheWindowAtTheSavedZoom)
     context->appLayout().zoomIn();
     context->appLayout().zoomIn();
     context->appLayout().zoomIn(); // 1.3
-    TavixApp app(*context, {}, false);
+    TavixApp app(context, {}, false);
     app.resize(1300, 800);
     app.show();
     EXPECT_NEAR(ds4::Ds4Environment::instance().scale(), 1.3, 1e-9);
