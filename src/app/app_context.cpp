@@ -1,6 +1,17 @@
 #include "app/app_context.h"
 
 #include "core/library/workspace_scope.h"
+#include "host/main_window.h"
+#include "host/multi_window_host.h"
+#include "live/audience_layers.h"
+#include "live/display_settings.h"
+#include "live/output_management.h"
+#include "live/output_scene_controllers.h"
+#include "live/output_window_coordinator.h"
+#include "live/presentation_runtime.h"
+#include "live/production_runtime.h"
+#include "live/qt_screen_source.h"
+#include "live/service_workflow.h"
 #include "settings/general_settings_controller.h"
 
 namespace tavix::app {
@@ -9,6 +20,7 @@ AppContext::AppContext(Overrides overrides, QObject *parent) : QObject(parent), 
 
 AppContext::~AppContext()
 {
+    m_output.reset();
     // Controllers first: they may still hold queued work on the database.
     m_librarySelector.reset();
     m_appLayout.reset();
@@ -108,5 +120,58 @@ ShellServices AppContext::shellServices()
         .updateCheck = m_o.updateCheck.get(),
     };
 }
+
+// The output road of the main window, in the order its parts depend on each
+// other (and are destroyed in reverse).
+struct AppContext::OutputStack {
+    OutputStack(AppContext &context)
+        : clock(context.clock()),
+          displaySettings(context.database(), outputs, screens, clock),
+          runtime(clock),
+          production(clock),
+          layers(clock),
+          audienceScene(runtime, layers, production),
+          // The stage scene reads the open library's slides; until the shell
+          // hands a stage scene controller in, the stage window shows none.
+          scenes(audienceScene, nullptr),
+          coordinator({facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes,
+                       [&context] { return context.generalSettings().settings().performanceProfile; }})
+    {
+        if (context.window())
+            screens.setHostWindow(context.window()->windowHandle());
+        // The facility has no window-gone event of its own; a crashed output
+        // process is recovered through this.
+        QObject::connect(&facility, &host::QtMultiWindowHost::windowClosed, &coordinator,
+                         [this](const QString &id) { coordinator.onWindowGone(id); });
+        coordinator.init();
+    }
+
+    core::Clock &clock;
+    host::QtMultiWindowHost facility;
+    live::QtScreenSource screens;
+    live::OutputManagementController outputs;
+    live::DisplaySettingsController displaySettings;
+    live::PresentationRuntimeController runtime;
+    live::ServiceWorkflowController workflow;
+    live::ProductionRuntimeController production;
+    live::AudienceLayerController layers;
+    live::AudienceOutputSceneController audienceScene;
+    live::OutputSceneControllersFeed scenes;
+    live::OutputWindowCoordinator coordinator;
+};
+
+AppContext::OutputStack &AppContext::outputStack()
+{
+    if (!m_output)
+        m_output = std::make_unique<OutputStack>(*this);
+    return *m_output;
+}
+
+core::MultiWindowFacility &AppContext::multiWindowFacility() { return outputStack().facility; }
+live::OutputWindowCoordinator &AppContext::outputWindowCoordinator() { return outputStack().coordinator; }
+live::PresentationRuntimeController &AppContext::presentationRuntime() { return outputStack().runtime; }
+live::ServiceWorkflowController &AppContext::serviceWorkflow() { return outputStack().workflow; }
+live::OutputManagementController &AppContext::outputManagement() { return outputStack().outputs; }
+live::DisplaySettingsController &AppContext::displaySettings() { return outputStack().displaySettings; }
 
 } // namespace tavix::app

@@ -23,6 +23,16 @@ class TavixMainWindow;
 namespace tavix::settings {
 class GeneralSettingsController;
 }
+namespace tavix::core {
+class MultiWindowFacility;
+}
+namespace tavix::live {
+class DisplaySettingsController;
+class OutputManagementController;
+class OutputWindowCoordinator;
+class PresentationRuntimeController;
+class ServiceWorkflowController;
+}
 
 namespace tavix::app {
 
@@ -74,13 +84,29 @@ public:
     // What the shell entry starts once the shell is first built.
     ShellServices shellServices();
 
+    // The output windows: the window facility that starts the output
+    // processes and the coordinator that opens them on the operator's toggle
+    // and keeps them in step, with the live controllers it reads. Made
+    // together on first use; the coordinator starts at once. The shell calls
+    // the coordinator's closeOutputWindowsBeforeExit on its way out.
+    core::MultiWindowFacility &multiWindowFacility();
+    live::OutputWindowCoordinator &outputWindowCoordinator();
+    live::PresentationRuntimeController &presentationRuntime();
+    live::ServiceWorkflowController &serviceWorkflow();
+    live::OutputManagementController &outputManagement();
+    live::DisplaySettingsController &displaySettings();
+
 private:
+    struct OutputStack;
+    OutputStack &outputStack();
+
     Overrides m_o;
     std::unique_ptr<core::LibraryRegistryController> m_libraryRegistry;
     std::unique_ptr<core::AppLayoutController> m_appLayout;
     std::shared_ptr<const core::ModuleRegistry> m_moduleRegistry;
     std::unique_ptr<core::LibrarySelector> m_librarySelector;
     std::optional<QFuture<void>> m_workspaceMigration;
+    std::unique_ptr<OutputStack> m_output;
 };
 
 } // namespace tavix::app

@@ -85,17 +85,18 @@ void OutputWindowRegistry::clearRoleState(ManagedOutputRole role)
 // Scene feed
 
 OutputSceneControllersFeed::OutputSceneControllersFeed(const AudienceOutputSceneController &audience,
-                                                       const StageOutputSceneController &stage, QObject *parent)
+                                                       const StageOutputSceneController *stage, QObject *parent)
     : OutputSceneFeed(parent), m_audience(audience), m_stage(stage)
 {
     connect(&audience, &AudienceOutputSceneController::changed, this, &OutputSceneFeed::changed);
-    connect(&stage, &StageOutputSceneController::changed, this, &OutputSceneFeed::changed);
+    if (stage)
+        connect(stage, &StageOutputSceneController::changed, this, &OutputSceneFeed::changed);
 }
 
 std::optional<ManagedOutputScene> OutputSceneControllersFeed::sceneFor(ManagedOutputRole role) const
 {
     if (role == ManagedOutputRole::stage)
-        return m_stage.scene();
+        return m_stage ? std::optional<ManagedOutputScene>(m_stage->scene()) : std::nullopt;
     return m_audience.scene();
 }
 

@@ -92,18 +92,20 @@ signals:
     void changed();
 };
 
-// The audience and stage scene controllers as the coordinator's feed.
+// The audience and stage scene controllers as the coordinator's feed. The
+// stage controller may be absent (it reads a library's slides): the stage
+// then has no scene.
 class OutputSceneControllersFeed final : public OutputSceneFeed {
     Q_OBJECT
 public:
-    // Both controllers must outlive the feed.
-    OutputSceneControllersFeed(const AudienceOutputSceneController &audience, const StageOutputSceneController &stage,
+    // The controllers must outlive the feed.
+    OutputSceneControllersFeed(const AudienceOutputSceneController &audience, const StageOutputSceneController *stage,
                                QObject *parent = nullptr);
     std::optional<ManagedOutputScene> sceneFor(ManagedOutputRole role) const override;
 
 private:
     const AudienceOutputSceneController &m_audience;
-    const StageOutputSceneController &m_stage;
+    const StageOutputSceneController *m_stage;
 };
 
 class OutputWindowCoordinator : public QObject {

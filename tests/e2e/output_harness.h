@@ -121,23 +121,6 @@ private:
     std::shared_ptr<MainWindow> m_main;
 };
 
-// The audience scene controller as the coordinator's feed; the stage shows
-// nothing here (its controller needs a library's slides repository).
-class AudienceSceneFeed final : public live::OutputSceneFeed {
-public:
-    explicit AudienceSceneFeed(const live::AudienceOutputSceneController &audience) : m_audience(audience)
-    {
-        connect(&audience, &live::AudienceOutputSceneController::changed, this, &OutputSceneFeed::changed);
-    }
-    std::optional<live::ManagedOutputScene> sceneFor(live::ManagedOutputRole role) const override
-    {
-        return role == live::ManagedOutputRole::audience ? m_audience.scene() : std::nullopt;
-    }
-
-private:
-    const live::AudienceOutputSceneController &m_audience;
-};
-
 // A started output process.
 struct LaunchedChild {
     qint64 pid = 0;
@@ -303,7 +286,7 @@ public:
     live::ProductionRuntimeController production{clock};
     live::AudienceLayerController layers{clock};
     live::AudienceOutputSceneController audienceScene{runtime, layers, production};
-    AudienceSceneFeed feed{audienceScene};
+    live::OutputSceneControllersFeed feed{audienceScene, nullptr};
     QList<LaunchedChild> launched;
     // Used once, for the next window instead of a `tavix` process.
     host::ChildLauncher launchOverride;
