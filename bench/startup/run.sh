@@ -15,16 +15,14 @@ for tool in Xvfb sqlite3; do
 done
 
 data=$(mktemp -d)
-display=
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "startup: no free X display number" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$data/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it is ready,
+# so benchmarks and tests starting X servers side by side never collide.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$data/display" >"$data/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$data"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-[ -e "/tmp/.X11-unix/X$display" ] || { echo "startup: Xvfb did not start:" >&2; cat "$data/xvfb.log" >&2; exit 1; }
+for _ in $(seq 200); do [ -s "$data/display" ] && break; sleep 0.05; done
+display=$(tr -dc '0-9' <"$data/display")
+[ -n "$display" ] || { echo "startup: Xvfb did not start:" >&2; cat "$data/xvfb.log" >&2; exit 1; }
 
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$data/xdg" TAVIX_BENCH_EXIT_WHEN_SHOWN=1 \
   TAVIX_REDUCED_MOTION=1
@@ -59,9 +57,10 @@ if [ "$count" -gt 0 ]; then
     COMMIT;"
   echo "startup: $(sqlite3 "$db" 'SELECT count(*) FROM presentations') presentations in the library" >&2
 fi
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 results=()
 for _ in $(seq 10); do results+=("$(run_once)"); done
-printf '%s\n' "${results[@]}" | sort -n | awk -v n="$count" '
+printf '%s\n' "${results[@]}" | sort -n | awk -v n="$count" -v type="${build_type:-unknown}" '
   { ms[NR]=$1; rss[NR]=$2 }
-  END { printf "presentations=%d start-to-shown median=%d ms (min %d, max %d); idle RSS median=%d MB\n",
-        n, ms[int((NR+1)/2)], ms[1], ms[NR], rss[int((NR+1)/2)]/1024 }'
+  END { printf "%s build, presentations=%d: start-to-shown median=%d ms (min %d, max %d); idle RSS median=%d MB\n",
+        type, n, ms[int((NR+1)/2)], ms[1], ms[NR], rss[int((NR+1)/2)]/1024 }'
