@@ -109,6 +109,7 @@ ProductionRuntimeController::ProductionRuntimeController(core::Clock &clock, QOb
     : QObject(parent), m_clock(clock)
 {
     m_state.nowMs = m_clock.nowMs();
+    m_nextTickAtMs = m_state.nowMs;
     scheduleTick();
 }
 
@@ -122,7 +123,14 @@ void ProductionRuntimeController::assign(ProductionRuntimeState next)
 
 void ProductionRuntimeController::scheduleTick()
 {
-    m_ticker = m_clock.singleShot(kTickMs, [this] { tick(); });
+    // Due times are counted from the start, so a late callback does not push
+    // every later tick back; after a long stall (a suspended machine) the
+    // count starts again from now instead of catching up tick by tick.
+    const std::int64_t now = m_clock.nowMs();
+    m_nextTickAtMs = saturatingAdd(m_nextTickAtMs, kTickMs);
+    if (m_nextTickAtMs <= now)
+        m_nextTickAtMs = saturatingAdd(now, kTickMs);
+    m_ticker = m_clock.singleShot(m_nextTickAtMs - now, [this] { tick(); });
 }
 
 void ProductionRuntimeController::tick()

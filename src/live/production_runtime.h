@@ -111,6 +111,7 @@ private:
 
     core::Clock &m_clock;
     ProductionRuntimeState m_state;
+    std::int64_t m_nextTickAtMs = 0;
     std::unique_ptr<core::Clock::Timer> m_ticker;
 };
 

@@ -107,6 +107,13 @@ TEST_F(ProductionRuntimeTest, TicksOncePerSecondAndStopsWhenDestroyed)
     EXPECT_EQ(state().nowMs, clock.nowMs());
     EXPECT_EQ(timer().remainingMs, 300000) << "an idle timer only has its instant renewed";
 
+    clock.setNowMs(clock.nowMs() + 10500); // the machine wakes from sleep
+    clock.flush();
+    EXPECT_EQ(changes, 4) << "one tick for the stall, not one per missed second";
+    EXPECT_EQ(state().nowMs, clock.nowMs());
+    clock.advance(1000);
+    EXPECT_EQ(changes, 5);
+
     auto other = std::make_unique<ProductionRuntimeController>(clock);
     const int pending = clock.pendingTimers();
     other.reset();
