@@ -134,9 +134,10 @@ public:
     QString windowId() const override { return m_window->id; }
     void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override
     {
-        if (m_window->closed || !reply) {
-            if (reply)
-                later([reply] { reply(closedResult()); });
+        if (!reply)
+            reply = [](const WindowMethodResult &) {};
+        if (m_window->closed) {
+            later([reply] { reply(closedResult()); });
             return;
         }
         if (m_window->link && m_window->link->isAuthenticated())
@@ -157,10 +158,12 @@ public:
     QString windowId() const override { return m_id; }
     void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override
     {
+        if (!reply)
+            reply = [](const WindowMethodResult &) {};
         later([handler = m_handler, method, arguments, reply = std::move(reply)] {
             if (handler)
                 handler(method, arguments, reply);
-            else if (reply)
+            else
                 reply(noHandlerResult());
         });
     }
@@ -397,10 +400,12 @@ public:
     QString windowId() const override { return m_id; }
     void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override
     {
+        if (!reply)
+            reply = [](const WindowMethodResult &) {};
         later([state = m_state, method, arguments, reply = std::move(reply)] {
             if (state->handler)
                 state->handler(method, arguments, reply);
-            else if (reply)
+            else
                 reply(noHandlerResult());
         });
     }

@@ -153,7 +153,9 @@ TEST_F(MultiWindowHostTest, RepliesFindTheirCallsWhateverTheOrder)
     const auto window = host->createWindow(QStringLiteral("{}"));
     auto child = std::make_unique<QtMultiWindowChild>(childArguments());
     std::vector<core::WindowReply> held;
+    QStringList seen;
     child->currentWindow()->setMethodHandler([&](const QString &method, const OJson &, const core::WindowReply &reply) {
+        seen << method;
         if (method == QLatin1String("slow")) {
             held.push_back(reply);
             return;
@@ -176,6 +178,10 @@ TEST_F(MultiWindowHostTest, RepliesFindTheirCallsWhateverTheOrder)
     EXPECT_EQ(replies.got[1].second.value, "slow");
     QCoreApplication::processEvents();
     EXPECT_EQ(replies.got.size(), 2u);
+
+    // A call nobody waits for still goes out.
+    window->invokeMethod(QStringLiteral("note"), nullptr, {});
+    ASSERT_TRUE(waitFor([&] { return seen.last() == QLatin1String("note"); }));
 }
 
 TEST_F(MultiWindowHostTest, ImpostorsAreDroppedAndTheWindowKeepsWaiting)
