@@ -141,6 +141,13 @@ TEST_F(MultiWindowHostTest, CallsTravelBothWaysAndEarlyCallsWaitForTheChild)
     });
     mainFromChild->invokeMethod(QStringLiteral("output.framePainted"), nullptr, replies.as(QStringLiteral("painted")));
     ASSERT_TRUE(waitFor([&] { return replies.got.size() == 4; }));
+    // A handler that throws answers with an error; the link stays up.
+    child->currentWindow()->setMethodHandler(
+        [](const QString &, const OJson &args, const core::WindowReply &) { (void)args.at("missing"); });
+    window->invokeMethod(QStringLiteral("projector.configure"), OJson::object(), replies.as(QStringLiteral("thrown")));
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 5; }));
+    EXPECT_EQ(replies.got[4].second.errorCode, QStringLiteral("handler-failed"));
+    EXPECT_TRUE(child->isConnected());
     EXPECT_FALSE(replies.got[3].second.ok);
     EXPECT_EQ(replies.got[3].second.errorCode, QStringLiteral("busy"));
     EXPECT_EQ(replies.got[3].second.errorMessage, QStringLiteral("Not now."));

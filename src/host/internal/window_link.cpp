@@ -170,7 +170,12 @@ bool WindowLink::dispatch(const OJson &message)
             return true;
         }
         const auto handler = m_handler; // the handler may replace itself
-        handler(core::qs(*methodIt), arguments, reply);
+        try {
+            handler(core::qs(*methodIt), arguments, reply);
+        } catch (const std::exception &error) {
+            // A failing handler answers with an error instead of taking the window down.
+            reply(core::WindowMethodResult::failure(QStringLiteral("handler-failed"), QString::fromUtf8(error.what())));
+        }
         return true;
     }
 
