@@ -448,16 +448,30 @@ void OutputWindowCoordinator::activate(ManagedOutputRole role, const QString &re
 
 void OutputWindowCoordinator::waitReady(ManagedOutputRole role, const Handle &handle, int attempt, Done done)
 {
-    if (m_disposed)
-        return done(false);
-    if (attempt >= kReadyAttempts)
+    if (m_disposed || attempt >= kReadyAttempts)
         return done(false);
     QPointer<OutputWindowCoordinator> self(this);
+    // The facility holds the first call until the child has connected, so the
+    // polls count from the connection. A child that never connects (hung at
+    // start) would hold the opening for ever: its first answer is bounded.
+    auto answered = std::make_shared<bool>(false);
+    if (attempt == 0) {
+        m_readyTimers[role] = m_clock.singleShot(kFirstReadyReplyTimeoutMs, [answered, done] {
+            if (*answered)
+                return;
+            *answered = true;
+            done(false);
+        });
+    }
     handle->invokeMethod(
         QString::fromLatin1(kProjectorReadyMethod), OJson::object(),
-        [self, role, handle, attempt, done](const core::WindowMethodResult &result) {
+        [self, role, handle, attempt, done, answered](const core::WindowMethodResult &result) {
+            if (*answered)
+                return; // timed out meanwhile
+            *answered = true;
             if (!self)
                 return done(false);
+            self->m_readyTimers.erase(role);
             if (result.ok && isProjectorReadyReply(result.value, role))
                 return done(true);
             if (attempt + 1 >= kReadyAttempts || self->m_disposed)

@@ -6,7 +6,8 @@
 // eligible. Opening creates the window (or reuses the handle left by an
 // opening that failed), asks it "projector.ready" up to 12 times 50 ms apart,
 // counted from the child's connection because the facility holds calls until
-// then, and sends the first forced "projector.configure". From then on every
+// then (the first answer is awaited 10 s at most), and sends the first forced
+// "projector.configure". From then on every
 // change of the output state or of the role's scene goes through the sync
 // service, which decides what is worth sending. A configure that fails, or a
 // window that goes away on its own, starts a recovery: the old window is
@@ -113,6 +114,7 @@ class OutputWindowCoordinator : public QObject {
 public:
     static constexpr int kReadyAttempts = 12;
     static constexpr std::int64_t kReadyPollMs = 50;
+    static constexpr std::int64_t kFirstReadyReplyTimeoutMs = 10000;
     static constexpr std::int64_t kScreenDebounceMs = 250;
     static constexpr std::int64_t kExitStopMs = 1500;
     static constexpr std::int64_t kExitPollMs = 25;

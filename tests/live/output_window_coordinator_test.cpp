@@ -153,6 +153,26 @@ TEST_F(CoordinatorTest, WindowThatNeverBecomesReadyFailsAfterTwelvePollsAndIsReu
     EXPECT_FALSE(coordinator->outputErrorFor(R::audience));
 }
 
+TEST_F(CoordinatorTest, WindowThatNeverConnectsFailsWithinItsBound)
+{
+    facility.nextResponder = [](const QString &, const OJson &) -> std::optional<WindowMethodResult> {
+        return std::nullopt; // the call waits for a connection that never comes
+    };
+    coordinator->toggleOutputWindow(R::audience);
+    settle();
+    clock.advance(OutputWindowCoordinator::kFirstReadyReplyTimeoutMs - 1);
+    EXPECT_FALSE(coordinator->outputErrorFor(R::audience));
+    clock.advance(1);
+    EXPECT_EQ(coordinator->outputErrorFor(R::audience), kFailedToOpenOutputWindow);
+
+    // A late answer changes nothing.
+    ASSERT_EQ(window(0)->held.size(), 1);
+    window(0)->held.first()(WindowMethodResult::success(OJson{{"ready", true}}));
+    settle();
+    EXPECT_FALSE(coordinator->isOutputActive(R::audience));
+    EXPECT_EQ(window(0)->count(kConfigure), 0);
+}
+
 TEST_F(CoordinatorTest, FailedOpeningOfAWindowThatHasGoneMakesANewOne)
 {
     facility.nextResponder = notReady();
