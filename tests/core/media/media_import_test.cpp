@@ -38,7 +38,10 @@ struct ImportFixture : ::testing::Test {
 
     MediaImportService service(const QString &workspace = QStringLiteral("ws1"), VideoMetadataProbe probe = {})
     {
-        return MediaImportService(db.get(), workspace, storage, std::move(probe), thumbnails().asFunction(), clock);
+        // A generous probe limit: a loaded test machine must not turn these
+        // metadata checks into timing checks (the limit has its own test).
+        return MediaImportService(db.get(), workspace, storage, std::move(probe), thumbnails().asFunction(), clock,
+                                  30000);
     }
 
     // A copy of a fixture outside the media tree.

@@ -24,7 +24,7 @@ TEST(VideoProbe, ReadsSizeAndDuration)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        const auto meta = probeVideoMetadata(test::mediaFixture(c.file), 3000);
+        const auto meta = probeVideoMetadata(test::mediaFixture(c.file), 20000); // generous: not a timing check
         ASSERT_TRUE(meta.has_value());
         EXPECT_EQ(meta->widthPx, c.width);
         EXPECT_EQ(meta->heightPx, c.height);
