@@ -17,7 +17,7 @@
 // the window list is polled every 25 ms for at most 1.5 s, and the exit is
 // always allowed; the roles' on/off flags stay as they were.
 //
-// Not wired here because the pieces do not exist in this build yet: the NDI
+// Not wired here because they do not exist in this build yet: the NDI
 // audience output controller (made on opening the audience window when NDI is
 // enabled), the native engine and video controllers (created and shut down
 // with the coordinator), and the shortcuts service (the configure map's

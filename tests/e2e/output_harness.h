@@ -1,5 +1,5 @@
 #pragma once
-// The operator window's side of the output road, made of the real pieces: the
+// The operator window's side of the output road, made of the real components: the
 // transport and runtime, the output state, the coordinator and the local-socket
 // window facility starting real `tavix` output processes. Shared by the
 // end-to-end tests and the go-live benchmark.
