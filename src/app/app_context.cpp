@@ -13,6 +13,7 @@
 #include "live/qt_screen_source.h"
 #include "live/service_workflow.h"
 #include "settings/general_settings_controller.h"
+#include "slides/drift_slides_repository.h"
 
 namespace tavix::app {
 
@@ -131,9 +132,15 @@ struct AppContext::OutputStack {
           production(clock),
           layers(clock),
           audienceScene(runtime, layers, production),
-          // The stage scene reads the open library's slides; until the shell
-          // hands a stage scene controller in, the stage window shows none.
-          scenes(audienceScene, nullptr),
+          // The stage scene reads the live deck from the library that is
+          // active when the output road is first made.
+          slides(context.database() ? std::make_unique<slides::DriftSlidesRepository>(
+                                          context.database(), context.libraryRegistry().state().activeWorkspaceId)
+                                    : nullptr),
+          stageScene(slides ? std::make_unique<live::StageOutputSceneController>(runtime, workflow, production,
+                                                                                  *slides, nullptr)
+                            : nullptr),
+          scenes(audienceScene, stageScene.get()),
           coordinator({facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes,
                        [&context] { return context.generalSettings().settings().performanceProfile; }})
     {
@@ -156,6 +163,8 @@ struct AppContext::OutputStack {
     live::ProductionRuntimeController production;
     live::AudienceLayerController layers;
     live::AudienceOutputSceneController audienceScene;
+    std::unique_ptr<slides::DriftSlidesRepository> slides;
+    std::unique_ptr<live::StageOutputSceneController> stageScene;
     live::OutputSceneControllersFeed scenes;
     live::OutputWindowCoordinator coordinator;
 };

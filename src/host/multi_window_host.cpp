@@ -296,15 +296,21 @@ bool QtMultiWindowHost::authenticate(WindowLink *link, const OJson &hello)
     window->link = link;
     std::weak_ptr<HostedWindow> weak = window;
     QPointer<QtMultiWindowHost> host(this);
-    link->setHandler([weak, host](const QString &method, const OJson &arguments, const core::WindowReply &reply) {
+    link->setHandler([weak, host, id = window->id](const QString &method, const OJson &arguments,
+                                                   const core::WindowReply &reply) {
         const auto w = weak.lock();
         core::WindowMethodHandler handler = w ? w->handler : nullptr;
         if (!handler && host)
             handler = static_cast<LocalWindowHandle *>(host->m_mainWindow.get())->handler();
-        if (handler)
-            handler(method, arguments, reply);
-        else
-            reply(noHandlerResult());
+        if (!handler)
+            return reply(noHandlerResult());
+        // Handlers may ask who is calling (a window may only speak for itself).
+        const QString outer = host ? host->m_callingWindowId : QString();
+        if (host)
+            host->m_callingWindowId = id;
+        handler(method, arguments, reply);
+        if (host)
+            host->m_callingWindowId = outer;
     });
     connect(link, &WindowLink::closed, this, [this, weak] {
         if (auto w = weak.lock())

@@ -76,6 +76,7 @@ public:
     QStringList windowIds() const override;
     std::shared_ptr<core::WindowController> windowById(const QString &id) override;
     std::shared_ptr<core::WindowController> currentWindow() override;
+    QString callingWindowId() const override { return m_callingWindowId; }
 
     struct HostedWindow;
 
@@ -92,6 +93,7 @@ private:
     int m_nextId = 1;
     std::map<QString, std::shared_ptr<HostedWindow>> m_windows;
     std::shared_ptr<core::WindowController> m_mainWindow;
+    QString m_callingWindowId;
 };
 
 // What the child reads off its command line.

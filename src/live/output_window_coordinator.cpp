@@ -563,7 +563,13 @@ void OutputWindowCoordinator::handleHostCall(const QString &method, const OJson 
     if (!request)
         return reply(core::WindowMethodResult::success());
     const ManagedOutputRole role = request->role;
-    if (!m_disposed && m_registry.isActive(role) && outputCloseRequestIsFor(windowIdFor(role), request->windowId)) {
+    // A window may only close itself: the id it names must be the one the
+    // facility authenticated for this call, else any output window could
+    // switch off another role by naming its id.
+    const QString caller = m_facility.callingWindowId();
+    const bool fromNamedWindow = !caller.isEmpty() && request->windowId == caller;
+    if (!m_disposed && fromNamedWindow && m_registry.isActive(role)
+        && outputCloseRequestIsFor(windowIdFor(role), request->windowId)) {
         stop(role, true);
         return reply(core::WindowMethodResult::success(OJson{{"closed", true}}));
     }

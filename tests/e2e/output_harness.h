@@ -58,6 +58,7 @@ public:
     }
     QStringList windowIds() const override { return m_inner.windowIds(); }
     std::shared_ptr<core::WindowController> windowById(const QString &id) override { return m_inner.windowById(id); }
+    QString callingWindowId() const override { return m_inner.callingWindowId(); }
     std::shared_ptr<core::WindowController> currentWindow() override
     {
         auto own = m_inner.currentWindow();

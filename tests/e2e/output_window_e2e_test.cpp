@@ -151,9 +151,15 @@ TEST_F(OutputWindowE2E, CloseRequestIsHonouredOnlyForTheRegisteredWindow)
 
     EXPECT_EQ(ask(other->windowId()), (OJson{{"closed", false}}));
     EXPECT_TRUE(h->coordinator->isOutputActive(ManagedOutputRole::audience));
+    // Naming the audience window from another window is not enough.
+    EXPECT_EQ(ask(audienceId), (OJson{{"closed", false}}));
+    EXPECT_TRUE(h->coordinator->isOutputActive(ManagedOutputRole::audience));
 
-    EXPECT_EQ(ask(audienceId), (OJson{{"closed", true}}));
-    EXPECT_FALSE(h->coordinator->isOutputActive(ManagedOutputRole::audience));
+    // The audience window's own close button is honoured.
+    auto audience = h->facility->windowById(audienceId);
+    ASSERT_TRUE(audience);
+    audience->invokeMethod(QStringLiteral("output.pressClose"), nullptr, [](const core::WindowMethodResult &) {});
+    EXPECT_TRUE(h->waitFor([&] { return !h->coordinator->isOutputActive(ManagedOutputRole::audience); }));
     EXPECT_FALSE(h->outputs.state().audienceOutput().enabled);
     EXPECT_TRUE(h->waitFor([&] { return !h->host().windowIds().contains(audienceId); }))
         << "the audience process did not close";

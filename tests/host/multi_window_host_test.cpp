@@ -123,9 +123,12 @@ TEST_F(MultiWindowHostTest, CallsTravelBothWaysAndEarlyCallsWaitForTheChild)
 
     // The child calls the main window; the window's own handler answers first,
     // the main window's handler when the window has none.
+    // The handler learns which window is calling, whatever the call claims.
     std::vector<QString> seen;
+    QString caller;
     host->currentWindow()->setMethodHandler([&](const QString &method, const OJson &, const core::WindowReply &reply) {
         seen.push_back(QStringLiteral("main:") + method);
+        caller = host->callingWindowId();
         reply(WindowMethodResult::success({{"closed", true}}));
     });
     const auto mainFromChild = child->windowById(QString::fromLatin1(kMainWindowId));
@@ -134,6 +137,8 @@ TEST_F(MultiWindowHostTest, CallsTravelBothWaysAndEarlyCallsWaitForTheChild)
                                 replies.as(QStringLiteral("request")));
     ASSERT_TRUE(waitFor([&] { return replies.got.size() == 3; }));
     EXPECT_EQ(replies.got[2].second.value, (OJson{{"closed", true}}));
+    EXPECT_EQ(caller, window->windowId());
+    EXPECT_TRUE(host->callingWindowId().isEmpty());
 
     window->setMethodHandler([&](const QString &method, const OJson &, const core::WindowReply &reply) {
         seen.push_back(QStringLiteral("window:") + method);

@@ -337,23 +337,30 @@ TEST_F(CoordinatorTest, CloseRequestIsHonouredOnlyFromTheRegisteredWindow)
 {
     auto w = open(R::audience);
     const QString id = w->windowId();
+    const std::string sid = id.toStdString();
     const struct {
         const char *name;
         QString method;
         OJson arguments;
+        QString caller; // the window the facility authenticated
         OJson reply;
     } refused[] = {
-        {"other window", "output.requestClose", OJson{{"role", "audience"}, {"windowId", "99"}}, OJson{{"closed", false}}},
-        {"no window id", "output.requestClose", OJson{{"role", "audience"}}, OJson{{"closed", false}}},
-        {"role not open", "output.requestClose", OJson{{"role", "stage"}, {"windowId", id.toStdString()}},
+        {"other window", "output.requestClose", OJson{{"role", "audience"}, {"windowId", "99"}}, "99",
          OJson{{"closed", false}}},
-        {"capitalised role", "output.requestClose", OJson{{"role", "Audience"}, {"windowId", id.toStdString()}},
+        {"names the audience window from another", "output.requestClose",
+         OJson{{"role", "audience"}, {"windowId", sid}}, "99", OJson{{"closed", false}}},
+        {"caller unknown", "output.requestClose", OJson{{"role", "audience"}, {"windowId", sid}}, "",
+         OJson{{"closed", false}}},
+        {"no window id", "output.requestClose", OJson{{"role", "audience"}}, id, OJson{{"closed", false}}},
+        {"role not open", "output.requestClose", OJson{{"role", "stage"}, {"windowId", sid}}, id,
+         OJson{{"closed", false}}},
+        {"capitalised role", "output.requestClose", OJson{{"role", "Audience"}, {"windowId", sid}}, id,
          OJson(nullptr)},
-        {"other method", "projector.close", OJson{{"role", "audience"}, {"windowId", id.toStdString()}}, OJson(nullptr)},
+        {"other method", "projector.close", OJson{{"role", "audience"}, {"windowId", sid}}, id, OJson(nullptr)},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
-        const auto answer = facility.main->callHandler(c.method, c.arguments);
+        const auto answer = facility.main->callHandler(c.method, c.arguments, c.caller);
         ASSERT_TRUE(answer);
         EXPECT_TRUE(answer->ok);
         EXPECT_EQ(answer->value, c.reply);
@@ -361,7 +368,7 @@ TEST_F(CoordinatorTest, CloseRequestIsHonouredOnlyFromTheRegisteredWindow)
     }
 
     const auto answer =
-        facility.main->callHandler("output.requestClose", OJson{{"role", "audience"}, {"windowId", id.toStdString()}});
+        facility.main->callHandler("output.requestClose", OJson{{"role", "audience"}, {"windowId", sid}}, id);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->value, (OJson{{"closed", true}}));
     EXPECT_FALSE(coordinator->isOutputActive(R::audience));

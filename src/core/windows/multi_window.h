@@ -68,6 +68,10 @@ public:
     // that window), whose handler receives calls from the other side; none
     // when the process has no such handle.
     virtual std::shared_ptr<WindowController> currentWindow() = 0;
+    // While a handler runs for a call that came from another window: that
+    // window's id, as the facility authenticated it (not what the call's
+    // arguments claim). Empty outside such a call.
+    virtual QString callingWindowId() const { return {}; }
 };
 
 } // namespace tavix::core

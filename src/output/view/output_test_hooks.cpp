@@ -28,7 +28,12 @@ void installOutputTestHooks(OutputWindowProgram &program, OutputWindow &window)
                               {"paintedAtUs", static_cast<qint64>(paintedAtUs)}}))
             *reported = token;
     });
-    program.setExtraHandler([&window](const QString &method, const OJson &, const core::WindowReply &reply) {
+    program.setExtraHandler([&window, &program](const QString &method, const OJson &, const core::WindowReply &reply) {
+        if (method == QLatin1String(kOutputPressCloseMethod)) {
+            program.requestClose();
+            reply(core::WindowMethodResult::success());
+            return true;
+        }
         if (method != QLatin1String(kOutputGrabFrameMethod))
             return false;
         QByteArray png;

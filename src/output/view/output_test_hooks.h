@@ -5,7 +5,8 @@
 //   "output.framePainted" on the main window with {"role", "activationToken",
 //   "paintedAtUs"} (epoch microseconds);
 // - "output.grabFrame" answers {"png": base64 PNG of the window as painted, at
-//   its size}.
+//   its size};
+// - "output.pressClose" does what pressing the hover close button does.
 namespace tavix::output {
 
 class OutputWindow;
@@ -13,6 +14,7 @@ class OutputWindowProgram;
 
 inline constexpr const char *kOutputFramePaintedMethod = "output.framePainted";
 inline constexpr const char *kOutputGrabFrameMethod = "output.grabFrame";
+inline constexpr const char *kOutputPressCloseMethod = "output.pressClose";
 
 bool outputTestHooksEnabled();
 // Both must outlive the hooks' use (the program's lifetime).

@@ -60,13 +60,9 @@ public:
     }
 
     // Calls a handler installed on this window (the main window's, in tests).
-    std::optional<core::WindowMethodResult> callHandler(const QString &method, const OJson &arguments)
-    {
-        std::optional<core::WindowMethodResult> answer;
-        if (m_handler)
-            m_handler(method, arguments, [&](const core::WindowMethodResult &r) { answer = r; });
-        return answer;
-    }
+    // `caller` is the window the facility says the call came from.
+    std::optional<core::WindowMethodResult> callHandler(const QString &method, const OJson &arguments,
+                                                        const QString &caller = {});
 
     QList<Call> calls;
     Responder responder;
@@ -112,14 +108,28 @@ public:
         return nullptr;
     }
     std::shared_ptr<core::WindowController> currentWindow() override { return main; }
+    QString callingWindowId() const override { return calling; }
 
     std::shared_ptr<FakeWindow> main;
     QList<std::shared_ptr<FakeWindow>> created;
     FakeWindow::Responder nextResponder; // given to each new window
+    QString calling;                     // set while a handler runs for a window's call
 
 private:
     int m_nextId = 1;
 };
+
+inline std::optional<core::WindowMethodResult> FakeWindow::callHandler(const QString &method, const OJson &arguments,
+                                                                      const QString &caller)
+{
+    std::optional<core::WindowMethodResult> answer;
+    if (!m_handler)
+        return answer;
+    m_facility->calling = caller;
+    m_handler(method, arguments, [&](const core::WindowMethodResult &r) { answer = r; });
+    m_facility->calling.clear();
+    return answer;
+}
 
 inline void FakeWindow::invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply)
 {
