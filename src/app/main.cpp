@@ -6,6 +6,7 @@
 #include "app/output_window_entry.h"
 #include "app/placement_saver.h"
 #include "app/tavix_app.h"
+#include "app/third_party_licenses.h"
 #include "app/window_arguments.h"
 #include "core/log.h"
 #include "core/utils.h"
@@ -140,6 +141,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QApplication::setApplicationVersion(QString::fromLatin1(core::kAppVersion));
     QApplication app(argc, argv);
+    app::registerThirdPartyLicenses();
     const auto args = app::WindowArguments::fromCommandLine(app.arguments());
     if (args.kind == app::WindowKind::Output)
         return app::runOutputWindow(app, args);

@@ -83,6 +83,13 @@ QByteArray inlineGlyph(char16_t glyph)
 }
 } // namespace
 
+QString ds4IconSetLicenseText()
+{
+    initDs4Resources();
+    QFile file(QStringLiteral(":/tavix/licenses/hugeicons.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 bool paintDs4Glyph(QPainter &painter, const QRectF &rect, char16_t glyph, const QColor &color)
 {
     initDs4Resources();

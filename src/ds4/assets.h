@@ -48,6 +48,8 @@ inline constexpr char16_t maximize = 0xE09C;
 // The resource path of a glyph's SVG file, or empty when the glyph has none
 // (the few simple shapes drawn from inline SVG below have no file either).
 QString ds4GlyphPath(char16_t glyph);
+// The licence of the icon set the glyphs come from ("assets/licenses/hugeicons.txt").
+QString ds4IconSetLicenseText();
 
 // Draws `glyph` fitted into `rect` in `color`. Returns false (drawing nothing)
 // for a glyph without an SVG.

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 #include "app/boot_screen.h"
 #include "app/tavix_app.h"
+#include "app/third_party_licenses.h"
 #include "ds4/environment.h"
 #include "settings/general_settings_controller.h"
 #include "support/fake_clock.h"
@@ -228,3 +229,14 @@ TEST_F(TavixAppTest, ShellFillsTheWindowAtTheSavedZoom)
 }
 
 } // namespace
+
+TEST(ThirdPartyLicenses, IconSetLicenceIsRegisteredAndReadOnDemand)
+{
+    core::LicenseRegistry registry;
+    app::registerThirdPartyLicenses(registry);
+    ASSERT_EQ(registry.entries().size(), 1);
+    const core::LicenseEntry &entry = registry.entries().front();
+    EXPECT_EQ(entry.packages, QStringList{QStringLiteral("hugeicons")});
+    const QString text = entry.loadText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("MIT License"))) << text.left(40).toStdString();
+}

@@ -1,0 +1,11 @@
+#include "core/licenses.h"
+
+namespace tavix::core {
+
+LicenseRegistry &LicenseRegistry::instance()
+{
+    static LicenseRegistry registry;
+    return registry;
+}
+
+} // namespace tavix::core
