@@ -91,6 +91,8 @@ public:
     // the coordinator's closeOutputWindowsBeforeExit on its way out.
     core::MultiWindowFacility &multiWindowFacility();
     live::OutputWindowCoordinator &outputWindowCoordinator();
+    // Whether the output road has been made (the exit then closes its windows).
+    bool hasOutputWindows() const { return m_output != nullptr; }
     live::PresentationRuntimeController &presentationRuntime();
     live::ServiceWorkflowController &serviceWorkflow();
     live::OutputManagementController &outputManagement();

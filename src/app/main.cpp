@@ -14,6 +14,7 @@
 #include "ds4/environment.h"
 #include "ds4/menus.h"
 #include "host/main_window.h"
+#include "live/output_window_coordinator.h"
 #include "settings/general_settings_controller.h"
 
 #include <QApplication>
@@ -68,14 +69,20 @@ int runMainWindow(QApplication &qapp)
     std::unique_ptr<app::MainWindowPlacementSaver> saver;
 
     // Exit: flush the placement (1 s), then close the database; 3 s in all.
+    // Then the output windows are stopped, within their own 3 s bound.
     QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&] {
         QEventLoop loop;
         bool exited = false;
+        const auto context = boot.result().context;
+        const bool outputs = context && context->hasOutputWindows();
         app::runExitHook(
             [&](core::Done done) {
-                auto close = [&boot, done] {
+                auto close = [&boot, done, context, outputs] {
                     boot.closeDatabase();
-                    done();
+                    if (outputs)
+                        context->outputWindowCoordinator().closeOutputWindowsBeforeExit(done);
+                    else
+                        done();
                 };
                 if (saver)
                     saver->flush(close);
@@ -86,7 +93,8 @@ int runMainWindow(QApplication &qapp)
             [&] {
                 exited = true;
                 loop.quit();
-            });
+            },
+            outputs ? 6000 : 3000);
         if (!exited)
             loop.exec();
     });
