@@ -2,6 +2,9 @@
 
 #include "core/log.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <memory>
 
 namespace tavix::core {
@@ -24,8 +27,17 @@ void runWithLimit(Clock &clock, std::int64_t limitMs, const std::function<void(D
         next(completed);
     };
     race->timer = clock.singleShot(std::max<std::int64_t>(0, limitMs), [settle] { settle(false); });
+    // The op may complete on a worker (a store write's continuation): settle
+    // on the calling thread, which owns the timer and the race.
+    QThread *origin = QThread::currentThread();
+    auto complete = [settle, origin] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (QThread::currentThread() == origin || !app || app->thread() != origin)
+            return settle(true);
+        QMetaObject::invokeMethod(app, [settle] { settle(true); }, Qt::QueuedConnection);
+    };
     try {
-        op([settle] { settle(true); });
+        op(complete);
     } catch (const std::exception &e) {
         devLog(QStringLiteral("A timed step failed: ") + QString::fromUtf8(e.what()));
         settle(false);
