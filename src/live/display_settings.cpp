@@ -1,9 +1,9 @@
 #include "live/display_settings.h"
 
+#include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 #include "core/log.h"
 #include "core/settings/settings_keys.h"
-#include "live/internal/ui_future.h"
 
 namespace tavix::live {
 
@@ -75,8 +75,9 @@ OJson DisplayAssignmentPreferences::toJson() const
                  {"showProjectorDiagnosticsOverlay", showProjectorDiagnosticsOverlay}};
 }
 
-std::optional<OutputDisplayInfo> DisplayAssignmentPreferencesService::matchSavedDisplay(
-    const QList<OutputDisplayInfo> &connected, const std::optional<SavedDisplayPreference> &saved)
+std::optional<OutputDisplayInfo>
+DisplayAssignmentPreferencesService::matchSavedDisplay(const QList<OutputDisplayInfo> &connected,
+                                                       const std::optional<SavedDisplayPreference> &saved)
 {
     if (!saved)
         return std::nullopt;
@@ -89,8 +90,9 @@ std::optional<OutputDisplayInfo> DisplayAssignmentPreferencesService::matchSaved
     return std::nullopt;
 }
 
-DisplayAssignmentRestoreSummary DisplayAssignmentPreferencesService::summarize(
-    const QList<OutputDisplayInfo> &connected, const DisplayAssignmentPreferences &preferences)
+DisplayAssignmentRestoreSummary
+DisplayAssignmentPreferencesService::summarize(const QList<OutputDisplayInfo> &connected,
+                                               const DisplayAssignmentPreferences &preferences)
 {
     DisplayAssignmentRestoreSummary s;
     s.audienceMatch = matchSavedDisplay(connected, preferences.audienceDisplay);
@@ -104,24 +106,22 @@ DisplayAssignmentRestoreSummary DisplayAssignmentPreferencesService::summarize(
 
 // ---- controller ----
 
-DisplaySettingsController::DisplaySettingsController(core::TavixDatabase *database,
-                                                     OutputManagementController &outputs, ScreenSource &screens,
-                                                     core::Clock &clock, QObject *parent)
+DisplaySettingsController::DisplaySettingsController(core::TavixDatabase *database, OutputManagementController &outputs,
+                                                     ScreenSource &screens, core::Clock &clock, QObject *parent)
     : QObject(parent), m_database(database), m_outputs(outputs), m_screens(&screens), m_clock(clock)
 {
     if (!m_database) {
         finishLoading(std::nullopt);
         return;
     }
-    internal::thenOnUi(
-        m_database->readSettingsDocument<DisplayAssignmentPreferences>(core::settings_keys::displayPreferences),
-        this, [this](QFuture<DisplayAssignmentPreferences> read) {
+    core::continueOn(
+        this, m_database->readSettingsDocument<DisplayAssignmentPreferences>(core::settings_keys::displayPreferences),
+        [this](QFuture<DisplayAssignmentPreferences> read) {
             try {
                 finishLoading(read.result());
             } catch (const std::exception &error) {
                 // The store itself failed: work on with the defaults.
-                core::devLog(QStringLiteral("display preferences: read failed: ") +
-                             QString::fromUtf8(error.what()));
+                core::devLog(QStringLiteral("display preferences: read failed: ") + QString::fromUtf8(error.what()));
                 finishLoading(std::nullopt);
             }
         });
@@ -161,22 +161,21 @@ void DisplaySettingsController::save(const DisplayAssignmentPreferences &prefere
     assign(std::move(next));
     if (!m_database)
         return;
-    internal::thenOnUi(m_database->writeSettingsDocument(core::settings_keys::displayPreferences, preferences), this,
-                       [this](QFuture<void> write) {
-                           try {
-                               write.waitForFinished();
-                           } catch (const std::exception &error) {
-                               const QString message = QString::fromUtf8(error.what());
-                               core::devLog(QStringLiteral("display preferences: write failed: ") + message);
-                               emit saveFailed(message);
-                           }
-                       });
+    core::continueOn(this, m_database->writeSettingsDocument(core::settings_keys::displayPreferences, preferences),
+                     [this](QFuture<void> write) {
+                         try {
+                             write.waitForFinished();
+                         } catch (const std::exception &error) {
+                             const QString message = QString::fromUtf8(error.what());
+                             core::devLog(QStringLiteral("display preferences: write failed: ") + message);
+                             emit saveFailed(message);
+                         }
+                     });
 }
 
 DisplayAssignmentRestoreSummary DisplaySettingsController::restoreSummary() const
 {
-    return DisplayAssignmentPreferencesService::summarize(m_outputs.state().discoveredDisplays,
-                                                          m_state.preferences);
+    return DisplayAssignmentPreferencesService::summarize(m_outputs.state().discoveredDisplays, m_state.preferences);
 }
 
 void DisplaySettingsController::restoreSavedAssignments(const QList<OutputDisplayInfo> &connected)

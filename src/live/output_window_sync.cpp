@@ -1,7 +1,7 @@
 #include "live/output_window_sync.h"
 
+#include "core/continue_on.h"
 #include "core/utils.h"
-#include "live/internal/ui_future.h"
 #include "live/message_values.h"
 #include "slides/slide_background.h"
 
@@ -24,9 +24,15 @@ QString field(const OJson *map, const char *key)
     return jsonText(jsonField(*map, key));
 }
 
-QString b(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString b(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
 
-bool notBlank(const OJson &map, const char *key) { return !jsonText(jsonField(map, key)).trimmed().isEmpty(); }
+bool notBlank(const OJson &map, const char *key)
+{
+    return !jsonText(jsonField(map, key)).trimmed().isEmpty();
+}
 
 bool notFalse(const OJson &map, const char *key)
 {
@@ -129,10 +135,12 @@ bool managedOutputSceneHasDynamicVideo(const std::optional<ManagedOutputScene> &
 }
 
 OutputWindowSyncService::OutputWindowSyncService(core::Clock &clock, QObject *parent) : QObject(parent), m_clock(clock)
-{
-}
+{}
 
-OutputWindowSyncService::~OutputWindowSyncService() { dispose(); }
+OutputWindowSyncService::~OutputWindowSyncService()
+{
+    dispose();
+}
 
 OutputWindowSyncAssessment OutputWindowSyncService::assess(const ManagedOutputWindowState &state, bool force)
 {
@@ -174,9 +182,8 @@ void OutputWindowSyncService::requestSync(const OutputWindowSyncAssessment &a, T
         ++r.diagnostics.coalescedRequests;
     r.pending = a;
     ++r.diagnostics.debouncedRequests;
-    r.timer = m_clock.singleShot(kDebounceMs, [this, role, trySync, isDisposed, trace] {
-        flush(role, trySync, isDisposed, trace);
-    });
+    r.timer = m_clock.singleShot(kDebounceMs,
+                                 [this, role, trySync, isDisposed, trace] { flush(role, trySync, isDisposed, trace); });
 }
 
 void OutputWindowSyncService::flush(ManagedOutputRole role, TrySync trySync, IsDisposed isDisposed, Trace trace)
@@ -196,7 +203,7 @@ void OutputWindowSyncService::attemptSync(const OutputWindowSyncAssessment &a, b
                                           const Trace &trace)
 {
     ++m_roles[a.state.role].diagnostics.attempts;
-    internal::thenOnUi(trySync(a, force, false, true), this, [this, a, trace](QFuture<bool> done) {
+    core::continueOn(this, trySync(a, force, false, true), [this, a, trace](QFuture<bool> done) {
         bool ok = false;
         try {
             ok = done.isValid() && done.resultCount() > 0 && done.result();
@@ -204,8 +211,8 @@ void OutputWindowSyncService::attemptSync(const OutputWindowSyncAssessment &a, b
             ok = false; // a failed send is retried by the next change
         }
         if (trace)
-            trace(QStringLiteral("output sync %1 %2").arg(managedOutputRoleName(a.state.role),
-                                                           ok ? QStringLiteral("ok") : QStringLiteral("failed")));
+            trace(QStringLiteral("output sync %1 %2")
+                      .arg(managedOutputRoleName(a.state.role), ok ? QStringLiteral("ok") : QStringLiteral("failed")));
         if (ok) {
             ++m_roles[a.state.role].diagnostics.successfulSyncs;
             recordSyncedAssessment(a);

@@ -1,11 +1,10 @@
 #include "live/service_transport.h"
 
+#include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 #include "core/log.h"
-#include "live/internal/ui_future.h"
 #include "slides/slide_projection.h"
 #include "songs/song_copyright.h"
-
 
 namespace tavix::live {
 
@@ -19,22 +18,21 @@ LiveOnSelectController::LiveOnSelectController(core::TavixDatabase *database, QO
         m_loadedFuture = QtFuture::makeReadyFuture();
         return;
     }
-    m_loadedFuture =
-        internal::thenOnUi(m_database->getLiveOnSelectEnabled(), this, [this](QFuture<bool> read) {
-            m_loaded = true;
-            bool stored = false;
-            try {
-                stored = read.result();
-            } catch (const std::exception &error) {
-                core::devLog(QStringLiteral("live on select: read failed: ") + QString::fromUtf8(error.what()));
-                return;
-            }
-            // The operator's own choice made meanwhile wins.
-            if (m_userChanged || stored == m_enabled)
-                return;
-            m_enabled = stored;
-            emit changed();
-        });
+    m_loadedFuture = core::continueOn(this, m_database->getLiveOnSelectEnabled(), [this](QFuture<bool> read) {
+        m_loaded = true;
+        bool stored = false;
+        try {
+            stored = read.result();
+        } catch (const std::exception &error) {
+            core::devLog(QStringLiteral("live on select: read failed: ") + QString::fromUtf8(error.what()));
+            return;
+        }
+        // The operator's own choice made meanwhile wins.
+        if (m_userChanged || stored == m_enabled)
+            return;
+        m_enabled = stored;
+        emit changed();
+    });
 }
 
 QFuture<void> LiveOnSelectController::setEnabled(bool value)
@@ -87,13 +85,11 @@ std::optional<slides::Slide> findSlide(const slides::SlideDeck &deck, const QStr
 ServiceTransportController::ServiceTransportController(PresentationRuntimeController &runtime,
                                                        const ServiceWorkflowController &workflow,
                                                        OutputManagementController &outputs,
-                                                       const LiveOnSelectController &liveOnSelect,
-                                                       DeckSource &decks, const SongContext &song,
-                                                       core::Clock &clock, QObject *parent)
+                                                       const LiveOnSelectController &liveOnSelect, DeckSource &decks,
+                                                       const SongContext &song, core::Clock &clock, QObject *parent)
     : QObject(parent), m_runtime(runtime), m_workflow(workflow), m_outputs(outputs), m_liveOnSelect(liveOnSelect),
       m_decks(decks), m_song(song), m_clock(clock)
-{
-}
+{}
 
 bool ServiceTransportController::sameFrame(const PresentationFrame &a, const PresentationFrame &b)
 {
@@ -119,11 +115,11 @@ template <class F> QFuture<void> ServiceTransportController::withDeck(F &&body)
 {
     if (!m_workflow.state().activeDeckId())
         return QtFuture::makeReadyFuture();
-    return internal::thenOnUi(activeDeck(), this,
-                              [body = std::forward<F>(body)](QFuture<std::optional<slides::SlideDeck>> read) {
-                                  if (const auto deck = read.result())
-                                      body(*deck);
-                              });
+    return core::continueOn(this, activeDeck(),
+                            [body = std::forward<F>(body)](QFuture<std::optional<slides::SlideDeck>> read) {
+                                if (const auto deck = read.result())
+                                    body(*deck);
+                            });
 }
 
 void ServiceTransportController::stage(const slides::SlideDeck &deck, const slides::Slide &slide,
@@ -198,7 +194,7 @@ QFuture<void> ServiceTransportController::selectAndPreviewSlot(const songs::Song
 
 QFuture<QList<songs::SongSlot>> ServiceTransportController::activeSlots()
 {
-    return internal::thenOnUi(activeDeck(), this, [this](QFuture<std::optional<slides::SlideDeck>> read) {
+    return core::continueOn(this, activeDeck(), [this](QFuture<std::optional<slides::SlideDeck>> read) {
         const auto deck = read.result();
         if (!deck)
             return QList<songs::SongSlot>();
@@ -234,7 +230,7 @@ QFuture<void> ServiceTransportController::goLive(std::optional<PresentationOutpu
         goLiveNow(target);
         return QtFuture::makeReadyFuture();
     }
-    return internal::thenOnUi(previewSelected(), this, [this, target](QFuture<void> staged) {
+    return core::continueOn(this, previewSelected(), [this, target](QFuture<void> staged) {
         staged.waitForFinished();
         if (m_runtime.state().previewContent)
             goLiveNow(target);

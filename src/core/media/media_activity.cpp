@@ -1,12 +1,12 @@
 #include "core/media/media_activity.h"
 
+#include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 #include "core/library/library_data_operations.h"
-#include "core/media/internal/continue_on.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace tavix::core {
@@ -133,11 +133,11 @@ QFuture<QHash<QString, int>> countMediaUses(TavixDatabase *db, const QList<Media
             usage[key] += int(summary.slideCount);
 
         // Elements name files, not keys: count them by the items' paths.
-        const SqlRecords rows =
-            workspaceId ? c.select(QStringLiteral("SELECT s.elements_json FROM slides s JOIN slide_decks d "
-                                                  "ON d.id = s.deck_id WHERE d.workspace_id = ?1"),
-                                   {*workspaceId})
-                        : c.select(QStringLiteral("SELECT elements_json FROM slides"));
+        const SqlRecords rows = workspaceId
+                                    ? c.select(QStringLiteral("SELECT s.elements_json FROM slides s JOIN slide_decks d "
+                                                              "ON d.id = s.deck_id WHERE d.workspace_id = ?1"),
+                                               {*workspaceId})
+                                    : c.select(QStringLiteral("SELECT elements_json FROM slides"));
         QHash<QString, int> pathUses;
         for (const SqlRecord &r : rows)
             if (const auto json = parseJson(fromSql<QString>(r.at(0)).toUtf8()))
@@ -152,8 +152,7 @@ QFuture<QHash<QString, int>> countMediaUses(TavixDatabase *db, const QList<Media
 
 MediaImportStatusController::MediaImportStatusController(Importer importer, QObject *parent)
     : QObject(parent), m_importer(std::move(importer))
-{
-}
+{}
 
 MediaImportStatusController::~MediaImportStatusController()
 {
@@ -186,7 +185,8 @@ QFuture<MediaImportBatch> MediaImportStatusController::run(const QStringList &pa
     const Importer importer = m_importer;
     auto onProgress = [self](const MediaImportProgress &p) {
         QMetaObject::invokeMethod(
-            self.data(), [self, p] {
+            self.data(),
+            [self, p] {
                 if (self && self->m_state.progress) {
                     MediaImportStatus s = self->m_state;
                     s.progress = p;
@@ -208,7 +208,7 @@ QFuture<MediaImportBatch> MediaImportStatusController::run(const QStringList &pa
         promise->finish();
     });
     // Takes the finished future itself, so a failure is seen here too.
-    return internal::continueOn(this, running, [this](QFuture<MediaImportBatch> done) {
+    return continueOn(this, running, [this](QFuture<MediaImportBatch> done) {
         MediaImportStatus s = m_state;
         s.progress.reset();
         s.cancelRequested = false;
@@ -270,8 +270,7 @@ MediaActivityController::MediaActivityController(TavixDatabase *db, const QStrin
                                                  QObject *parent)
     : QObject(parent), m_db(db), m_workspaceId(trimmedWorkspace(workspaceId)), m_storage(std::move(storage)),
       m_importStatus(importStatus)
-{
-}
+{}
 
 void MediaActivityController::setState(MediaActivityState state)
 {
@@ -308,7 +307,7 @@ QFuture<void> MediaActivityController::reload()
     const int limit = section == MediaActivitySection::recent ? 80 : 240;
     auto items = getMediaItems(m_db, m_workspaceId, limit, query, type);
     auto all = getMediaItems(m_db, m_workspaceId, 1000);
-    return internal::continueOn(this, all, [this, items, generation, section](QFuture<QList<MediaItemRecord>> done) mutable {
+    return continueOn(this, all, [this, items, generation, section](QFuture<QList<MediaItemRecord>> done) mutable {
         const QList<MediaItemRecord> everything = done.result();
         items.waitForFinished();
         const QList<MediaItemRecord> shown = mediaItemsForSection(items.result(), section);
@@ -362,7 +361,7 @@ QFuture<QList<MediaItemRecord>> MediaActivityController::importPaths(const QStri
 {
     if (!m_importStatus || paths.isEmpty())
         return QtFuture::makeReadyFuture(QList<MediaItemRecord>());
-    return internal::continueOn(this, m_importStatus->run(paths), [this](QFuture<MediaImportBatch> done) {
+    return continueOn(this, m_importStatus->run(paths), [this](QFuture<MediaImportBatch> done) {
         const MediaImportBatch batch = done.result();
         if (batch.imported.isEmpty())
             return QList<MediaItemRecord>();
@@ -421,7 +420,7 @@ QFuture<qint64> MediaActivityController::deleteMedia(const ExplorerMediaDeletePl
         });
         return out;
     });
-    return internal::continueOn(this, job, [this, keys](QFuture<Outcome> done) {
+    return continueOn(this, job, [this, keys](QFuture<Outcome> done) {
         const Outcome out = done.result();
         for (const QString &path : out.unusedFiles)
             m_storage.deleteManagedAsset(path);
