@@ -27,8 +27,8 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     qputenv("XDG_DATA_HOME", tmp.filePath("xdg").toUtf8());
     const QString fixtures = QStringLiteral(TAVIX_SOURCE_DIR "/tests/core/media/data/");
-    const QStringList kinds{"still.png", "still.jpg", "still.webp", "still.gif", "pattern.mp4",
-                            "pattern.mkv", "pattern.webm", "pattern.mov", "tone.wav", "tone.mp3"};
+    const QStringList kinds{"still.png",   "still.jpg",    "still.webp",  "still.gif", "pattern.mp4",
+                            "pattern.mkv", "pattern.webm", "pattern.mov", "tone.wav",  "tone.mp3"};
 
     // 200 distinct source files, copies of the fixtures.
     QDir().mkpath(tmp.filePath("src"));
@@ -55,9 +55,8 @@ int main(int argc, char **argv)
         if (item.type == core::MediaItemType::video && videos.size() < 50)
             videos << item.filePath;
     host::QtMediaThumbnailsChannel channel;
-    const core::VideoThumbnailService thumbnails(storage, [&channel](const QString &v, const QString &o) {
-        return channel.generateVideoThumbnail(v, o);
-    });
+    const core::VideoThumbnailService thumbnails(
+        storage, [&channel](const QString &v, const QString &o) { return channel.generateVideoThumbnail(v, o); });
     timer.restart();
     QAtomicInt made = 0;
     QtConcurrent::blockingMap(videos, [&](const QString &video) {
@@ -66,6 +65,7 @@ int main(int argc, char **argv)
     });
     const double thumbSeconds = timer.elapsed() / 1000.0;
     std::printf("thumbnails: %d of %d videos in %.2f s = %.1f videos/s (%d threads)\n", made.loadRelaxed(),
-                int(videos.size()), thumbSeconds, videos.size() / thumbSeconds, QThreadPool::globalInstance()->maxThreadCount());
+                int(videos.size()), thumbSeconds, videos.size() / thumbSeconds,
+                QThreadPool::globalInstance()->maxThreadCount());
     return 0;
 }

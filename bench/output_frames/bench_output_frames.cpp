@@ -122,7 +122,8 @@ void printTransition(const char *name, const Figures &f)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     // A 1920 × 1080 background picture so the slides decode and scale one.
@@ -141,11 +142,12 @@ int main(int argc, char **argv)
     printTransition("slide-left", runTransition(live::PresentationTransitionType::slideLeft, picturePath, kRounds));
 
     live::ManagedOutputScene scene;
-    const slides::Slide slide = benchSlide(QStringLiteral("s"), 0xFF1E3A8A, picturePath,
-                                           QStringLiteral("Amazing grace how sweet the sound"));
+    const slides::Slide slide =
+        benchSlide(QStringLiteral("s"), 0xFF1E3A8A, picturePath, QStringLiteral("Amazing grace how sweet the sound"));
     scene.slide = slide.toJson();
     scene.slideId = slide.id;
-    scene.messageLayer = live::AudienceMessageLayerContent{QStringLiteral("Please silence your phones"), {}, {}, {}, "m"};
+    scene.messageLayer =
+        live::AudienceMessageLayerContent{QStringLiteral("Please silence your phones"), {}, {}, {}, "m"};
     live::PaintedManagedOutputFrameRenderer renderer;
     {
         // A settled window repainted (an expose): one scene painted afresh.

@@ -31,7 +31,7 @@ struct Figures {
 Figures measure(int runs, const std::function<void()> &work)
 {
     std::vector<double> ms;
-    work();  // warm-up
+    work(); // warm-up
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -66,7 +66,8 @@ QString lyric(int verse)
 {
     QStringList lines;
     for (int i = 0; i < 8; ++i)
-        lines << QStringLiteral("Verse %1 line %2: great is thy faithfulness, morning by morning").arg(verse).arg(i + 1);
+        lines
+            << QStringLiteral("Verse %1 line %2: great is thy faithfulness, morning by morning").arg(verse).arg(i + 1);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -104,8 +105,9 @@ int main(int argc, char **argv)
     full.presence = &presence;
     full.slide.background.imagePath = backdrop;
     for (int i = 0; i < 4; ++i)
-        full.slide.elements.append(makeElement(text(QStringLiteral("t%1").arg(i), QStringLiteral("Welcome to the evening service"),
-                                                    {0.05, 0.05 + i * 0.12, 0.5, 0.1}, 48)));
+        full.slide.elements.append(
+            makeElement(text(QStringLiteral("t%1").arg(i), QStringLiteral("Welcome to the evening service"),
+                             {0.05, 0.05 + i * 0.12, 0.5, 0.1}, 48)));
     for (int i = 0; i < 2; ++i) {
         ImageSlideElement image;
         image.id = QStringLiteral("i%1").arg(i);
@@ -153,7 +155,8 @@ int main(int argc, char **argv)
         thumbs[i].presence = &presence;
         thumbs[i].mode = SlideCanvasMode::thumbnail;
         thumbs[i].slide = i % 2 ? lyrics.slide : full.slide;
-        thumbs[i].slide.elements.append(makeElement(text(QStringLiteral("n"), QStringLiteral("Slide %1").arg(i), {0.8, 0.9, 0.2, 0.1}, 24)));
+        thumbs[i].slide.elements.append(
+            makeElement(text(QStringLiteral("n"), QStringLiteral("Slide %1").arg(i), {0.8, 0.9, 0.2, 0.1}, 24)));
     }
     QImage thumb(192, 108, QImage::Format_ARGB32_Premultiplied);
     const Figures batch = measure(10, [&] {

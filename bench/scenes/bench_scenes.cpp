@@ -150,9 +150,7 @@ int main(int argc, char **argv)
     ref.kind = PresentationKind::song;
     workflow.openPresentation(ref);
 
-    auto frameAt = [&](int index) {
-        return slides::buildPresentationFrame(deck.id, ordered, ref.id, ordered[index]);
-    };
+    auto frameAt = [&](int index) { return slides::buildPresentationFrame(deck.id, ordered, ref.id, ordered[index]); };
     const PendingTransitionMetadata fade{PresentationTransition{PresentationTransitionType::fade, 400},
                                          QStringLiteral("service_transport")};
     auto goLive = [&](int index) {
@@ -177,8 +175,15 @@ int main(int argc, char **argv)
             role == ManagedOutputRole::audience ? audience.scene() : std::optional(stage.scene());
         OutputConfigureContext context;
         context.role = role;
-        context.display = OutputDisplayInfo{QStringLiteral("display-1"), QStringLiteral("Projector"),
-                                            QStringLiteral("1920 x 1080"), 1920, 0, 1920, 1080, 1.0, false};
+        context.display = OutputDisplayInfo{QStringLiteral("display-1"),
+                                            QStringLiteral("Projector"),
+                                            QStringLiteral("1920 x 1080"),
+                                            1920,
+                                            0,
+                                            1920,
+                                            1080,
+                                            1.0,
+                                            false};
         context.hostWindowId = QStringLiteral("1");
         context.diagnosticsShortcut = QStringLiteral("Ctrl+Shift+D");
         const QByteArray bytes = QByteArray::fromStdString(buildProjectorConfigureMessage(context, scene).dump());
@@ -206,8 +211,7 @@ int main(int argc, char **argv)
     int next = 0;
     measure("slide taken live: re-derive both scenes", runs, [&] { goLive(next++ % 12); });
     QString sink;
-    measure("audience content signature", runs,
-            [&] { sink = managedOutputSceneContentSignature(audience.scene()); });
+    measure("audience content signature", runs, [&] { sink = managedOutputSceneContentSignature(audience.scene()); });
     measure("stage content signature", runs,
             [&] { sink = managedOutputSceneContentSignature(std::optional(stage.scene())); });
     std::printf("  signature length: audience %lld, stage %lld characters\n",

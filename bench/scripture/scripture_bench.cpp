@@ -21,7 +21,10 @@ using namespace tavix::scripture;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -44,8 +47,7 @@ int main(int argc, char **argv)
     t.start();
     BibleTranslationImporter(*db, {}, bundle).ensureBundledPublicDomainTranslationsInstalled().waitForFinished();
     std::printf("cold install (KJV %lld + WEB %lld verses, FTS rebuild): %.0f ms\n",
-                db->countBibleVersesForVersion("KJV").result(), db->countBibleVersesForVersion("WEB").result(),
-                ms(t));
+                db->countBibleVersesForVersion("KJV").result(), db->countBibleVersesForVersion("WEB").result(), ms(t));
 
     std::vector<double> warm;
     for (int i = 0; i < 5; ++i) {
@@ -71,8 +73,8 @@ int main(int argc, char **argv)
     int found = 0;
     for (int i = 0; i < 10000; ++i) {
         const ScriptureBook &b = books[int(rng.bounded(books.size()))];
-        QString text = b.aliases.value(int(rng.bounded(b.aliases.size())), b.name) + ' '
-                       + QString::number(rng.bounded(1, 40));
+        QString text =
+            b.aliases.value(int(rng.bounded(b.aliases.size())), b.name) + ' ' + QString::number(rng.bounded(1, 40));
         if (rng.bounded(3) > 0) {
             const int v = int(rng.bounded(1, 30));
             text += ':' + QString::number(v);

@@ -72,9 +72,9 @@ void benchOpen(const QString &folder, int runs)
     }
 }
 
-const char *kWords[] = {"sunrise", "ocean", "mountain", "worship", "grace", "amazing", "light", "river",
-                        "forest", "candle", "cross", "glory", "praise", "morning", "evening", "stars",
-                        "clouds", "bokeh", "abstract", "motion", "loop", "countdown", "welcome", "easter"};
+const char *kWords[] = {"sunrise", "ocean",  "mountain", "worship", "grace",  "amazing",   "light",   "river",
+                        "forest",  "candle", "cross",    "glory",   "praise", "morning",   "evening", "stars",
+                        "clouds",  "bokeh",  "abstract", "motion",  "loop",   "countdown", "welcome", "easter"};
 
 QString words(QRandomGenerator &rng, int n)
 {
@@ -141,9 +141,12 @@ void benchWriteDuringSearch(TavixDatabase &db, int runs)
         writeAloneMs << t.nsecsElapsed() / 1e6;
     }
     std::printf("settings write issued behind a long search (%d runs)\n", runs);
-    std::printf("  search alone:          p50 %8.2f ms  p99 %8.2f ms\n", percentile(searchMs, 0.5), percentile(searchMs, 0.99));
-    std::printf("  write alone:           p50 %8.2f ms  p99 %8.2f ms\n", percentile(writeAloneMs, 0.5), percentile(writeAloneMs, 0.99));
-    std::printf("  write behind search:   p50 %8.2f ms  p99 %8.2f ms\n", percentile(writeMs, 0.5), percentile(writeMs, 0.99));
+    std::printf("  search alone:          p50 %8.2f ms  p99 %8.2f ms\n", percentile(searchMs, 0.5),
+                percentile(searchMs, 0.99));
+    std::printf("  write alone:           p50 %8.2f ms  p99 %8.2f ms\n", percentile(writeAloneMs, 0.5),
+                percentile(writeAloneMs, 0.99));
+    std::printf("  write behind search:   p50 %8.2f ms  p99 %8.2f ms\n", percentile(writeMs, 0.5),
+                percentile(writeMs, 0.99));
 }
 
 } // namespace

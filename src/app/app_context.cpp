@@ -107,12 +107,12 @@ ShellServices AppContext::shellServices()
     const QString url = m_o.checkinUrl.value_or(configuredCheckinUrl());
     if (!m_o.usageCheckin)
         m_o.usageCheckin = std::make_shared<ScheduledService>(captureMode() ? std::nullopt : checkinEndpointFrom(url),
-                                                              clock(), kUsageCheckinFirstDelayMs,
-                                                              kUsageCheckinPeriodMs, ScheduledService::Run());
+                                                              clock(), kUsageCheckinFirstDelayMs, kUsageCheckinPeriodMs,
+                                                              ScheduledService::Run());
     if (!m_o.updateCheck)
-        m_o.updateCheck = std::make_shared<ScheduledService>(captureMode() ? std::nullopt : updateEndpointFrom(url),
-                                                             clock(), kUpdateCheckFirstDelayMs, kUpdateCheckPeriodMs,
-                                                             ScheduledService::Run());
+        m_o.updateCheck =
+            std::make_shared<ScheduledService>(captureMode() ? std::nullopt : updateEndpointFrom(url), clock(),
+                                               kUpdateCheckFirstDelayMs, kUpdateCheckPeriodMs, ScheduledService::Run());
     account();
     return ShellServices{
         .startLibrarySelector = [this] { librarySelector().start(); },
@@ -126,19 +126,15 @@ ShellServices AppContext::shellServices()
 // other (and are destroyed in reverse).
 struct AppContext::OutputStack {
     OutputStack(AppContext &context)
-        : clock(context.clock()),
-          displaySettings(context.database(), outputs, screens, clock),
-          runtime(clock),
-          production(clock),
-          layers(clock),
-          audienceScene(runtime, layers, production),
+        : clock(context.clock()), displaySettings(context.database(), outputs, screens, clock), runtime(clock),
+          production(clock), layers(clock), audienceScene(runtime, layers, production),
           // The stage scene reads the live deck from the library that is
           // active when the output road is first made.
           slides(context.database() ? std::make_unique<slides::DriftSlidesRepository>(
                                           context.database(), context.libraryRegistry().state().activeWorkspaceId)
                                     : nullptr),
-          stageScene(slides ? std::make_unique<live::StageOutputSceneController>(runtime, workflow, production,
-                                                                                  *slides, nullptr)
+          stageScene(slides ? std::make_unique<live::StageOutputSceneController>(runtime, workflow, production, *slides,
+                                                                                 nullptr)
                             : nullptr),
           scenes(audienceScene, stageScene.get()),
           coordinator({facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes,
@@ -176,11 +172,29 @@ AppContext::OutputStack &AppContext::outputStack()
     return *m_output;
 }
 
-core::MultiWindowFacility &AppContext::multiWindowFacility() { return outputStack().facility; }
-live::OutputWindowCoordinator &AppContext::outputWindowCoordinator() { return outputStack().coordinator; }
-live::PresentationRuntimeController &AppContext::presentationRuntime() { return outputStack().runtime; }
-live::ServiceWorkflowController &AppContext::serviceWorkflow() { return outputStack().workflow; }
-live::OutputManagementController &AppContext::outputManagement() { return outputStack().outputs; }
-live::DisplaySettingsController &AppContext::displaySettings() { return outputStack().displaySettings; }
+core::MultiWindowFacility &AppContext::multiWindowFacility()
+{
+    return outputStack().facility;
+}
+live::OutputWindowCoordinator &AppContext::outputWindowCoordinator()
+{
+    return outputStack().coordinator;
+}
+live::PresentationRuntimeController &AppContext::presentationRuntime()
+{
+    return outputStack().runtime;
+}
+live::ServiceWorkflowController &AppContext::serviceWorkflow()
+{
+    return outputStack().workflow;
+}
+live::OutputManagementController &AppContext::outputManagement()
+{
+    return outputStack().outputs;
+}
+live::DisplaySettingsController &AppContext::displaySettings()
+{
+    return outputStack().displaySettings;
+}
 
 } // namespace tavix::app

@@ -32,7 +32,7 @@ class OutputManagementController;
 class OutputWindowCoordinator;
 class PresentationRuntimeController;
 class ServiceWorkflowController;
-}
+} // namespace tavix::live
 
 namespace tavix::app {
 

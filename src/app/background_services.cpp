@@ -42,8 +42,7 @@ ScheduledService::ScheduledService(std::optional<QUrl> endpoint, core::Clock &cl
                                    std::int64_t periodMs, Run run)
     : m_endpoint(std::move(endpoint)), m_clock(clock), m_firstDelayMs(firstDelayMs), m_periodMs(periodMs),
       m_run(std::move(run))
-{
-}
+{}
 
 void ScheduledService::start()
 {

@@ -54,8 +54,8 @@ QString configuredCheckinUrl();
 class ScheduledService final : public StartableService {
 public:
     using Run = std::function<void(const QUrl &endpoint)>;
-    ScheduledService(std::optional<QUrl> endpoint, core::Clock &clock, std::int64_t firstDelayMs,
-                     std::int64_t periodMs, Run run);
+    ScheduledService(std::optional<QUrl> endpoint, core::Clock &clock, std::int64_t firstDelayMs, std::int64_t periodMs,
+                     Run run);
 
     void start() override;
     bool isScheduled() const { return m_timer && m_timer->isActive(); }

@@ -89,10 +89,9 @@ void Boot::loadLibraries()
 void Boot::loadBibles()
 {
     m_progress->advance(BootStep::loadingBibles);
-    auto importer = m_deps.bibleAssetPath.isEmpty()
-                        ? std::make_shared<scripture::BibleTranslationImporter>(*m_db)
-                        : std::make_shared<scripture::BibleTranslationImporter>(*m_db, core::defaultLogger(),
-                                                                                 m_deps.bibleAssetPath);
+    auto importer = m_deps.bibleAssetPath.isEmpty() ? std::make_shared<scripture::BibleTranslationImporter>(*m_db)
+                                                    : std::make_shared<scripture::BibleTranslationImporter>(
+                                                          *m_db, core::defaultLogger(), m_deps.bibleAssetPath);
     importer->ensureBundledPublicDomainTranslationsInstalled().then(this, [this, importer](QFuture<void> f) {
         guarded([&] {
             f.waitForFinished();

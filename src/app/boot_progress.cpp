@@ -19,7 +19,10 @@ QString bootStepLabel(BootStep step)
     return {};
 }
 
-double bootStepFraction(BootStep step) { return static_cast<int>(step) / 5.0; }
+double bootStepFraction(BootStep step)
+{
+    return static_cast<int>(step) / 5.0;
+}
 
 void BootProgress::advance(BootStep step)
 {

@@ -279,10 +279,9 @@ void BootScreen::paintEvent(QPaintEvent *)
         const double wordWidth = ds4::ds4TextWidth(strong, errorWord);
         ds4::ds4PaintText(p, QRectF(content.left(), y, wordWidth + 1, ds4::Ds4Type::body.lineHeight), errorWord, strong,
                           c.danger);
-        ds4::ds4PaintText(p,
-                          QRectF(content.left() + wordWidth, y, content.width() - wordWidth,
-                                 ds4::Ds4Type::body.lineHeight),
-                          QStringLiteral(" · Tavix couldn't open your library."), strong, c.text);
+        ds4::ds4PaintText(
+            p, QRectF(content.left() + wordWidth, y, content.width() - wordWidth, ds4::Ds4Type::body.lineHeight),
+            QStringLiteral(" · Tavix couldn't open your library."), strong, c.text);
         y += ds4::Ds4Type::body.lineHeight + 4;
         for (const QString &line : lines) {
             ds4::ds4PaintText(p, QRectF(content.left(), y, content.width(), 16), line, mono, c.textSecondary);

@@ -63,7 +63,8 @@ public:
     using AppBuilder = std::function<QWidget *(QWidget *parent)>;
     // handOver(showApp, done): grows and fades the window; showApp(done) shows
     // the application.
-    using HandOver = std::function<void(std::function<void(std::function<void()>)> showApp, std::function<void()> done)>;
+    using HandOver =
+        std::function<void(std::function<void(std::function<void()>)> showApp, std::function<void()> done)>;
 
     BootGate(BootProgress *progress, MigratingFlag *migrating, bool dark, QWidget *parent = nullptr);
 

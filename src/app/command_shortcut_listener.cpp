@@ -94,8 +94,7 @@ core::ShortcutKeystroke keystrokeFromKeyEvent(const QKeyEvent &event)
     const Qt::KeyboardModifiers m = event.modifiers();
     const int key = event.key();
     return {keyIdOf(key), m.testFlag(Qt::ControlModifier) || key == Qt::Key_Control,
-            m.testFlag(Qt::AltModifier) || key == Qt::Key_Alt,
-            m.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift,
+            m.testFlag(Qt::AltModifier) || key == Qt::Key_Alt, m.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift,
             m.testFlag(Qt::MetaModifier) || key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R};
 }
 

@@ -10,8 +10,7 @@ namespace tavix::app {
 QtDesktopLaunchWindow::QtDesktopLaunchWindow(host::TavixMainWindow *window, MainWindowPlacement placement,
                                              core::Clock &clock)
     : m_window(window), m_placement(placement), m_clock(clock)
-{
-}
+{}
 
 void QtDesktopLaunchWindow::setOpacity(double opacity, std::function<void()> done)
 {
@@ -49,7 +48,10 @@ void QtDesktopLaunchWindow::applyPlacement(const QString &placement, std::functi
     done(m_placement.applyPlacement(placement));
 }
 
-void QtDesktopLaunchWindow::applyCentred(std::function<void(bool)> done) { done(m_placement.applyCentred()); }
+void QtDesktopLaunchWindow::applyCentred(std::function<void(bool)> done)
+{
+    done(m_placement.applyCentred());
+}
 
 void QtDesktopLaunchWindow::animateOpacity(double opacity, int durationMs, std::function<void(bool)> done)
 {
@@ -63,7 +65,8 @@ void QtDesktopLaunchWindow::resizeAndCentre(QSize size)
     QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
     const QSize s = size.boundedTo(area.size());
-    m_window->setGeometry(QRect(area.topLeft() + QPoint((area.width() - s.width()) / 2, (area.height() - s.height()) / 2), s));
+    m_window->setGeometry(
+        QRect(area.topLeft() + QPoint((area.width() - s.width()) / 2, (area.height() - s.height()) / 2), s));
 }
 
 } // namespace tavix::app

@@ -52,8 +52,8 @@ bool MainWindowPlacement::applyCentred(QSize size)
     if (!m_channel)
         return false;
     try {
-        return m_channel->applyCentred(
-            QVariantMap{{QStringLiteral("width"), double(size.width())}, {QStringLiteral("height"), double(size.height())}});
+        return m_channel->applyCentred(QVariantMap{{QStringLiteral("width"), double(size.width())},
+                                                   {QStringLiteral("height"), double(size.height())}});
     } catch (const std::exception &e) {
         core::devLog(QStringLiteral("applyCentred failed: ") + QString::fromUtf8(e.what()));
         return false;
@@ -103,20 +103,20 @@ public:
              std::shared_ptr<DesktopLaunchWindow> window, core::Clock &clock, std::function<void(bool)> done)
         : m_reducedMotion(reducedMotion), m_prefs(std::move(prefs)), m_showApp(std::move(showApp)),
           m_window(std::move(window)), m_clock(clock), m_done(std::move(done))
-    {
-    }
+    {}
 
     void start()
     {
         m_deadlineAt = m_clock.nowMs() + kHandOverDeadlineMs;
         auto self = shared_from_this();
-        withLimit(m_clock, remaining(), [self](Done d) { self->placeWindow(std::move(d)); },
-                  [self](bool inTime) {
-                      if (inTime)
-                          self->afterPlacement();
-                      else
-                          self->fallback();
-                  });
+        withLimit(
+            m_clock, remaining(), [self](Done d) { self->placeWindow(std::move(d)); },
+            [self](bool inTime) {
+                if (inTime)
+                    self->afterPlacement();
+                else
+                    self->fallback();
+            });
     }
 
 private:
@@ -146,10 +146,11 @@ private:
                         done();
                     };
                     if (target.place == LaunchPlace::centredDefault)
-                        self->placeCentred([self] { return self->m_finished; }, [self, finish] {
-                            if (!self->m_finished)
-                                finish();
-                        });
+                        self->placeCentred([self] { return self->m_finished; },
+                                           [self, finish] {
+                                               if (!self->m_finished)
+                                                   finish();
+                                           });
                     else
                         finish();
                 };
@@ -207,26 +208,30 @@ private:
     void afterPlacement()
     {
         auto self = shared_from_this();
-        withLimit(m_clock, kHandOverDeadlineMs, [self](Done d) { self->m_showApp(d); }, [self](bool) {
-            if (self->m_reducedMotion) {
-                self->finish();
-                return;
-            }
-            withLimit(self->m_clock, kHandOverDeadlineMs,
-                      [self](Done d) { self->fade(kMinimumOpacity, 1.0, kFadeInMs, d); },
-                      [self](bool) { self->finish(); });
-        });
+        withLimit(
+            m_clock, kHandOverDeadlineMs, [self](Done d) { self->m_showApp(d); },
+            [self](bool) {
+                if (self->m_reducedMotion) {
+                    self->finish();
+                    return;
+                }
+                withLimit(
+                    self->m_clock, kHandOverDeadlineMs,
+                    [self](Done d) { self->fade(kMinimumOpacity, 1.0, kFadeInMs, d); },
+                    [self](bool) { self->finish(); });
+            });
     }
 
     void finish()
     {
         m_finished = true;
         auto self = shared_from_this();
-        withLimit(m_clock, kHandOverDeadlineMs, [self](Done d) { self->m_window->setOpacity(1.0, d); },
-                  [self](bool) {
-                      if (auto done = std::move(self->m_done))
-                          done(self->m_placed);
-                  });
+        withLimit(
+            m_clock, kHandOverDeadlineMs, [self](Done d) { self->m_window->setOpacity(1.0, d); },
+            [self](bool) {
+                if (auto done = std::move(self->m_done))
+                    done(self->m_placed);
+            });
     }
 
     // The host animates when it can; otherwise the opacity is stepped here

@@ -99,38 +99,35 @@ int runMainWindow(QApplication &qapp)
             loop.exec();
     });
 
-    QObject::connect(&boot, &app::Boot::failed, gate, [gate](const QString &error) {
-        gate->bootFailed(error, [] { QCoreApplication::exit(1); });
-    });
+    QObject::connect(&boot, &app::Boot::failed, gate,
+                     [gate](const QString &error) { gate->bootFailed(error, [] { QCoreApplication::exit(1); }); });
     QObject::connect(&boot, &app::Boot::succeeded, gate, [&] {
         const core::GeneralSettings settings = boot.result().settings;
         auto context = boot.result().context;
-        gate->bootSucceeded([context, platformDark](QWidget *parent) {
-                                return new app::TavixApp(context, {}, platformDark, parent);
-                            },
-                            [&, settings, context](auto showApp, std::function<void()> done) {
-                                const app::LaunchPreferences prefs{settings.mainWindowPlacement.value_or(QString()),
-                                                                   settings.openWindowMaximized};
-                                auto desktop = std::make_shared<app::QtDesktopLaunchWindow>(&window, placement, clock);
-                                app::runLaunchHandOver(
-                                    ds4::Ds4Environment::instance().reducedMotion(), prefs, showApp, desktop, clock,
-                                    [&, context, done](bool placed) {
-                                        if (placed) {
-                                            saver = std::make_unique<app::MainWindowPlacementSaver>(
-                                                [&] { return placement.getPlacement(); },
-                                                [context](const QString &text, core::Done written) {
-                                                    context->generalSettings().setMainWindowPlacement(text).then(
-                                                        [written](QFuture<void>) { written(); });
-                                                },
-                                                [&] { return bool(window.windowState() & Qt::WindowFullScreen); },
-                                                clock);
-                                            QObject::connect(&window, &host::TavixMainWindow::placementEvent,
-                                                             [&] { saver->onWindowEvent(); });
-                                        }
-                                        done();
-                                        reportForBenchmark();
-                                    });
-                            });
+        gate->bootSucceeded(
+            [context, platformDark](QWidget *parent) { return new app::TavixApp(context, {}, platformDark, parent); },
+            [&, settings, context](auto showApp, std::function<void()> done) {
+                const app::LaunchPreferences prefs{settings.mainWindowPlacement.value_or(QString()),
+                                                   settings.openWindowMaximized};
+                auto desktop = std::make_shared<app::QtDesktopLaunchWindow>(&window, placement, clock);
+                app::runLaunchHandOver(ds4::Ds4Environment::instance().reducedMotion(), prefs, showApp, desktop, clock,
+                                       [&, context, done](bool placed) {
+                                           if (placed) {
+                                               saver = std::make_unique<app::MainWindowPlacementSaver>(
+                                                   [&] { return placement.getPlacement(); },
+                                                   [context](const QString &text, core::Done written) {
+                                                       context->generalSettings().setMainWindowPlacement(text).then(
+                                                           [written](QFuture<void>) { written(); });
+                                                   },
+                                                   [&] { return bool(window.windowState() & Qt::WindowFullScreen); },
+                                                   clock);
+                                               QObject::connect(&window, &host::TavixMainWindow::placementEvent,
+                                                                [&] { saver->onWindowEvent(); });
+                                           }
+                                           done();
+                                           reportForBenchmark();
+                                       });
+            });
     });
 
     // The launch window is shown in launch mode first; only then does the boot start.

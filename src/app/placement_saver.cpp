@@ -5,13 +5,11 @@
 
 namespace tavix::app {
 
-
 MainWindowPlacementSaver::MainWindowPlacementSaver(Reader reader, Writer writer, FullScreenQuery isFullScreen,
                                                    core::Clock &clock, int debounceMs, int flushLimitMs)
-    : m_reader(std::move(reader)), m_writer(std::move(writer)), m_isFullScreen(std::move(isFullScreen)),
-      m_clock(clock), m_debounceMs(debounceMs), m_flushLimitMs(flushLimitMs)
-{
-}
+    : m_reader(std::move(reader)), m_writer(std::move(writer)), m_isFullScreen(std::move(isFullScreen)), m_clock(clock),
+      m_debounceMs(debounceMs), m_flushLimitMs(flushLimitMs)
+{}
 
 void MainWindowPlacementSaver::onWindowEvent()
 {

@@ -49,7 +49,6 @@ public:
 
 // Runs `exitAction` with a 3 s limit and then always lets the program exit
 // (`mayExit`). Errors and time-outs are swallowed: leaving must never hang.
-void runExitHook(const std::function<void(Done)> &exitAction, core::Clock &clock, Done mayExit,
-                 int limitMs = 3000);
+void runExitHook(const std::function<void(Done)> &exitAction, core::Clock &clock, Done mayExit, int limitMs = 3000);
 
 } // namespace tavix::app

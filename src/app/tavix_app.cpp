@@ -45,7 +45,10 @@ TavixAppChrome::TavixAppChrome(bool showTooltips, QWidget *parent) : QWidget(par
     qApp->installEventFilter(this);
 }
 
-TavixAppChrome::~TavixAppChrome() { qApp->removeEventFilter(this); }
+TavixAppChrome::~TavixAppChrome()
+{
+    qApp->removeEventFilter(this);
+}
 
 void TavixAppChrome::setTooltipsShown(bool shown)
 {
@@ -79,7 +82,10 @@ bool TavixAppChrome::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TavixAppChrome::resizeEvent(QResizeEvent *) { fill(this, m_child); }
+void TavixAppChrome::resizeEvent(QResizeEvent *)
+{
+    fill(this, m_child);
+}
 
 // --- shell entry ---
 
@@ -234,7 +240,10 @@ void TavixApp::applyTheme(const core::AppearanceSettings &appearance)
     Q_EMIT themeApplied();
 }
 
-void TavixApp::resizeEvent(QResizeEvent *) { fill(this, m_chrome); }
+void TavixApp::resizeEvent(QResizeEvent *)
+{
+    fill(this, m_chrome);
+}
 
 QWidget *buildPlaceholderShell(QWidget *parent)
 {

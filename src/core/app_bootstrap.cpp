@@ -13,7 +13,10 @@ namespace tavix::core {
 
 namespace {
 
-QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 void makeDir(const QString &path)
 {
@@ -49,8 +52,7 @@ AppBootstrapService::AppBootstrapService(std::shared_ptr<const AppInstallPathsRe
                                          const Clock *clock)
     : m_resolver(std::move(resolver)), m_locator(std::move(locator)), m_log(std::move(logger)),
       m_clock(clock ? clock : &SystemClock::instance())
-{
-}
+{}
 
 AppBootstrapResult AppBootstrapService::bootstrap() const
 {
@@ -99,7 +101,7 @@ AppBootstrapResult AppBootstrapService::bootstrap() const
 }
 
 bool AppBootstrapService::installSeedDatabase(const AppInstallPaths &paths,
-                                               const PackagedSeedBundleDiscoveryResult &found) const
+                                              const PackagedSeedBundleDiscoveryResult &found) const
 {
     if (!found.bundlePath || !found.manifest || !found.manifest->databaseAssetPath)
         return false;

@@ -29,8 +29,8 @@ struct AppBootstrapResult {
 class AppBootstrapService {
 public:
     AppBootstrapService(std::shared_ptr<const AppInstallPathsResolver> resolver,
-                        std::shared_ptr<const PackagedSeedBundleLocator> locator,
-                        Logger logger = defaultLogger(), const Clock *clock = nullptr);
+                        std::shared_ptr<const PackagedSeedBundleLocator> locator, Logger logger = defaultLogger(),
+                        const Clock *clock = nullptr);
 
     AppBootstrapResult bootstrap() const;
 

@@ -34,7 +34,8 @@ void runWithLimit(Clock &clock, std::int64_t limitMs, const std::function<void(D
         QCoreApplication *app = QCoreApplication::instance();
         if (QThread::currentThread() == origin || !app || app->thread() != origin)
             return settle(true);
-        QMetaObject::invokeMethod(app, [settle] { settle(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [settle] { settle(true); }, Qt::QueuedConnection);
     };
     try {
         op(complete);

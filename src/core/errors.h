@@ -8,8 +8,8 @@ namespace tavix::core {
 
 class UserFacingError : public std::runtime_error {
 public:
-    explicit UserFacingError(const QString &sentence)
-        : std::runtime_error(sentence.toStdString()), m_sentence(sentence) {}
+    explicit UserFacingError(const QString &sentence) : std::runtime_error(sentence.toStdString()), m_sentence(sentence)
+    {}
     const QString &sentence() const { return m_sentence; }
 
 private:
@@ -21,7 +21,8 @@ private:
 class FileSystemError : public std::runtime_error {
 public:
     FileSystemError(const QString &message, const QString &path, const QString &osMessage = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_path(path), m_osMessage(osMessage) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_path(path), m_osMessage(osMessage)
+    {}
     const QString &message() const { return m_message; }
     const QString &path() const { return m_path; }
     const QString &osMessage() const { return m_osMessage; }

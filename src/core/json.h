@@ -10,14 +10,29 @@
 using OJson = nlohmann::ordered_json;
 
 // QString <-> JSON string, found by argument-dependent lookup.
-inline void to_json(nlohmann::ordered_json &j, const QString &s) { j = s.toStdString(); }
-inline void from_json(const nlohmann::ordered_json &j, QString &s) { s = QString::fromStdString(j.get<std::string>()); }
-inline void to_json(nlohmann::json &j, const QString &s) { j = s.toStdString(); }
-inline void from_json(const nlohmann::json &j, QString &s) { s = QString::fromStdString(j.get<std::string>()); }
+inline void to_json(nlohmann::ordered_json &j, const QString &s)
+{
+    j = s.toStdString();
+}
+inline void from_json(const nlohmann::ordered_json &j, QString &s)
+{
+    s = QString::fromStdString(j.get<std::string>());
+}
+inline void to_json(nlohmann::json &j, const QString &s)
+{
+    j = s.toStdString();
+}
+inline void from_json(const nlohmann::json &j, QString &s)
+{
+    s = QString::fromStdString(j.get<std::string>());
+}
 
 namespace tavix::core {
 
-inline QString qs(const OJson &j) { return QString::fromStdString(j.get<std::string>()); }
+inline QString qs(const OJson &j)
+{
+    return QString::fromStdString(j.get<std::string>());
+}
 
 // Parses text as JSON; nullopt when it is not JSON at all.
 inline std::optional<OJson> parseJson(const QByteArray &bytes)
@@ -29,6 +44,9 @@ inline std::optional<OJson> parseJson(const QByteArray &bytes)
 }
 
 // Two-space indented text, as every file we write for people to read.
-inline QByteArray prettyJson(const OJson &j) { return QByteArray::fromStdString(j.dump(2)); }
+inline QByteArray prettyJson(const OJson &j)
+{
+    return QByteArray::fromStdString(j.dump(2));
+}
 
 } // namespace tavix::core

@@ -58,8 +58,7 @@ std::optional<QString> readOptText(const OJson &json, const char *key)
     return readText(json, key);
 }
 
-template <typename T>
-OJson orNull(const std::optional<T> &v)
+template <typename T> OJson orNull(const std::optional<T> &v)
 {
     return v ? OJson(*v) : OJson(nullptr);
 }

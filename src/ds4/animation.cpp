@@ -14,12 +14,17 @@ struct Ds4TickerTimer {
 
 Ds4Ticker::Ds4Ticker(std::function<void(double)> onFrame)
     : m_onFrame(std::move(onFrame)), m_timer(std::make_unique<Ds4TickerTimer>())
+{}
+
+Ds4Ticker::~Ds4Ticker()
 {
+    stop();
 }
 
-Ds4Ticker::~Ds4Ticker() { stop(); }
-
-double Ds4Ticker::nowMs() { return double(Ds4Environment::instance().clock().nowUs()) / 1000.0; }
+double Ds4Ticker::nowMs()
+{
+    return double(Ds4Environment::instance().clock().nowUs()) / 1000.0;
+}
 
 void Ds4Ticker::start(double maxDelayMs)
 {
@@ -38,14 +43,16 @@ void Ds4Ticker::stop()
     }
 }
 
-bool Ds4Ticker::isActive() const { return m_timer->timer && m_timer->timer->isActive(); }
+bool Ds4Ticker::isActive() const
+{
+    return m_timer->timer && m_timer->timer->isActive();
+}
 
 // --- Ds4Animator ---
 
 Ds4Animator::Ds4Animator(double initial, std::function<void()> onChange)
     : m_value(initial), m_target(initial), m_onChange(std::move(onChange)), m_ticker([this](double now) { frame(now); })
-{
-}
+{}
 
 double Ds4Animator::value() const
 {
@@ -115,8 +122,7 @@ void Ds4Animator::frame(double nowMs)
 
 Ds4Timeline::Ds4Timeline(double durationMs, std::function<void()> onTick)
     : m_durationMs(durationMs), m_onTick(std::move(onTick)), m_ticker([this](double now) { frame(now); })
-{
-}
+{}
 
 double Ds4Timeline::value() const
 {
@@ -129,8 +135,14 @@ double Ds4Timeline::value() const
     return m_fromValue + (m_target - m_fromValue) * (elapsed / total);
 }
 
-void Ds4Timeline::forward(std::optional<double> from) { run(1, from); }
-void Ds4Timeline::reverse(std::optional<double> from) { run(0, from); }
+void Ds4Timeline::forward(std::optional<double> from)
+{
+    run(1, from);
+}
+void Ds4Timeline::reverse(std::optional<double> from)
+{
+    run(0, from);
+}
 
 void Ds4Timeline::stop()
 {
@@ -214,7 +226,7 @@ Ds4Decoration Ds4Decoration::lerp(const Ds4Decoration &a, const Ds4Decoration &b
     d.border = ds4LerpColor(a.border, b.border, t);
     d.borderWidth = a.borderWidth + (b.borderWidth - a.borderWidth) * t;
     d.radius = (ds4IsPill(a.radius) || ds4IsPill(b.radius)) ? (t < 0.5 ? a.radius : b.radius)
-                                                             : a.radius + (b.radius - a.radius) * t;
+                                                            : a.radius + (b.radius - a.radius) * t;
     return d;
 }
 

@@ -9,7 +9,10 @@
 #include <QSvgRenderer>
 
 // Resources of a static library must be pulled in by name.
-static void initDs4Resources() { Q_INIT_RESOURCE(ds4_assets); }
+static void initDs4Resources()
+{
+    Q_INIT_RESOURCE(ds4_assets);
+}
 
 namespace tavix::ds4 {
 
@@ -36,18 +39,41 @@ QString ds4GlyphPath(char16_t glyph)
 {
     const char *name = nullptr;
     switch (glyph) {
-    case Ds4Glyph::warning: name = "alert-02"; break;
-    case Ds4Glyph::error: name = "alert-circle"; break;
-    case Ds4Glyph::chevronDown: name = "arrow-down-01"; break;
-    case Ds4Glyph::close: name = "cancel-01"; break;
-    case Ds4Glyph::radioOff: name = "circle"; break;
-    case Ds4Glyph::info: name = "information-circle"; break;
-    case Ds4Glyph::radioOn: name = "radio-button"; break;
-    case Ds4Glyph::check: name = "tick-02"; break;
-    case Ds4Glyph::eye: name = "view"; break;
-    case Ds4Glyph::eyeOff: name = "view-off-slash"; break;
-    case Ds4Glyph::search: name = "search-01"; break;
-    default: return {};
+    case Ds4Glyph::warning:
+        name = "alert-02";
+        break;
+    case Ds4Glyph::error:
+        name = "alert-circle";
+        break;
+    case Ds4Glyph::chevronDown:
+        name = "arrow-down-01";
+        break;
+    case Ds4Glyph::close:
+        name = "cancel-01";
+        break;
+    case Ds4Glyph::radioOff:
+        name = "circle";
+        break;
+    case Ds4Glyph::info:
+        name = "information-circle";
+        break;
+    case Ds4Glyph::radioOn:
+        name = "radio-button";
+        break;
+    case Ds4Glyph::check:
+        name = "tick-02";
+        break;
+    case Ds4Glyph::eye:
+        name = "view";
+        break;
+    case Ds4Glyph::eyeOff:
+        name = "view-off-slash";
+        break;
+    case Ds4Glyph::search:
+        name = "search-01";
+        break;
+    default:
+        return {};
     }
     return QStringLiteral(":/tavix/icons/%1.svg").arg(QLatin1String(name));
 }
@@ -59,27 +85,46 @@ QByteArray inlineGlyph(char16_t glyph)
 {
     const char *body = nullptr;
     switch (glyph) {
-    case Ds4Glyph::plus: body = R"(<path d="M12 4V20M20 12H4"/>)"; break;
-    case Ds4Glyph::minus: body = R"(<path d="M20 12H4"/>)"; break;
-    case Ds4Glyph::chevronRight: body = R"(<path d="M9 6C9 6 15 10.42 15 12C15 13.58 9 18 9 18"/>)"; break;
-    case Ds4Glyph::next: body = R"(<path d="M20 12H4M15 7C15 7 20 10.68 20 12C20 13.32 15 17 15 17"/>)"; break;
-    case Ds4Glyph::previous: body = R"(<path d="M4 12H20M9 7C9 7 4 10.68 4 12C4 13.32 9 17 9 17"/>)"; break;
-    case Ds4Glyph::maximize: body = R"(<rect x="5" y="5" width="14" height="14" rx="1.5"/>)"; break;
+    case Ds4Glyph::plus:
+        body = R"(<path d="M12 4V20M20 12H4"/>)";
+        break;
+    case Ds4Glyph::minus:
+        body = R"(<path d="M20 12H4"/>)";
+        break;
+    case Ds4Glyph::chevronRight:
+        body = R"(<path d="M9 6C9 6 15 10.42 15 12C15 13.58 9 18 9 18"/>)";
+        break;
+    case Ds4Glyph::next:
+        body = R"(<path d="M20 12H4M15 7C15 7 20 10.68 20 12C20 13.32 15 17 15 17"/>)";
+        break;
+    case Ds4Glyph::previous:
+        body = R"(<path d="M4 12H20M9 7C9 7 4 10.68 4 12C4 13.32 9 17 9 17"/>)";
+        break;
+    case Ds4Glyph::maximize:
+        body = R"(<rect x="5" y="5" width="14" height="14" rx="1.5"/>)";
+        break;
     case Ds4Glyph::restore:
-        body = R"(<rect x="4" y="8" width="12" height="12" rx="1.5"/><path d="M8 8V5.5C8 4.67 8.67 4 9.5 4H18.5C19.33 4 20 4.67 20 5.5V14.5C20 15.33 19.33 16 18.5 16H16"/>)";
+        body =
+            R"(<rect x="4" y="8" width="12" height="12" rx="1.5"/><path d="M8 8V5.5C8 4.67 8.67 4 9.5 4H18.5C19.33 4 20 4.67 20 5.5V14.5C20 15.33 19.33 16 18.5 16H16"/>)";
         break;
     case Ds4Glyph::loop:
-        body = R"(<path d="M4 11V10C4 7.79 5.79 6 8 6H19M16 3L19 6L16 9M20 13V14C20 16.21 18.21 18 16 18H5M8 21L5 18L8 15"/>)";
+        body =
+            R"(<path d="M4 11V10C4 7.79 5.79 6 8 6H19M16 3L19 6L16 9M20 13V14C20 16.21 18.21 18 16 18H5M8 21L5 18L8 15"/>)";
         break;
-    case Ds4Glyph::kind: body = R"(<rect x="3" y="6" width="13" height="12" rx="2"/><path d="M16 10L21 7V17L16 14"/>)"; break;
+    case Ds4Glyph::kind:
+        body = R"(<rect x="3" y="6" width="13" height="12" rx="2"/><path d="M16 10L21 7V17L16 14"/>)";
+        break;
     case Ds4Glyph::clearAll:
-        body = R"(<path d="M4 6H20M9 6V4.5C9 3.67 9.67 3 10.5 3H13.5C14.33 3 15 3.67 15 4.5V6M6 6L7 20C7.05 20.55 7.5 21 8.05 21H15.95C16.5 21 16.95 20.55 17 20L18 6M10 10.5V16.5M14 10.5V16.5"/>)";
+        body =
+            R"(<path d="M4 6H20M9 6V4.5C9 3.67 9.67 3 10.5 3H13.5C14.33 3 15 3.67 15 4.5V6M6 6L7 20C7.05 20.55 7.5 21 8.05 21H15.95C16.5 21 16.95 20.55 17 20L18 6M10 10.5V16.5M14 10.5V16.5"/>)";
         break;
-    default: return {};
+    default:
+        return {};
     }
-    return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" fill="none" )"
-                      R"(stroke="currentColor" stroke-linecap="round" stroke-linejoin="round" stroke-width="1.5">)")
-        + body + "</svg>";
+    return QByteArray(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" fill="none" )"
+               R"(stroke="currentColor" stroke-linecap="round" stroke-linejoin="round" stroke-width="1.5">)") +
+           body + "</svg>";
 }
 } // namespace
 

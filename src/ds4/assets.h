@@ -22,10 +22,10 @@ bool registerDs4Fonts();
 
 // Code points of "TavixIcons" that the design system draws.
 namespace Ds4Glyph {
-inline constexpr char16_t warning = 0xE005;     // also the hold button's alert glyph
+inline constexpr char16_t warning = 0xE005; // also the hold button's alert glyph
 inline constexpr char16_t error = 0xE006;
 inline constexpr char16_t chevronDown = 0xE00F;
-inline constexpr char16_t close = 0xE021;       // also the search field's clear glyph
+inline constexpr char16_t close = 0xE021; // also the search field's clear glyph
 inline constexpr char16_t radioOff = 0xE027;
 inline constexpr char16_t info = 0xE05C;
 inline constexpr char16_t radioOn = 0xE089;

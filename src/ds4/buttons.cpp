@@ -16,16 +16,24 @@ struct ButtonMetrics {
 ButtonMetrics buttonMetrics(Ds4ControlSize size)
 {
     switch (size) {
-    case Ds4ControlSize::mini: return {8, 4, 12};
-    case Ds4ControlSize::small: return {10, 4, 12};
-    case Ds4ControlSize::medium: return {12, 6, 12};
-    case Ds4ControlSize::large: return {14, 6, 14};
-    case Ds4ControlSize::xLarge: return {20, 8, 14};
+    case Ds4ControlSize::mini:
+        return {8, 4, 12};
+    case Ds4ControlSize::small:
+        return {10, 4, 12};
+    case Ds4ControlSize::medium:
+        return {12, 6, 12};
+    case Ds4ControlSize::large:
+        return {14, 6, 14};
+    case Ds4ControlSize::xLarge:
+        return {20, 8, 14};
     }
     return {12, 6, 12};
 }
 
-double radiusPx(double designRadius) { return ds4IsPill(designRadius) ? kDs4Pill : ds4Px(designRadius); }
+double radiusPx(double designRadius)
+{
+    return ds4IsPill(designRadius) ? kDs4Pill : ds4Px(designRadius);
+}
 
 void paintDecoration(QPainter &p, const QRectF &rect, const Ds4Decoration &d)
 {
@@ -66,7 +74,9 @@ Ds4ButtonColors ds4ButtonColors(const Ds4Colors &c, Ds4ButtonKind kind, bool sel
         return {grayFill(transparent), c.textSecondary};
     case Ds4ButtonKind::destructive: {
         const QColor bg = s.pressed ? c.dangerFill.color() : s.hovered ? c.fillHover.color() : c.fill.color();
-        const QColor label = s.pressed ? QColor(Qt::white) : (s.hovered || s.focused) ? c.danger.color() : c.text.color();
+        const QColor label = s.pressed                  ? QColor(Qt::white)
+                             : (s.hovered || s.focused) ? c.danger.color()
+                                                        : c.text.color();
         return {bg, label};
     }
     case Ds4ButtonKind::destructiveQuiet:
@@ -190,15 +200,30 @@ Ds4ButtonColors Ds4Button::currentColors() const
 bool Ds4Button::keycapsOnFill() const
 {
     const Ds4PressState s = drawnState();
-    return s.enabled
-        && (m_selected || m_kind == Ds4ButtonKind::prominent || (m_kind == Ds4ButtonKind::destructive && s.pressed));
+    return s.enabled &&
+           (m_selected || m_kind == Ds4ButtonKind::prominent || (m_kind == Ds4ButtonKind::destructive && s.pressed));
 }
 
-double Ds4Button::height() const { return m_heightOverride.value_or(ds4ControlSpec(m_size).height); }
-double Ds4Button::radius() const { return m_radiusOverride.value_or(ds4ControlSpec(m_size).radius); }
-double Ds4Button::padding() const { return m_paddingOverride.value_or(buttonMetrics(m_size).padding); }
-double Ds4Button::gap() const { return buttonMetrics(m_size).gap; }
-double Ds4Button::focusRadius() const { return radius(); }
+double Ds4Button::height() const
+{
+    return m_heightOverride.value_or(ds4ControlSpec(m_size).height);
+}
+double Ds4Button::radius() const
+{
+    return m_radiusOverride.value_or(ds4ControlSpec(m_size).radius);
+}
+double Ds4Button::padding() const
+{
+    return m_paddingOverride.value_or(buttonMetrics(m_size).padding);
+}
+double Ds4Button::gap() const
+{
+    return buttonMetrics(m_size).gap;
+}
+double Ds4Button::focusRadius() const
+{
+    return radius();
+}
 
 void Ds4Button::syncMotion()
 {
@@ -316,8 +341,9 @@ Ds4IconButton::Ds4IconButton(char16_t glyph, const QString &tooltip, QWidget *pa
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &Ds4Pressable::pressStateChanged, this,
-            [this] { m_box.setTarget({currentBackground(), Qt::transparent, 0, ds4ControlSpec(m_size).radius}); });
+    connect(this, &Ds4Pressable::pressStateChanged, this, [this] {
+        m_box.setTarget({currentBackground(), Qt::transparent, 0, ds4ControlSpec(m_size).radius});
+    });
     m_box.setTarget({currentBackground(), Qt::transparent, 0, ds4ControlSpec(m_size).radius});
 }
 
@@ -406,10 +432,10 @@ Ds4CapsuleButton::Ds4CapsuleButton(const QString &label, char16_t glyph, QWidget
     const auto sync = [this] {
         const Ds4Colors &c = ds4ColorsOf(this);
         const Ds4PressState s = pressState();
-        const QColor bg = m_selected ? c.accentSubtle.color()
-            : s.pressed             ? c.fillPressed.color()
-            : s.hovered             ? c.fillHover.color()
-                                    : QColor(Qt::transparent);
+        const QColor bg = m_selected  ? c.accentSubtle.color()
+                          : s.pressed ? c.fillPressed.color()
+                          : s.hovered ? c.fillHover.color()
+                                      : QColor(Qt::transparent);
         m_box.setTarget({bg, Qt::transparent, 0, kDs4Pill});
     };
     connect(this, &Ds4Pressable::pressStateChanged, this, sync);
@@ -465,9 +491,9 @@ QSize Ds4DoneButton::sizeHint() const
 {
     const QFont f = ds4Font(Ds4Type::body, 600);
     const QStringList caps = keycaps();
-    const double w = ds4Px(18) + std::ceil(ds4TextWidth(f, QStringLiteral("Done"))) + ds4Px(8)
-        + ds4KeycapSize(caps[0], Ds4KeycapSize::regular).width() + ds4Px(2)
-        + ds4KeycapSize(caps[1], Ds4KeycapSize::regular).width() + ds4Px(12);
+    const double w = ds4Px(18) + std::ceil(ds4TextWidth(f, QStringLiteral("Done"))) + ds4Px(8) +
+                     ds4KeycapSize(caps[0], Ds4KeycapSize::regular).width() + ds4Px(2) +
+                     ds4KeycapSize(caps[1], Ds4KeycapSize::regular).width() + ds4Px(12);
     return {int(std::ceil(w)), int(std::ceil(ds4Px(36)))};
 }
 
@@ -516,7 +542,10 @@ QColor TavixButton::currentBackground() const
     return ds4LerpColor(Qt::transparent, m_hover, m_fade.curvedValue());
 }
 
-QSize TavixButton::sizeHint() const { return {int(std::ceil(ds4Px(46))), int(std::ceil(ds4Px(m_height)))}; }
+QSize TavixButton::sizeHint() const
+{
+    return {int(std::ceil(ds4Px(46))), int(std::ceil(ds4Px(m_height)))};
+}
 
 void TavixButton::paintControl(QPainter &p, const Ds4PressState &)
 {
@@ -527,7 +556,6 @@ void TavixButton::paintControl(QPainter &p, const Ds4PressState &)
 
 TavixWindowButton::TavixWindowButton(char16_t glyph, bool isClose, double height, QWidget *parent)
     : TavixButton(glyph, height, QColor::fromRgba(isClose ? 0xFFD34A4A : 0xFF1A2029), parent)
-{
-}
+{}
 
 } // namespace tavix::ds4

@@ -49,7 +49,8 @@ void Ds4SlidingIndicator::setTarget(std::optional<QRectF> rect)
     m_from = current();
     m_to = rect;
     m_t.setValue(0.0);
-    m_t.animateTo(1.0, Ds4ReduceMotion::movement(Ds4Environment::instance().reducedMotion(), Ds4Motions::pressSpring()));
+    m_t.animateTo(1.0,
+                  Ds4ReduceMotion::movement(Ds4Environment::instance().reducedMotion(), Ds4Motions::pressSpring()));
 }
 
 std::optional<QRectF> Ds4SlidingIndicator::current() const
@@ -111,8 +112,8 @@ public:
         if (s.icon)
             w += ds4Px(14) + gap;
         if (s.count || s.reserveCountSpace)
-            w += gap + std::ceil(ds4TextWidth(ds4Font(Ds4Type::small, 500, 12), s.count ? countText(*s.count)
-                                                                                      : QStringLiteral("00")));
+            w += gap + std::ceil(ds4TextWidth(ds4Font(Ds4Type::small, 500, 12),
+                                              s.count ? countText(*s.count) : QStringLiteral("00")));
         const double pad = ds4Px(m_owner->small() ? 8 : 10);
         return {int(std::ceil(w + 2 * pad)), int(std::ceil(ds4Px(m_owner->small() ? 20 : 24)))};
     }
@@ -185,7 +186,10 @@ int Ds4SegmentedControl::selectedIndex() const
     return -1;
 }
 
-Ds4Pressable *Ds4SegmentedControl::segmentWidget(int index) const { return m_buttons.value(index); }
+Ds4Pressable *Ds4SegmentedControl::segmentWidget(int index) const
+{
+    return m_buttons.value(index);
+}
 
 void Ds4SegmentedControl::setSelected(const QVariant &selected)
 {
@@ -302,7 +306,10 @@ int Ds4ChoiceRow::heightForWidth(int) const
     return int(std::ceil(h + ds4Px(20)));
 }
 
-QSize Ds4ChoiceRow::sizeHint() const { return {int(ds4Px(320)), heightForWidth(int(ds4Px(320)))}; }
+QSize Ds4ChoiceRow::sizeHint() const
+{
+    return {int(ds4Px(320)), heightForWidth(int(ds4Px(320)))};
+}
 
 void Ds4ChoiceRow::resizeEvent(QResizeEvent *)
 {

@@ -219,11 +219,31 @@ void Ds4ColorWell::sync()
     update();
 }
 
-void Ds4ColorWell::setColor(const QColor &color) { m_color = color; sync(); }
-void Ds4ColorWell::setShowAlpha(bool show) { m_showAlpha = show; sync(); }
-void Ds4ColorWell::setLabel(const QString &label) { m_label = label; sync(); }
-void Ds4ColorWell::setSwatchOnly(bool swatchOnly) { m_swatchOnly = swatchOnly; sync(); }
-void Ds4ColorWell::setCompact(bool compact) { m_compact = compact; sync(); }
+void Ds4ColorWell::setColor(const QColor &color)
+{
+    m_color = color;
+    sync();
+}
+void Ds4ColorWell::setShowAlpha(bool show)
+{
+    m_showAlpha = show;
+    sync();
+}
+void Ds4ColorWell::setLabel(const QString &label)
+{
+    m_label = label;
+    sync();
+}
+void Ds4ColorWell::setSwatchOnly(bool swatchOnly)
+{
+    m_swatchOnly = swatchOnly;
+    sync();
+}
+void Ds4ColorWell::setCompact(bool compact)
+{
+    m_compact = compact;
+    sync();
+}
 
 void Ds4ColorWell::applyPicked(const QColor &picked)
 {
@@ -251,8 +271,8 @@ QSize Ds4ColorWell::sizeHint() const
     const double h = ds4Px(m_compact ? 24 : 28);
     if (m_swatchOnly)
         return {int(std::ceil(h)), int(std::ceil(h))};
-    double w = ds4Px(m_compact ? 6 : 8) * 2 + ds4Px(m_compact ? 14 : 16) + ds4Px(m_compact ? 6 : 8)
-        + std::ceil(ds4TextWidth(ds4Font(Ds4Type::mono), QStringLiteral("MMMMMM")));
+    double w = ds4Px(m_compact ? 6 : 8) * 2 + ds4Px(m_compact ? 14 : 16) + ds4Px(m_compact ? 6 : 8) +
+               std::ceil(ds4TextWidth(ds4Font(Ds4Type::mono), QStringLiteral("MMMMMM")));
     if (m_showAlpha)
         w += ds4Px(6) + ds4Px(m_compact ? 72 : 76);
     return {int(std::ceil(w)), int(std::ceil(h))};

@@ -56,7 +56,7 @@ private:
 // in `caller`'s window; `done` gets the chosen colour, or nothing when the
 // popover is dismissed. Returns the popover's route.
 Ds4OverlayRoute *showDs4ColorPopover(QWidget *caller, const QRect &anchorGlobal, const QColor &current,
-                             const QList<QRgb> &swatches, std::function<void(std::optional<QColor>)> done);
+                                     const QList<QRgb> &swatches, std::function<void(std::optional<QColor>)> done);
 
 class Ds4ColorWell : public Ds4Pressable {
     Q_OBJECT

@@ -197,15 +197,18 @@ Ds4Sheet::Ds4Sheet(const QString &title, const QString &subtitle, QWidget *child
     m_close->raise();
 }
 
-double ds4DialogDurationMs(bool reducedMotion) { return reducedMotion ? 120 : 280; }
+double ds4DialogDurationMs(bool reducedMotion)
+{
+    return reducedMotion ? 120 : 280;
+}
 
 Ds4OverlayRoute *showDs4Dialog(QWidget *context, const std::function<QWidget *(Ds4OverlayRoute &)> &builder,
                                std::function<void(const QVariant &)> onClosed, bool barrierDismissible)
 {
     const bool reduced = Ds4Environment::instance().reducedMotion();
     // Without a design-system theme above the caller, the light appearance.
-    const Ds4Theme theme = Ds4Scope::contains(context) ? ds4ThemeOf(context)
-                                                       : Ds4Theme::forAppearance(Ds4Appearance::light);
+    const Ds4Theme theme =
+        Ds4Scope::contains(context) ? ds4ThemeOf(context) : Ds4Theme::forAppearance(Ds4Appearance::light);
     Ds4OverlayRoute::Options options;
     options.barrierColor = theme.colors().scrim;
     options.barrierDismissible = barrierDismissible;
@@ -249,8 +252,7 @@ bool isReturn(const QKeyEvent *e)
 }
 } // namespace
 
-Ds4OverlayRoute *showDs4Confirm(QWidget *context, const Ds4ConfirmRequest &request,
-                                std::function<void(bool)> onAnswer)
+Ds4OverlayRoute *showDs4Confirm(QWidget *context, const Ds4ConfirmRequest &request, std::function<void(bool)> onAnswer)
 {
     return showDs4Dialog(
         context,
@@ -269,10 +271,9 @@ Ds4OverlayRoute *showDs4Confirm(QWidget *context, const Ds4ConfirmRequest &reque
             auto *cancel = dialogButton(QStringLiteral("Cancel"), Ds4ButtonKind::gray, QStringLiteral("Esc"),
                                         [answer] { answer(false); });
             cancel->setObjectName(QStringLiteral("ds4-confirm-cancel"));
-            auto *confirm = dialogButton(request.confirmLabel,
-                                         request.destructive ? Ds4ButtonKind::destructive : Ds4ButtonKind::prominent,
-                                         request.destructive ? QString() : QStringLiteral("↩︎"),
-                                         [answer] { answer(true); });
+            auto *confirm = dialogButton(
+                request.confirmLabel, request.destructive ? Ds4ButtonKind::destructive : Ds4ButtonKind::prominent,
+                request.destructive ? QString() : QStringLiteral("↩︎"), [answer] { answer(true); });
             confirm->setObjectName(QStringLiteral("ds4-confirm-ok"));
             f.actions = {cancel, confirm};
             auto *keys = new KeyScope;
@@ -372,8 +373,8 @@ Ds4OverlayRoute *showDs4Sheet(QWidget *context, const std::function<QWidget *(Ds
 
 QList<QWidget *> ds4DialogFooter(std::function<void()> onCancel, QWidget *action)
 {
-    auto *cancel = dialogButton(QStringLiteral("Cancel"), Ds4ButtonKind::gray, QStringLiteral("Esc"),
-                                std::move(onCancel));
+    auto *cancel =
+        dialogButton(QStringLiteral("Cancel"), Ds4ButtonKind::gray, QStringLiteral("Esc"), std::move(onCancel));
     cancel->setSize(Ds4ControlSize::large);
     auto *slot = new QWidget;
     auto *row = new QHBoxLayout(slot);

@@ -321,7 +321,10 @@ void Ds4ErrorLine::setMaxLines(int maxLines, bool elide)
     update();
 }
 
-double Ds4ErrorLine::textLeft() const { return ds4Px(m_iconSize) + ds4Px(6); }
+double Ds4ErrorLine::textLeft() const
+{
+    return ds4Px(m_iconSize) + ds4Px(6);
+}
 
 QStringList Ds4ErrorLine::shownLines(int width) const
 {

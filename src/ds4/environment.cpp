@@ -64,14 +64,20 @@ bool Ds4Environment::reducedMotion() const
     return *m_reducedDetected;
 }
 
-void Ds4Environment::setReducedMotionOverride(std::optional<bool> reduced) { m_reducedOverride = reduced; }
+void Ds4Environment::setReducedMotionOverride(std::optional<bool> reduced)
+{
+    m_reducedOverride = reduced;
+}
 
 core::Clock &Ds4Environment::clock() const
 {
     return m_clock ? *m_clock : core::SystemClock::instance();
 }
 
-void Ds4Environment::setClock(core::Clock *clock) { m_clock = clock; }
+void Ds4Environment::setClock(core::Clock *clock)
+{
+    m_clock = clock;
+}
 
 QFont ds4Font(const Ds4TextStyle &style, int weight, double size)
 {

@@ -55,7 +55,10 @@ private:
 };
 
 // Design units to pixels at the current scale.
-inline double ds4Px(double designUnits) { return designUnits * Ds4Environment::instance().scale(); }
+inline double ds4Px(double designUnits)
+{
+    return designUnits * Ds4Environment::instance().scale();
+}
 
 // A font for a type-ramp style at the current scale. `weight` overrides the
 // style's weight when > 0; `size` overrides its size when > 0 (design units).

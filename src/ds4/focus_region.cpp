@@ -47,9 +47,15 @@ ShortcutPanelFocusRegion::~ShortcutPanelFocusRegion()
     });
 }
 
-bool ShortcutPanelFocusRegion::inside(const QWidget *w) const { return w && (w == this || isAncestorOf(w)); }
+bool ShortcutPanelFocusRegion::inside(const QWidget *w) const
+{
+    return w && (w == this || isAncestorOf(w));
+}
 
-bool ShortcutPanelFocusRegion::containsFocus() const { return inside(QApplication::focusWidget()); }
+bool ShortcutPanelFocusRegion::containsFocus() const
+{
+    return inside(QApplication::focusWidget());
+}
 
 void ShortcutPanelFocusRegion::focusChanged(QWidget *, QWidget *now)
 {
@@ -68,8 +74,8 @@ void ShortcutPanelFocusRegion::focusChanged(QWidget *, QWidget *now)
 bool ShortcutPanelFocusRegion::eventFilter(QObject *watched, QEvent *event)
 {
     // A press anywhere in the panel focuses it; the child still gets the event.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
-        && inside(static_cast<QWidget *>(watched)) && !containsFocus())
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        inside(static_cast<QWidget *>(watched)) && !containsFocus())
         setFocus(Qt::MouseFocusReason);
     return false;
 }

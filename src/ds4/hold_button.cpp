@@ -36,22 +36,91 @@ Ds4HoldButton::Ds4HoldButton(const QString &label, QWidget *parent)
     updateAccessibleName();
 }
 
-Ds4HoldButton::~Ds4HoldButton() { cancelArmTimer(); }
+Ds4HoldButton::~Ds4HoldButton()
+{
+    cancelArmTimer();
+}
 
-void Ds4HoldButton::setLabel(const QString &label) { m_label = label; updateAccessibleName(); updateGeometry(); update(); }
-void Ds4HoldButton::setCaption(const QString &caption) { m_caption = caption; updateAccessibleName(); updateGeometry(); update(); }
-void Ds4HoldButton::setAllowDoublePress(bool allow) { m_allowDoublePress = allow; updateGeometry(); update(); }
-void Ds4HoldButton::setQuiet(bool quiet) { m_quiet = quiet; update(); }
-void Ds4HoldButton::setIcon(char16_t glyph) { m_icon = glyph; updateGeometry(); update(); }
-void Ds4HoldButton::setHint(const QString &hint) { m_hint = hint; setAccessibleDescription(hint); }
-void Ds4HoldButton::setShortcut(const QString &shortcut) { m_shortcut = shortcut; updateGeometry(); update(); }
-void Ds4HoldButton::setAlignStart(bool alignStart) { m_alignStart = alignStart; update(); }
-void Ds4HoldButton::setActive(bool active) { m_active = active; updateAccessibleName(); update(); }
-void Ds4HoldButton::setActiveLabel(const QString &label) { m_activeLabel = label; updateAccessibleName(); update(); }
-void Ds4HoldButton::setHoldingLabel(const QString &label) { m_holdingLabel = label; update(); }
-void Ds4HoldButton::setArmedLabel(const QString &label) { m_armedLabel = label; update(); }
-void Ds4HoldButton::setArmedCaption(const QString &caption) { m_armedCaption = caption; updateGeometry(); update(); }
-void Ds4HoldButton::setShowProgressBar(bool show) { m_showProgressBar = show; update(); }
+void Ds4HoldButton::setLabel(const QString &label)
+{
+    m_label = label;
+    updateAccessibleName();
+    updateGeometry();
+    update();
+}
+void Ds4HoldButton::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    updateAccessibleName();
+    updateGeometry();
+    update();
+}
+void Ds4HoldButton::setAllowDoublePress(bool allow)
+{
+    m_allowDoublePress = allow;
+    updateGeometry();
+    update();
+}
+void Ds4HoldButton::setQuiet(bool quiet)
+{
+    m_quiet = quiet;
+    update();
+}
+void Ds4HoldButton::setIcon(char16_t glyph)
+{
+    m_icon = glyph;
+    updateGeometry();
+    update();
+}
+void Ds4HoldButton::setHint(const QString &hint)
+{
+    m_hint = hint;
+    setAccessibleDescription(hint);
+}
+void Ds4HoldButton::setShortcut(const QString &shortcut)
+{
+    m_shortcut = shortcut;
+    updateGeometry();
+    update();
+}
+void Ds4HoldButton::setAlignStart(bool alignStart)
+{
+    m_alignStart = alignStart;
+    update();
+}
+void Ds4HoldButton::setActive(bool active)
+{
+    m_active = active;
+    updateAccessibleName();
+    update();
+}
+void Ds4HoldButton::setActiveLabel(const QString &label)
+{
+    m_activeLabel = label;
+    updateAccessibleName();
+    update();
+}
+void Ds4HoldButton::setHoldingLabel(const QString &label)
+{
+    m_holdingLabel = label;
+    update();
+}
+void Ds4HoldButton::setArmedLabel(const QString &label)
+{
+    m_armedLabel = label;
+    update();
+}
+void Ds4HoldButton::setArmedCaption(const QString &caption)
+{
+    m_armedCaption = caption;
+    updateGeometry();
+    update();
+}
+void Ds4HoldButton::setShowProgressBar(bool show)
+{
+    m_showProgressBar = show;
+    update();
+}
 
 void Ds4HoldButton::setSize(Ds4ControlSize size)
 {
@@ -89,7 +158,10 @@ void Ds4HoldButton::setArmed(bool armed)
     update();
 }
 
-bool Ds4HoldButton::armTimerRunning() const { return m_armTimer && m_armTimer->isActive(); }
+bool Ds4HoldButton::armTimerRunning() const
+{
+    return m_armTimer && m_armTimer->isActive();
+}
 
 void Ds4HoldButton::cancelArmTimer()
 {
@@ -232,9 +304,15 @@ bool Ds4HoldButton::isArmedShown() const
     return m_allowDoublePress && !m_pressing && !m_holding && (m_armedByPress || m_armed);
 }
 
-double Ds4HoldButton::progress() const { return isArmedShown() ? m_window.value() : m_hold.value(); }
+double Ds4HoldButton::progress() const
+{
+    return isArmedShown() ? m_window.value() : m_hold.value();
+}
 
-bool Ds4HoldButton::isPastHalf() const { return !m_active && m_quiet && progress() >= 0.5; }
+bool Ds4HoldButton::isPastHalf() const
+{
+    return !m_active && m_quiet && progress() >= 0.5;
+}
 
 QString Ds4HoldButton::shownLabel() const
 {
@@ -292,7 +370,10 @@ QFont holdFont(Ds4ControlSize size, bool compact)
 {
     return ds4Font(Ds4Type::body, compact ? 500 : 600, ds4ControlSpec(size).fontSize);
 }
-QFont captionFont() { return ds4Font(Ds4Type::caption, 500); }
+QFont captionFont()
+{
+    return ds4Font(Ds4Type::caption, 500);
+}
 } // namespace
 
 double Ds4HoldButton::contentWidth() const
@@ -305,9 +386,9 @@ double Ds4HoldButton::contentWidth() const
         w += ds4Px(compact() ? spec.iconSize : 16) + ds4Px(compact() ? 4 : centred ? 8 : 6);
     w += std::ceil(ds4TextWidth(holdFont(m_size, compact()), shownLabel()));
     if (!m_shortcut.isEmpty())
-        w += ds4Px(compact() ? 4 : 6)
-            + ds4KeycapsSize(ds4KeycapLabels(m_shortcut), compact() ? Ds4KeycapSize::small : Ds4KeycapSize::regular)
-                  .width();
+        w += ds4Px(compact() ? 4 : 6) +
+             ds4KeycapsSize(ds4KeycapLabels(m_shortcut), compact() ? Ds4KeycapSize::small : Ds4KeycapSize::regular)
+                 .width();
     double captionW = ds4TextWidth(captionFont(), shownCaption());
     if (m_allowDoublePress && !m_caption.isEmpty() && !m_armedCaption.isEmpty())
         captionW = std::max(ds4TextWidth(captionFont(), m_caption), ds4TextWidth(captionFont(), m_armedCaption));
@@ -422,7 +503,10 @@ void Ds4HoldChip::setHolding(bool holding)
         m_hold.reset();
 }
 
-void Ds4HoldChip::setSemanticLabel(const QString &label) { setAccessibleName(label); }
+void Ds4HoldChip::setSemanticLabel(const QString &label)
+{
+    setAccessibleName(label);
+}
 
 QSize Ds4HoldChip::sizeHint() const
 {

@@ -57,7 +57,7 @@ public:
     bool isPastHalf() const;
     QString shownLabel() const;
     QString shownCaption() const;
-    QColor fillColor() const;       // the sweeping bar ("ds4-hold-fill")
+    QColor fillColor() const; // the sweeping bar ("ds4-hold-fill")
     QColor backgroundColor() const;
     QColor contentColor() const;
 

@@ -42,7 +42,10 @@ CapMetrics capMetrics(Ds4KeycapSize size)
     return size == Ds4KeycapSize::small ? CapMetrics{16, 3, 10} : CapMetrics{18, 4, 11};
 }
 
-QFont capFont(Ds4KeycapSize size) { return ds4Font(Ds4Type::caption, 500, capMetrics(size).fontSize); }
+QFont capFont(Ds4KeycapSize size)
+{
+    return ds4Font(Ds4Type::caption, 500, capMetrics(size).fontSize);
+}
 
 } // namespace
 
@@ -80,8 +83,8 @@ void ds4PaintKeycaps(QPainter &p, const QPointF &origin, const QStringList &labe
     } else {
         border = colors.border;
     }
-    const QColor fill = (!style.onFill && style.size == Ds4KeycapSize::regular) ? colors.surface.color()
-                                                                                 : QColor(Qt::transparent);
+    const QColor fill =
+        (!style.onFill && style.size == Ds4KeycapSize::regular) ? colors.surface.color() : QColor(Qt::transparent);
     const QFont font = capFont(style.size);
     const double radius = ds4Px(4);
     const double one = ds4Px(1);
@@ -116,7 +119,10 @@ Ds4Keycap::Ds4Keycap(const QString &label, const Ds4KeycapStyle &style, QWidget 
     ds4Watch(this);
 }
 
-QSize Ds4Keycap::sizeHint() const { return ds4KeycapSize(m_label, m_style.size).toSize(); }
+QSize Ds4Keycap::sizeHint() const
+{
+    return ds4KeycapSize(m_label, m_style.size).toSize();
+}
 
 void Ds4Keycap::paintEvent(QPaintEvent *)
 {
@@ -131,7 +137,10 @@ Ds4Keycaps::Ds4Keycaps(const QString &shortcut, const Ds4KeycapStyle &style, QWi
     ds4Watch(this);
 }
 
-QSize Ds4Keycaps::sizeHint() const { return ds4KeycapsSize(m_labels, m_style.size).toSize(); }
+QSize Ds4Keycaps::sizeHint() const
+{
+    return ds4KeycapsSize(m_labels, m_style.size).toSize();
+}
 
 void Ds4Keycaps::paintEvent(QPaintEvent *)
 {

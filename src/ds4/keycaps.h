@@ -20,8 +20,8 @@ QStringList ds4KeycapLabels(const QString &shortcut);
 enum class Ds4KeycapSize { small, regular };
 
 struct Ds4KeycapStyle {
-    bool onFill = false;               // drawn on a solid coloured fill
-    std::optional<QColor> color;       // text colour
+    bool onFill = false;         // drawn on a solid coloured fill
+    std::optional<QColor> color; // text colour
     std::optional<QColor> borderColor;
     Ds4KeycapSize size = Ds4KeycapSize::regular;
 };

@@ -49,8 +49,8 @@ Ds4TallyFrameStyle ds4TallyFrameStyle(const Ds4Theme &theme, std::optional<Ds4Ta
     using Ring = Ds4TallyFrameStyle::Ring;
     const Ds4Colors &c = theme.colors();
     const double stroke = theme.tallyStroke();
-    const Ring ring = selected ? (theme.appearance() == Ds4Appearance::booth ? Ring::outside : Ring::inside)
-                               : Ring::none;
+    const Ring ring =
+        selected ? (theme.appearance() == Ds4Appearance::booth ? Ring::outside : Ring::inside) : Ring::none;
     const Ds4TallyFrameStyle selection{c.selection, 2, false, Ring::none};
     if (!tally)
         return selected ? selection : Ds4TallyFrameStyle{};
@@ -131,9 +131,15 @@ void ds4PaintTallyChip(QPainter &p, const QPointF &origin, const Ds4Colors &colo
     p.restore();
 }
 
-QString Ds4TallyChip::text() const { return ds4TallyChipText(m_tally, m_label); }
+QString Ds4TallyChip::text() const
+{
+    return ds4TallyChipText(m_tally, m_label);
+}
 
-QSize Ds4TallyChip::sizeHint() const { return ds4TallyChipSize(m_tally, m_label).toSize(); }
+QSize Ds4TallyChip::sizeHint() const
+{
+    return ds4TallyChipSize(m_tally, m_label).toSize();
+}
 
 void Ds4TallyChip::paintEvent(QPaintEvent *)
 {
@@ -196,7 +202,10 @@ void Ds4TallyFrame::setTally(std::optional<Ds4Tally> tally, bool selected)
     m_overlay->update();
 }
 
-Ds4TallyFrameStyle Ds4TallyFrame::style() const { return ds4TallyFrameStyle(ds4ThemeOf(this), m_tally, m_selected); }
+Ds4TallyFrameStyle Ds4TallyFrame::style() const
+{
+    return ds4TallyFrameStyle(ds4ThemeOf(this), m_tally, m_selected);
+}
 
 void Ds4TallyFrame::paintEvent(QPaintEvent *) {}
 
@@ -255,8 +264,14 @@ void Ds4ProgressBar::sync()
     }
 }
 
-void Ds4ProgressBar::showEvent(QShowEvent *) { sync(); }
-void Ds4ProgressBar::hideEvent(QHideEvent *) { sync(); }
+void Ds4ProgressBar::showEvent(QShowEvent *)
+{
+    sync();
+}
+void Ds4ProgressBar::hideEvent(QHideEvent *)
+{
+    sync();
+}
 
 void Ds4ProgressBar::paintEvent(QPaintEvent *)
 {

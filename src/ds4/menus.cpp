@@ -155,8 +155,7 @@ protected:
                 paintDs4Glyph(p, QRectF(x + 1, 7, 14, 14), Ds4Glyph::check, colors.text);
             x += 16 + 6;
         }
-        ds4PaintText(p, QRectF(x, 0, width() - x - 10, height()), m_entry.label, ds4Font(Ds4Type::body),
-                     colors.text);
+        ds4PaintText(p, QRectF(x, 0, width() - x - 10, height()), m_entry.label, ds4Font(Ds4Type::body), colors.text);
     }
 
 private:
@@ -272,7 +271,10 @@ Ds4MenuBody::Ds4MenuBody(QList<TavixContextMenuEntry> entries, const QString &fi
     column->addWidget(m_scroll, 1);
 }
 
-QWidget *Ds4MenuBody::row(int index) const { return m_rows.value(index); }
+QWidget *Ds4MenuBody::row(int index) const
+{
+    return m_rows.value(index);
+}
 
 QSize Ds4MenuBody::sizeHint() const
 {
@@ -352,7 +354,6 @@ bool Ds4MenuBody::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-
 // --- entry points ---
 
 Ds4OverlayRoute *showDs4Menu(QWidget *context, const QPoint &globalPos, const QList<TavixContextMenuEntry> &entries,
@@ -403,11 +404,11 @@ void showTavixContextMenu(QWidget *context, const QPoint &globalPos, const QList
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("Dismiss menu"));
     menu->setFont(QFont(QString::fromLatin1(kDs4InterfaceFamily), 12));
-    menu->setStyleSheet(QStringLiteral(
-        "QMenu { background: #171C23; border: 1px solid #1D232B; border-radius: 6px; padding: 6px 0; }"
-        "QMenu::item { height: 28px; padding: 0 12px; color: #F3F6FA; min-width: 160px; }"
-        "QMenu::item:disabled { color: #7C8695; }"
-        "QMenu::separator { height: 1px; background: #1D232B; margin: 2px 0; }"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: #171C23; border: 1px solid #1D232B; border-radius: 6px; padding: 6px 0; }"
+                       "QMenu::item { height: 28px; padding: 0 12px; color: #F3F6FA; min-width: 160px; }"
+                       "QMenu::item:disabled { color: #7C8695; }"
+                       "QMenu::separator { height: 1px; background: #1D232B; margin: 2px 0; }"));
     auto chosen = std::make_shared<std::optional<QVariant>>();
     for (const auto &e : entries) {
         if (e.divider) {

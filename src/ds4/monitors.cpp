@@ -11,7 +11,10 @@
 namespace tavix::ds4 {
 
 namespace {
-double aspectOr169(double ratio) { return ratio > 0 ? ratio : 16.0 / 9.0; }
+double aspectOr169(double ratio)
+{
+    return ratio > 0 ? ratio : 16.0 / 9.0;
+}
 } // namespace
 
 // --- on-air bar ---
@@ -28,8 +31,7 @@ Ds4OnAirBar::Ds4OnAirBar(const QString &title, const QString &detail, const QStr
     ds4Watch(this);
 }
 
-void Ds4OnAirBar::setTexts(const QString &title, const QString &detail, const QString &clock,
-                           const QString &trailing)
+void Ds4OnAirBar::setTexts(const QString &title, const QString &detail, const QString &clock, const QString &trailing)
 {
     m_title = title;
     m_detail = detail;
@@ -38,7 +40,10 @@ void Ds4OnAirBar::setTexts(const QString &title, const QString &detail, const QS
     update();
 }
 
-QSize Ds4OnAirBar::sizeHint() const { return {int(ds4Px(640)), int(std::ceil(ds4Px(24)))}; }
+QSize Ds4OnAirBar::sizeHint() const
+{
+    return {int(ds4Px(640)), int(std::ceil(ds4Px(24)))};
+}
 
 void Ds4OnAirBar::paintEvent(QPaintEvent *)
 {
@@ -116,7 +121,8 @@ protected:
 } // namespace
 
 Ds4PreviewMonitor::Ds4PreviewMonitor(const Fields &fields, QWidget *parent)
-    : Ds4Pressable(parent), m_f(fields), m_pictureBox(new PictureBox), m_frame(new Ds4TallyFrame(m_pictureBox, {}, false, this))
+    : Ds4Pressable(parent), m_f(fields), m_pictureBox(new PictureBox),
+      m_frame(new Ds4TallyFrame(m_pictureBox, {}, false, this))
 {
     setObjectName(QStringLiteral("ds4-preview-monitor-") + m_f.id);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -165,9 +171,15 @@ void Ds4PreviewMonitor::setPicture(QWidget *picture)
     place();
 }
 
-double Ds4PreviewMonitor::aspectRatio() const { return aspectOr169(m_f.aspectRatio); }
+double Ds4PreviewMonitor::aspectRatio() const
+{
+    return aspectOr169(m_f.aspectRatio);
+}
 
-double Ds4PreviewMonitor::captionHeight() const { return ds4Px(m_f.trailing.isEmpty() ? 16 : 24); }
+double Ds4PreviewMonitor::captionHeight() const
+{
+    return ds4Px(m_f.trailing.isEmpty() ? 16 : 24);
+}
 
 QRectF Ds4PreviewMonitor::pictureRect() const
 {
@@ -190,7 +202,10 @@ int Ds4PreviewMonitor::heightForWidth(int width) const
     return int(std::ceil(w / aspectRatio() + 2 * pad + ds4Px(6) + captionHeight()));
 }
 
-QSize Ds4PreviewMonitor::sizeHint() const { return {int(ds4Px(320)), heightForWidth(int(ds4Px(320)))}; }
+QSize Ds4PreviewMonitor::sizeHint() const
+{
+    return {int(ds4Px(320)), heightForWidth(int(ds4Px(320)))};
+}
 
 void Ds4PreviewMonitor::resizeEvent(QResizeEvent *event)
 {
@@ -324,7 +339,10 @@ Ds4MonitorMessage::Ds4MonitorMessage(const Fields &f, QWidget *parent) : QWidget
     }
 }
 
-QSize Ds4MonitorMessage::sizeHint() const { return m_content->sizeHint(); }
+QSize Ds4MonitorMessage::sizeHint() const
+{
+    return m_content->sizeHint();
+}
 
 void Ds4MonitorMessage::resizeEvent(QResizeEvent *)
 {
@@ -387,8 +405,7 @@ void Ds4TransportStepButton::paintControl(QPainter &p, const Ds4PressState &)
     paintDs4Glyph(p, QRectF(circle.center() - QPointF(g / 2, g / 2), QSizeF(g, g)), m_glyph, glyphColor());
 }
 
-Ds4TransportGoButton::Ds4TransportGoButton(const QString &label, const QString &detail, char16_t icon,
-                                           QWidget *parent)
+Ds4TransportGoButton::Ds4TransportGoButton(const QString &label, const QString &detail, char16_t icon, QWidget *parent)
     : Ds4Pressable(parent), m_label(label), m_icon(icon)
 {
     setObjectName(QStringLiteral("ds4-transport-go"));
@@ -417,7 +434,10 @@ QSize Ds4TransportGoButton::sizeHint() const
     return {int(std::ceil(w)), int(std::ceil(ds4Px(44)))};
 }
 
-QSize Ds4TransportGoButton::minimumSizeHint() const { return {int(ds4Px(80)), int(std::ceil(ds4Px(44)))}; }
+QSize Ds4TransportGoButton::minimumSizeHint() const
+{
+    return {int(ds4Px(80)), int(std::ceil(ds4Px(44)))};
+}
 
 void Ds4TransportGoButton::paintControl(QPainter &p, const Ds4PressState &state)
 {
@@ -554,6 +574,9 @@ void Ds4ZoomControl::setFields(const Fields &f)
     static_cast<ZoomValue *>(m_value)->set(f.label, f.icon);
 }
 
-QString Ds4ZoomControl::label() const { return static_cast<ZoomValue *>(m_value)->label(); }
+QString Ds4ZoomControl::label() const
+{
+    return static_cast<ZoomValue *>(m_value)->label();
+}
 
 } // namespace tavix::ds4

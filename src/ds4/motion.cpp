@@ -37,11 +37,26 @@ double Ds4Cubic::transform(double t) const
 }
 
 namespace Ds4Motions {
-Ds4Motion pressSpring() { return Ds4SpringMotion::withDurationAndBounce(300, 0.1); }
-Ds4Motion contentSpring() { return Ds4SpringMotion::withDurationAndBounce(420, 0.15); }
-Ds4Motion railSpring() { return Ds4SpringMotion{1, 380, 33.13910077234887}; }
-Ds4Motion reducedContent() { return Ds4CurveMotion{120, Ds4Cubic::linear()}; }
-Ds4Motion instant() { return Ds4CurveMotion{0, Ds4Cubic::linear()}; }
+Ds4Motion pressSpring()
+{
+    return Ds4SpringMotion::withDurationAndBounce(300, 0.1);
+}
+Ds4Motion contentSpring()
+{
+    return Ds4SpringMotion::withDurationAndBounce(420, 0.15);
+}
+Ds4Motion railSpring()
+{
+    return Ds4SpringMotion{1, 380, 33.13910077234887};
+}
+Ds4Motion reducedContent()
+{
+    return Ds4CurveMotion{120, Ds4Cubic::linear()};
+}
+Ds4Motion instant()
+{
+    return Ds4CurveMotion{0, Ds4Cubic::linear()};
+}
 } // namespace Ds4Motions
 
 Ds4Simulation::Ds4Simulation(const Ds4Motion &motion, double x0, double v0, double target)
@@ -112,8 +127,8 @@ double Ds4Simulation::dx(double elapsedMs) const
             return 0;
         const double h = 1e-3;
         const double u = elapsedMs / c.durationMs;
-        const double slope = (c.curve.transform(std::min(1.0, u + h)) - c.curve.transform(std::max(0.0, u - h)))
-            / (std::min(1.0, u + h) - std::max(0.0, u - h));
+        const double slope = (c.curve.transform(std::min(1.0, u + h)) - c.curve.transform(std::max(0.0, u - h))) /
+                             (std::min(1.0, u + h) - std::max(0.0, u - h));
         return (m_target - m_x0) * slope / (c.durationMs / 1000.0);
     }
     }

@@ -50,12 +50,12 @@ using Ds4Motion = std::variant<Ds4SpringMotion, Ds4CurveMotion>;
 
 // The named motions.
 namespace Ds4Motions {
-Ds4Motion pressSpring();   // 300 ms, bounce 0.1
-Ds4Motion contentSpring(); // 420 ms, bounce 0.15
-Ds4Motion railSpring();    // mass 1, stiffness 380, damping 33.139 (ratio 0.85)
-Ds4Motion reducedContent(); // 120 ms linear
-Ds4Motion instant();        // 0 ms
-inline constexpr double kStateBoxMs = 120;   // decoration changes, ease-out
+Ds4Motion pressSpring();                   // 300 ms, bounce 0.1
+Ds4Motion contentSpring();                 // 420 ms, bounce 0.15
+Ds4Motion railSpring();                    // mass 1, stiffness 380, damping 33.139 (ratio 0.85)
+Ds4Motion reducedContent();                // 120 ms linear
+Ds4Motion instant();                       // 0 ms
+inline constexpr double kStateBoxMs = 120; // decoration changes, ease-out
 inline constexpr double kFocusRingFadeMs = 120;
 inline constexpr double kSwitcherInMs = 200; // 120 with reduced motion, emphasized curve
 inline constexpr double kSwitcherOutMs = 120;

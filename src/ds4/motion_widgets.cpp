@@ -9,7 +9,10 @@ namespace tavix::ds4 {
 
 namespace {
 
-bool reduced() { return Ds4Environment::instance().reducedMotion(); }
+bool reduced()
+{
+    return Ds4Environment::instance().reducedMotion();
+}
 
 // Content that is not open takes no input and gives up focus.
 void setInteractive(QWidget *w, bool on)
@@ -52,7 +55,10 @@ void Ds4Spinner::showEvent(QShowEvent *)
     }
 }
 
-void Ds4Spinner::hideEvent(QHideEvent *) { m_ticker.stop(); }
+void Ds4Spinner::hideEvent(QHideEvent *)
+{
+    m_ticker.stop();
+}
 
 void Ds4Spinner::paintEvent(QPaintEvent *)
 {
@@ -90,7 +96,10 @@ QSize Ds4Expand::sizeHint() const
     return {full.width(), int(std::ceil(full.height() * progress()))};
 }
 
-QSize Ds4Expand::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize Ds4Expand::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
 
 void Ds4Expand::resizeEvent(QResizeEvent *)
 {
@@ -138,7 +147,10 @@ double Ds4RailReveal::slotWidth() const
     return isCollapsed() ? 0 : ds4Px(m_width) * std::clamp(m_t.value(), 0.0, 1.0);
 }
 
-QSize Ds4RailReveal::sizeHint() const { return {int(std::ceil(slotWidth())), m_rail->sizeHint().height()}; }
+QSize Ds4RailReveal::sizeHint() const
+{
+    return {int(std::ceil(slotWidth())), m_rail->sizeHint().height()};
+}
 
 void Ds4RailReveal::resizeEvent(QResizeEvent *)
 {
@@ -193,9 +205,15 @@ void Ds4Switcher::setChild(QWidget *child)
     updateGeometry();
 }
 
-QSize Ds4Switcher::sizeHint() const { return m_current ? m_current->sizeHint() : QSize(); }
+QSize Ds4Switcher::sizeHint() const
+{
+    return m_current ? m_current->sizeHint() : QSize();
+}
 
-void Ds4Switcher::resizeEvent(QResizeEvent *) { place(); }
+void Ds4Switcher::resizeEvent(QResizeEvent *)
+{
+    place();
+}
 
 void Ds4Switcher::place()
 {

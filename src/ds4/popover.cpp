@@ -37,8 +37,8 @@ void ds4PaintShadow(QPainter &p, const QRectF &rect, double radiusPx, const Ds4B
     // Stacked rounded rectangles from blur/2 outside to blur/2 inside the box:
     // their summed alpha ramps from nothing to the shadow colour across the blur.
     constexpr int kLayers = 12;
-    const QRectF box = rect.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread,
-                                                                shadow.spread);
+    const QRectF box =
+        rect.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
     QColor layer = shadow.color;
     const double each = 1.0 - std::pow(1.0 - shadow.color.alphaF() * opacity, 1.0 / kLayers);
     layer.setAlphaF(float(each));
@@ -181,7 +181,10 @@ void Ds4OverlayRoute::setContent(QWidget *content)
     relayout();
 }
 
-QRect Ds4OverlayRoute::contentRect() const { return m_scope->geometry(); }
+QRect Ds4OverlayRoute::contentRect() const
+{
+    return m_scope->geometry();
+}
 
 void Ds4OverlayRoute::relayout()
 {
@@ -315,7 +318,10 @@ bool Ds4OverlayRoute::focusNextPrevChild(bool next)
     return true;
 }
 
-double ds4PopoverDurationMs(bool reducedMotion) { return reducedMotion ? 120 : 200; }
+double ds4PopoverDurationMs(bool reducedMotion)
+{
+    return reducedMotion ? 120 : 200;
+}
 
 namespace {
 // Sizes itself to its content so the popover can be measured.
@@ -344,8 +350,8 @@ Ds4OverlayRoute *showDs4Popover(QWidget *context, const QRect &anchorGlobal,
     options.scale = !reduced;
     options.shadow = Ds4Elevation::popover;
     options.shadowRadius = Ds4Popover::kRadius;
-    auto *route = new Ds4OverlayRoute(
-        context, options, [anchor, bounds, width](const QSize &viewport, QWidget *content) {
+    auto *route =
+        new Ds4OverlayRoute(context, options, [anchor, bounds, width](const QSize &viewport, QWidget *content) {
             const QSizeF max = ds4PopoverMaxSize(QSizeF(viewport));
             const QSizeF size(std::min(width, max.width()),
                               std::min(double(content->sizeHint().height()), max.height()));

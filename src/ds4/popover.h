@@ -34,8 +34,7 @@ struct Ds4BoxShadow {
 QList<Ds4BoxShadow> ds4Shadow(Ds4Appearance appearance, Ds4Elevation elevation);
 // Draws `shadow` of a rounded rectangle (the blur approximated by layered
 // fills); the box itself is left for the caller to draw over it.
-void ds4PaintShadow(QPainter &p, const QRectF &rect, double radiusPx, const Ds4BoxShadow &shadow,
-                    double opacity = 1);
+void ds4PaintShadow(QPainter &p, const QRectF &rect, double radiusPx, const Ds4BoxShadow &shadow, double opacity = 1);
 
 // Where a popover of `size` goes for an anchor (all in the window's
 // coordinates). `size` must already be limited with ds4PopoverMaxSize.
@@ -91,7 +90,7 @@ public:
         QColor barrierColor = Qt::transparent;
         bool barrierDismissible = true;
         double durationMs = 200;
-        bool scale = true;       // 0.96 -> 1 (left out with reduced motion by the caller)
+        bool scale = true; // 0.96 -> 1 (left out with reduced motion by the caller)
         bool scaleAboutCentre = false;
         std::optional<Ds4Elevation> shadow; // drawn behind the content's rectangle
         double shadowRadius = 16;
@@ -155,8 +154,8 @@ private:
 // with a value.
 Ds4OverlayRoute *showDs4Popover(QWidget *context, const QRect &anchorGlobal,
                                 const std::function<QWidget *(Ds4OverlayRoute &)> &builder, const QString &label,
-                                std::function<void(const QVariant &)> onClosed,
-                                std::optional<QRect> boundsGlobal = {}, double width = 336);
+                                std::function<void(const QVariant &)> onClosed, std::optional<QRect> boundsGlobal = {},
+                                double width = 336);
 
 // The popover opening and closing transition length.
 double ds4PopoverDurationMs(bool reducedMotion);

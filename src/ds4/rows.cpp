@@ -53,7 +53,10 @@ QColor Ds4RowFrame::currentBackground() const
     return ds4RowFrameBackground(ds4ColorsOf(this), m_selected, s.pressed, m_expanded, m_flat, s.hovered);
 }
 
-QSize Ds4RowFrame::sizeHint() const { return {220, int(std::ceil(ds4Px(kRowHeight)))}; }
+QSize Ds4RowFrame::sizeHint() const
+{
+    return {220, int(std::ceil(ds4Px(kRowHeight)))};
+}
 
 void Ds4RowFrame::activate()
 {
@@ -95,8 +98,7 @@ void Ds4RowFrame::paintControl(QPainter &p, const Ds4PressState &state)
 
 class Ds4TreeRow::Toggle : public Ds4Pressable {
 public:
-    Toggle(Ds4TreeRow *row, bool expanded)
-        : Ds4Pressable(row), m_turn(expanded ? 1.0 : 0.0, [this] { update(); })
+    Toggle(Ds4TreeRow *row, bool expanded) : Ds4Pressable(row), m_turn(expanded ? 1.0 : 0.0, [this] { update(); })
     {
         const int side = int(std::ceil(ds4Px(16)));
         setFixedSize(side, side);
@@ -138,7 +140,10 @@ Ds4TreeRow::Ds4TreeRow(const Fields &fields, QWidget *parent)
     setExpanded(m_f.expanded);
 }
 
-void Ds4TreeRow::setOnToggle(std::function<void()> onToggle) { m_toggle->setOnTap(std::move(onToggle)); }
+void Ds4TreeRow::setOnToggle(std::function<void()> onToggle)
+{
+    m_toggle->setOnTap(std::move(onToggle));
+}
 
 void Ds4TreeRow::setExpanded(bool expanded)
 {
@@ -151,8 +156,14 @@ void Ds4TreeRow::setExpanded(bool expanded)
     update();
 }
 
-double Ds4TreeRow::chevronTurn() const { return m_toggle->turn(); }
-Ds4Pressable *Ds4TreeRow::toggle() const { return m_toggle; }
+double Ds4TreeRow::chevronTurn() const
+{
+    return m_toggle->turn();
+}
+Ds4Pressable *Ds4TreeRow::toggle() const
+{
+    return m_toggle;
+}
 
 void Ds4TreeRow::resizeEvent(QResizeEvent *event)
 {
@@ -227,8 +238,7 @@ void Ds4TreeChildRow::paintRow(QPainter &p)
     }
     if (m_f.icon) {
         const bool current = m_f.status == Ds4TreeItemStatus::current;
-        paintDs4Glyph(p, QRectF(x, (h - icon) / 2, icon, icon), m_f.icon,
-                      current ? c.accentText : c.textSecondary);
+        paintDs4Glyph(p, QRectF(x, (h - icon) / 2, icon, icon), m_f.icon, current ? c.accentText : c.textSecondary);
         x += icon + gap;
     }
     double right = width() - ds4Px(8);
@@ -445,8 +455,8 @@ QSize Ds4ToggleRow::sizeHint() const
         text += ds4LineHeight(Ds4Type::small);
     const double h = std::max(ds4Px(28), text + ds4Px(8));
     const double w = std::max(ds4TextWidth(ds4Font(Ds4Type::body, 400, 13), m_title),
-                              ds4TextWidth(ds4Font(Ds4Type::small), m_detail))
-        + ds4Px(4 + 12 + 32 + 4);
+                              ds4TextWidth(ds4Font(Ds4Type::small), m_detail)) +
+                     ds4Px(4 + 12 + 32 + 4);
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
@@ -463,8 +473,7 @@ void Ds4ToggleRow::paintControl(QPainter &p, const Ds4PressState &state)
     const double top = (height() - titleH - detailH) / 2;
     ds4PaintText(p, QRectF(pad, top, textW, titleH), m_title, ds4Font(Ds4Type::body, 400, 13), c.text);
     if (!m_detail.isEmpty())
-        ds4PaintText(p, QRectF(pad, top + titleH, textW, detailH), m_detail, ds4Font(Ds4Type::small),
-                     c.textSecondary);
+        ds4PaintText(p, QRectF(pad, top + titleH, textW, detailH), m_detail, ds4Font(Ds4Type::small), c.textSecondary);
 }
 
 // --- toolbar group ---
@@ -483,7 +492,10 @@ Ds4ToolbarGroup::Ds4ToolbarGroup(const QList<QWidget *> &children, QWidget *pare
     ds4Watch(this);
 }
 
-void Ds4ToolbarGroup::addWidget(QWidget *child) { m_row->addWidget(child, 0, Qt::AlignVCenter); }
+void Ds4ToolbarGroup::addWidget(QWidget *child)
+{
+    m_row->addWidget(child, 0, Qt::AlignVCenter);
+}
 
 void Ds4ToolbarGroup::paintEvent(QPaintEvent *)
 {
@@ -514,8 +526,11 @@ Ds4LayerClearButton::Ds4LayerClearButton(const QString &label, const QString &sh
 }
 
 namespace {
-QFont clearFont() { return ds4Font(Ds4Type::captionStrong); }
+QFont clearFont()
+{
+    return ds4Font(Ds4Type::captionStrong);
 }
+} // namespace
 
 QSize Ds4LayerClearButton::sizeHint() const
 {
@@ -679,7 +694,10 @@ Ds4ClearAllButton::Ds4ClearAllButton(std::function<void()> onClear, const QStrin
     syncCaption();
 }
 
-QString Ds4ClearAllButton::caption() const { return m_caption->text(); }
+QString Ds4ClearAllButton::caption() const
+{
+    return m_caption->text();
+}
 
 void Ds4ClearAllButton::syncCaption()
 {

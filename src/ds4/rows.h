@@ -261,8 +261,8 @@ private:
 class Ds4LayerStack : public QWidget {
     Q_OBJECT
 public:
-    Ds4LayerStack(const QList<Ds4LayerRow> &rows, std::function<void()> onClearText,
-                  std::function<void()> onClearMedia, QWidget *parent = nullptr);
+    Ds4LayerStack(const QList<Ds4LayerRow> &rows, std::function<void()> onClearText, std::function<void()> onClearMedia,
+                  QWidget *parent = nullptr);
     void setRows(const QList<Ds4LayerRow> &rows);
 
 private:
@@ -274,8 +274,7 @@ private:
 class Ds4ClearAllButton : public QWidget {
     Q_OBJECT
 public:
-    explicit Ds4ClearAllButton(std::function<void()> onClear, const QString &shortcut = {},
-                               QWidget *parent = nullptr);
+    explicit Ds4ClearAllButton(std::function<void()> onClear, const QString &shortcut = {}, QWidget *parent = nullptr);
     Ds4HoldButton *holdButton() const { return m_hold; }
     QString caption() const;
 

@@ -128,7 +128,10 @@ void ds4PaintText(QPainter &p, const QRectF &rect, const QString &text, const QF
     p.restore();
 }
 
-double ds4TextWidth(const QFont &font, const QString &text) { return QFontMetricsF(font).horizontalAdvance(text); }
+double ds4TextWidth(const QFont &font, const QString &text)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
 
 void ds4PaintSpinner(QPainter &p, const QRectF &square, const QColor &color, const QColor &track, double angleDeg)
 {

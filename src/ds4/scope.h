@@ -12,8 +12,8 @@
 
 #include <QLabel>
 #include <QPainterPath>
-#include <optional>
 #include <QWidget>
+#include <optional>
 
 namespace tavix::ds4 {
 
@@ -42,7 +42,10 @@ const Ds4Theme &ds4ThemeOf(const QWidget *widget);
 // A colour role of the theme (for widgets that keep "which role", not a colour,
 // so they follow the appearance of whatever scope they end up in).
 using Ds4Role = Ds4Argb Ds4Colors::*;
-inline const Ds4Colors &ds4ColorsOf(const QWidget *widget) { return ds4ThemeOf(widget).colors(); }
+inline const Ds4Colors &ds4ColorsOf(const QWidget *widget)
+{
+    return ds4ThemeOf(widget).colors();
+}
 
 // A label whose text colour is a role of the theme it is drawn in.
 class Ds4Label : public QLabel {

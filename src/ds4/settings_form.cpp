@@ -17,8 +17,10 @@ namespace tavix::ds4 {
 
 namespace {
 
-QColor roleColor(const QWidget *w, Ds4Argb Ds4Colors::*role) { return (ds4ColorsOf(w).*role).color(); }
-
+QColor roleColor(const QWidget *w, Ds4Argb Ds4Colors::*role)
+{
+    return (ds4ColorsOf(w).*role).color();
+}
 
 } // namespace
 
@@ -45,7 +47,10 @@ void Ds4SettingsPage::addChild(QWidget *child)
     resizeEvent(nullptr);
 }
 
-double Ds4SettingsPage::contentWidth() const { return std::min(double(viewport()->width()), ds4Px(m_maxWidth)); }
+double Ds4SettingsPage::contentWidth() const
+{
+    return std::min(double(viewport()->width()), ds4Px(m_maxWidth));
+}
 
 void Ds4SettingsPage::resizeEvent(QResizeEvent *event)
 {
@@ -160,8 +165,7 @@ protected:
 
 } // namespace
 
-Ds4SettingsSection::Ds4SettingsSection(const QString &title, const QString &footer, QWidget *trailing,
-                                       QWidget *parent)
+Ds4SettingsSection::Ds4SettingsSection(const QString &title, const QString &footer, QWidget *trailing, QWidget *parent)
     : QWidget(parent), m_title(title), m_card(new SettingsCard(this))
 {
     setObjectName(QStringLiteral("ds4-settings-section"));
@@ -202,7 +206,10 @@ Ds4FormRowFrame::Ds4FormRowFrame(const QString &label, QWidget *child, QWidget *
 }
 
 namespace {
-QFont formLabelFont() { return ds4Font(Ds4Type::body, 400, 13); }
+QFont formLabelFont()
+{
+    return ds4Font(Ds4Type::body, 400, 13);
+}
 int childHeight(QWidget *child, int width)
 {
     if (!child)
@@ -213,7 +220,10 @@ int childHeight(QWidget *child, int width)
 }
 } // namespace
 
-bool Ds4FormRowFrame::isWide() const { return width() >= ds4Px(kWideFrom); }
+bool Ds4FormRowFrame::isWide() const
+{
+    return width() >= ds4Px(kWideFrom);
+}
 
 int Ds4FormRowFrame::heightForWidth(int w) const
 {
@@ -238,7 +248,10 @@ QSize Ds4FormRowFrame::sizeHint() const
     return {w, heightForWidth(w)};
 }
 
-QSize Ds4FormRowFrame::minimumSizeHint() const { return {int(ds4Px(120)), int(ds4Px(40))}; }
+QSize Ds4FormRowFrame::minimumSizeHint() const
+{
+    return {int(ds4Px(120)), int(ds4Px(40))};
+}
 
 QRectF Ds4FormRowFrame::labelRect() const
 {
@@ -308,8 +321,7 @@ QWidget *withDetail(QWidget *control, const QString &detail)
 
 Ds4FormRow::Ds4FormRow(const QString &label, QWidget *control, const QString &detail, QWidget *parent)
     : Ds4FormRowFrame(label, withDetail(control, detail), parent)
-{
-}
+{}
 
 Ds4FormValue::Ds4FormValue(const QString &content, bool selectable, std::optional<QColor> color, QWidget *parent)
     : Ds4Label(content, ds4Font(Ds4Type::body, 400, 13), &Ds4Colors::text, parent)
@@ -323,7 +335,8 @@ Ds4FormValue::Ds4FormValue(const QString &content, bool selectable, std::optiona
 // --- toggle row ---
 
 Ds4FormToggle::Ds4FormToggle(const QString &label, const QString &title, bool value, QWidget *parent)
-    : Ds4Pressable(parent), m_label(label), m_title(title), m_value(value), m_position(value ? 1.0 : 0.0, [this] { update(); })
+    : Ds4Pressable(parent), m_label(label), m_title(title), m_value(value),
+      m_position(value ? 1.0 : 0.0, [this] { update(); })
 {
     setObjectName(QStringLiteral("ds4-form-toggle"));
     setAccessibleName(title);
@@ -397,7 +410,8 @@ void Ds4FormToggle::paintControl(QPainter &p, const Ds4PressState &state)
     x += ds4Px(32 + 10);
     ds4PaintText(p, QRectF(x, y + ds4Px(5), width() - x - padH, lh), m_title, ds4Font(Ds4Type::body, 400, 13), c.text);
     if (!m_detail.isEmpty())
-        ds4PaintText(p, QRectF(x, y + ds4Px(5) + lh + ds4Px(2), width() - x - padH, ds4LineHeight(Ds4Type::caption, 11)),
+        ds4PaintText(p,
+                     QRectF(x, y + ds4Px(5) + lh + ds4Px(2), width() - x - padH, ds4LineHeight(Ds4Type::caption, 11)),
                      m_detail, ds4Font(Ds4Type::caption, 400, 11), c.textSecondary);
 }
 
@@ -406,20 +420,21 @@ void Ds4FormToggle::paintControl(QPainter &p, const Ds4PressState &state)
 namespace {
 void defaultMenu(QWidget *anchor, const QStringList &labels, int current, std::function<void(int)> done)
 {
-        auto *menu = new QMenu(anchor);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        auto chosen = std::make_shared<int>(-1);
-        for (int i = 0; i < labels.size(); ++i) {
-            QAction *a = menu->addAction(labels[i]);
-            a->setCheckable(true);
-            a->setChecked(i == current);
-            QObject::connect(a, &QAction::triggered, menu, [chosen, i] { *chosen = i; });
-        }
-        QObject::connect(menu, &QMenu::aboutToHide, menu, [chosen, done] {
-            // triggered() arrives after aboutToHide: answer on the next turn.
-            QMetaObject::invokeMethod(qApp, [chosen, done] { done(*chosen); }, Qt::QueuedConnection);
-        });
-        menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    auto *menu = new QMenu(anchor);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto chosen = std::make_shared<int>(-1);
+    for (int i = 0; i < labels.size(); ++i) {
+        QAction *a = menu->addAction(labels[i]);
+        a->setCheckable(true);
+        a->setChecked(i == current);
+        QObject::connect(a, &QAction::triggered, menu, [chosen, i] { *chosen = i; });
+    }
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [chosen, done] {
+        // triggered() arrives after aboutToHide: answer on the next turn.
+        QMetaObject::invokeMethod(
+            qApp, [chosen, done] { done(*chosen); }, Qt::QueuedConnection);
+    });
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 Ds4FormPicker::MenuPresenter &presenter()
@@ -429,12 +444,15 @@ Ds4FormPicker::MenuPresenter &presenter()
 }
 } // namespace
 
-void Ds4FormPicker::setMenuPresenter(MenuPresenter p) { presenter() = p ? std::move(p) : MenuPresenter(defaultMenu); }
+void Ds4FormPicker::setMenuPresenter(MenuPresenter p)
+{
+    presenter() = p ? std::move(p) : MenuPresenter(defaultMenu);
+}
 
-Ds4FormPicker::Ds4FormPicker(const QString &label, const QStringList &options, int current,
-                             const QString &placeholder, QWidget *parent)
-    : Ds4FormRow(label, new Ds4Button(current >= 0 && current < options.size() ? options[current] : placeholder),
-                 {}, parent),
+Ds4FormPicker::Ds4FormPicker(const QString &label, const QStringList &options, int current, const QString &placeholder,
+                             QWidget *parent)
+    : Ds4FormRow(label, new Ds4Button(current >= 0 && current < options.size() ? options[current] : placeholder), {},
+                 parent),
       m_options(options), m_current(current)
 {
     m_button = findChild<Ds4Button *>();
@@ -480,7 +498,10 @@ void Ds4Slider::setHovered(bool hovered)
     update();
 }
 
-double Ds4Slider::shownValue() const { return m_max > m_min ? std::clamp(m_value, m_min, m_max) : m_min; }
+double Ds4Slider::shownValue() const
+{
+    return m_max > m_min ? std::clamp(m_value, m_min, m_max) : m_min;
+}
 
 QSize Ds4Slider::sizeHint() const
 {
@@ -538,8 +559,14 @@ void Ds4Slider::keyPressEvent(QKeyEvent *e)
     report(std::clamp(shownValue() + (e->key() == Qt::Key_Right ? step : -step), m_min, m_max));
 }
 
-void Ds4Slider::enterEvent(QEnterEvent *) { setHovered(true); }
-void Ds4Slider::leaveEvent(QEvent *) { setHovered(false); }
+void Ds4Slider::enterEvent(QEnterEvent *)
+{
+    setHovered(true);
+}
+void Ds4Slider::leaveEvent(QEvent *)
+{
+    setHovered(false);
+}
 
 void Ds4Slider::paintEvent(QPaintEvent *)
 {
@@ -553,10 +580,16 @@ void Ds4Slider::paintEvent(QPaintEvent *)
 
     QColor active;
     switch (m_style) {
-    case Ds4SliderStyle::kit: active = enabled ? c.accent : c.textQuaternary; break;
+    case Ds4SliderStyle::kit:
+        active = enabled ? c.accent : c.textQuaternary;
+        break;
     case Ds4SliderStyle::transport:
-    case Ds4SliderStyle::mediaScrub: active = enabled ? c.text.color() : QColor(Qt::transparent); break;
-    case Ds4SliderStyle::mediaSize: active = enabled ? c.textSecondary.color() : QColor(Qt::transparent); break;
+    case Ds4SliderStyle::mediaScrub:
+        active = enabled ? c.text.color() : QColor(Qt::transparent);
+        break;
+    case Ds4SliderStyle::mediaSize:
+        active = enabled ? c.textSecondary.color() : QColor(Qt::transparent);
+        break;
     }
     ds4PaintBox(p, track, kDs4Pill, c.fillPressed);
     ds4PaintBox(p, QRectF(track.left(), track.top(), x - track.left(), track.height()), kDs4Pill, active);

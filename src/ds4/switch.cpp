@@ -17,12 +17,14 @@ void animatePosition(Ds4Animator &a, bool on, const QWidget *w)
                 Ds4ReduceMotion::movement(Ds4Environment::instance().reducedMotion(), Ds4Motions::pressSpring()));
 }
 
-QSize trackSize() { return {int(std::ceil(ds4Px(32))), int(std::ceil(ds4Px(18)))}; }
+QSize trackSize()
+{
+    return {int(std::ceil(ds4Px(32))), int(std::ceil(ds4Px(18)))};
+}
 
 } // namespace
 
-void ds4PaintSwitchTrack(QPainter &p, const QRectF &track, bool on, bool enabled, double position,
-                         const Ds4Colors &c)
+void ds4PaintSwitchTrack(QPainter &p, const QRectF &track, bool on, bool enabled, double position, const Ds4Colors &c)
 {
     const QColor fill = enabled ? (on ? c.accent : c.fillPressed) : (on ? c.accentSubtle : c.fill);
     const bool outline = enabled && !on;
@@ -57,7 +59,10 @@ void Ds4SwitchTrack::setEnabledLook(bool enabled)
     update();
 }
 
-QSize Ds4SwitchTrack::sizeHint() const { return trackSize(); }
+QSize Ds4SwitchTrack::sizeHint() const
+{
+    return trackSize();
+}
 
 void Ds4SwitchTrack::paintEvent(QPaintEvent *)
 {
@@ -89,18 +94,24 @@ void Ds4Switch::setOnChanged(std::function<void(bool)> onChanged)
         setOnTap({});
 }
 
-QSize Ds4Switch::sizeHint() const { return trackSize(); }
+QSize Ds4Switch::sizeHint() const
+{
+    return trackSize();
+}
 
 void Ds4Switch::paintControl(QPainter &p, const Ds4PressState &state)
 {
     const QSizeF s = trackSize();
-    ds4PaintSwitchTrack(p, QRectF(QPointF(0, (height() - s.height()) / 2), s), m_on, state.enabled,
-                        m_position.value(), ds4ColorsOf(this));
+    ds4PaintSwitchTrack(p, QRectF(QPointF(0, (height() - s.height()) / 2), s), m_on, state.enabled, m_position.value(),
+                        ds4ColorsOf(this));
 }
 
 Ds4DoubleTapGate::Ds4DoubleTapGate(core::Clock *clock) : m_clock(clock) {}
 
-core::Clock &Ds4DoubleTapGate::clock() const { return m_clock ? *m_clock : Ds4Environment::instance().clock(); }
+core::Clock &Ds4DoubleTapGate::clock() const
+{
+    return m_clock ? *m_clock : Ds4Environment::instance().clock();
+}
 
 bool Ds4DoubleTapGate::tap()
 {

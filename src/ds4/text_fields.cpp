@@ -2,8 +2,8 @@
 
 #include "ds4/assets.h"
 
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QRegularExpression>
@@ -74,8 +74,8 @@ void Ds4Editor::paintEvent(QPaintEvent *event)
     const QColor text = isEnabled() ? (c.*m_text).color() : c.textQuaternary.color();
     const QColor hint = (c.*m_hint).color();
     QPalette pal = palette();
-    if (pal.color(QPalette::Text) != text || pal.color(QPalette::PlaceholderText) != hint
-        || pal.color(QPalette::Base) != QColor(Qt::transparent)) {
+    if (pal.color(QPalette::Text) != text || pal.color(QPalette::PlaceholderText) != hint ||
+        pal.color(QPalette::Base) != QColor(Qt::transparent)) {
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             pal.setColor(group, QPalette::Text, text);
             pal.setColor(group, QPalette::PlaceholderText, hint);
@@ -288,7 +288,10 @@ Ds4NumberField::Ds4NumberField(const QString &label, QWidget *parent)
     setFieldEnabled(true);
 }
 
-QString Ds4NumberField::format(double v) const { return QString::number(v, 'f', m_decimals); }
+QString Ds4NumberField::format(double v) const
+{
+    return QString::number(v, 'f', m_decimals);
+}
 
 double Ds4NumberField::clamp(double v) const
 {
@@ -328,7 +331,10 @@ void Ds4NumberField::set(double v)
         Qt::QueuedConnection);
 }
 
-void Ds4NumberField::restore() { m_editor->setText(format(m_shown)); }
+void Ds4NumberField::restore()
+{
+    m_editor->setText(format(m_shown));
+}
 
 void Ds4NumberField::commit()
 {
@@ -361,14 +367,49 @@ bool Ds4NumberField::handleKey(QKeyEvent *e)
     return false;
 }
 
-void Ds4NumberField::setUnit(const QString &unit) { m_unit = unit; layoutEditor(); update(); }
-void Ds4NumberField::setDecimals(int decimals) { m_decimals = std::max(0, decimals); restore(); }
-void Ds4NumberField::setRange(std::optional<double> min, std::optional<double> max) { m_min = min; m_max = max; }
-void Ds4NumberField::setCompact(bool compact) { m_compact = compact; setFieldEnabled(m_enabled); updateGeometry(); layoutEditor(); }
-void Ds4NumberField::setBackground(std::optional<QColor> background) { m_background = background; update(); }
-void Ds4NumberField::setRadius(std::optional<double> radius) { m_radius = radius; update(); }
-void Ds4NumberField::setPadding(std::optional<double> horizontal) { m_padding = horizontal; layoutEditor(); update(); }
-void Ds4NumberField::setTextAlignment(Qt::Alignment align) { m_editor->setAlignment(align | Qt::AlignVCenter); }
+void Ds4NumberField::setUnit(const QString &unit)
+{
+    m_unit = unit;
+    layoutEditor();
+    update();
+}
+void Ds4NumberField::setDecimals(int decimals)
+{
+    m_decimals = std::max(0, decimals);
+    restore();
+}
+void Ds4NumberField::setRange(std::optional<double> min, std::optional<double> max)
+{
+    m_min = min;
+    m_max = max;
+}
+void Ds4NumberField::setCompact(bool compact)
+{
+    m_compact = compact;
+    setFieldEnabled(m_enabled);
+    updateGeometry();
+    layoutEditor();
+}
+void Ds4NumberField::setBackground(std::optional<QColor> background)
+{
+    m_background = background;
+    update();
+}
+void Ds4NumberField::setRadius(std::optional<double> radius)
+{
+    m_radius = radius;
+    update();
+}
+void Ds4NumberField::setPadding(std::optional<double> horizontal)
+{
+    m_padding = horizontal;
+    layoutEditor();
+    update();
+}
+void Ds4NumberField::setTextAlignment(Qt::Alignment align)
+{
+    m_editor->setAlignment(align | Qt::AlignVCenter);
+}
 
 void Ds4NumberField::setLeading(QWidget *leading)
 {
@@ -386,9 +427,15 @@ void Ds4NumberField::setFieldEnabled(bool enabled)
     update();
 }
 
-QSize Ds4NumberField::sizeHint() const { return {int(ds4Px(160)), int(std::ceil(ds4Px(boxHeight())))}; }
+QSize Ds4NumberField::sizeHint() const
+{
+    return {int(ds4Px(160)), int(std::ceil(ds4Px(boxHeight())))};
+}
 
-void Ds4NumberField::resizeEvent(QResizeEvent *) { layoutEditor(); }
+void Ds4NumberField::resizeEvent(QResizeEvent *)
+{
+    layoutEditor();
+}
 
 namespace {
 QFont numberLabelFont(bool compact)
@@ -410,8 +457,8 @@ void Ds4NumberField::layoutEditor()
     }
     if (!m_label.isEmpty()) {
         const double avail = width() - x - pad;
-        x += std::min(std::ceil(ds4TextWidth(numberLabelFont(m_compact), m_label)), avail / 2)
-            + ds4Px(m_compact ? 4 : 6);
+        x += std::min(std::ceil(ds4TextWidth(numberLabelFont(m_compact), m_label)), avail / 2) +
+             ds4Px(m_compact ? 4 : 6);
     }
     double right = width() - pad;
     if (!m_unit.isEmpty())
@@ -480,7 +527,10 @@ void Ds4CommitField::setValue(const QString &value)
         m_editor->setText(value);
 }
 
-QSize Ds4CommitField::sizeHint() const { return {int(ds4Px(200)), int(std::ceil(ds4Px(28)))}; }
+QSize Ds4CommitField::sizeHint() const
+{
+    return {int(ds4Px(200)), int(std::ceil(ds4Px(28)))};
+}
 
 void Ds4CommitField::resizeEvent(QResizeEvent *)
 {
@@ -538,9 +588,15 @@ void Ds4SearchField::clear()
     m_editor->clear(); // textChanged reports the empty text
 }
 
-QSize Ds4SearchField::sizeHint() const { return {int(ds4Px(200)), int(std::ceil(ds4Px(24)))}; }
+QSize Ds4SearchField::sizeHint() const
+{
+    return {int(ds4Px(200)), int(std::ceil(ds4Px(24)))};
+}
 
-void Ds4SearchField::resizeEvent(QResizeEvent *) { layoutChildren(); }
+void Ds4SearchField::resizeEvent(QResizeEvent *)
+{
+    layoutChildren();
+}
 
 void Ds4SearchField::layoutChildren()
 {
@@ -620,9 +676,15 @@ void Ds4WellField::setFieldEnabled(bool enabled)
     update();
 }
 
-QSize Ds4WellField::sizeHint() const { return {int(ds4Px(240)), int(std::ceil(ds4Px(48)))}; }
+QSize Ds4WellField::sizeHint() const
+{
+    return {int(ds4Px(240)), int(std::ceil(ds4Px(48)))};
+}
 
-void Ds4WellField::resizeEvent(QResizeEvent *) { layoutChildren(); }
+void Ds4WellField::resizeEvent(QResizeEvent *)
+{
+    layoutChildren();
+}
 
 void Ds4WellField::layoutChildren()
 {
@@ -659,8 +721,8 @@ void Ds4WellField::paintEvent(QPaintEvent *)
     }
     const double labelH = ds4LineHeight(Ds4Type::captionStrong);
     const QRect e = m_editor->geometry();
-    ds4PaintText(p, QRectF(ds4Px(8), e.top() - labelH, e.width(), labelH), m_label,
-                 ds4Font(Ds4Type::captionStrong), c.textSecondary);
+    ds4PaintText(p, QRectF(ds4Px(8), e.top() - labelH, e.width(), labelH), m_label, ds4Font(Ds4Type::captionStrong),
+                 c.textSecondary);
 }
 
 // --- Ds4Well ---

@@ -19,8 +19,8 @@ QColor Ds4Theme::glassColor() const
 
 bool Ds4Theme::operator==(const Ds4Theme &o) const
 {
-    return m_appearance == o.m_appearance && m_colors == o.m_colors && m_tallyStroke == o.m_tallyStroke
-        && m_reduceTransparency == o.m_reduceTransparency;
+    return m_appearance == o.m_appearance && m_colors == o.m_colors && m_tallyStroke == o.m_tallyStroke &&
+           m_reduceTransparency == o.m_reduceTransparency;
 }
 
 std::size_t Ds4Theme::hash() const

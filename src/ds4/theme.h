@@ -37,7 +37,8 @@ public:
 
 private:
     Ds4Theme(Ds4Appearance a, const Ds4Colors *c, double stroke, bool reduce)
-        : m_appearance(a), m_colors(c), m_tallyStroke(stroke), m_reduceTransparency(reduce) {}
+        : m_appearance(a), m_colors(c), m_tallyStroke(stroke), m_reduceTransparency(reduce)
+    {}
     Ds4Appearance m_appearance;
     const Ds4Colors *m_colors;
     double m_tallyStroke;

@@ -50,9 +50,18 @@ int Ds4TileGrid::place(int width, bool apply) const
     return m_tiles.isEmpty() ? 0 : y + rowHeight;
 }
 
-int Ds4TileGrid::heightForWidth(int width) const { return place(width, false); }
-QSize Ds4TileGrid::sizeHint() const { return {int(m_min), place(int(m_min), false)}; }
-void Ds4TileGrid::resizeEvent(QResizeEvent *) { place(width(), true); }
+int Ds4TileGrid::heightForWidth(int width) const
+{
+    return place(width, false);
+}
+QSize Ds4TileGrid::sizeHint() const
+{
+    return {int(m_min), place(int(m_min), false)};
+}
+void Ds4TileGrid::resizeEvent(QResizeEvent *)
+{
+    place(width(), true);
+}
 
 // --- tile body ---
 
@@ -147,9 +156,8 @@ void Ds4TileBody::resizeEvent(QResizeEvent *event)
         const QRect r = pictureRect().toRect();
         m_picture->setGeometry(r);
         // Clip the picture to the rounded corners of its area.
-        m_picture->setMask(QRegion(ds4RoundedPath(QRectF(QPointF(0, 0), QSizeF(r.size())), 8)
-                                       .toFillPolygon()
-                                       .toPolygon()));
+        m_picture->setMask(
+            QRegion(ds4RoundedPath(QRectF(QPointF(0, 0), QSizeF(r.size())), 8).toFillPolygon().toPolygon()));
     }
 }
 
@@ -228,7 +236,10 @@ Ds4ThumbnailTile::Ds4ThumbnailTile(const Fields &fields, QWidget *parent)
     setSizePolicy(policy);
 }
 
-double Ds4ThumbnailTile::aspectRatio() const { return m_f.aspectRatio > 0 ? m_f.aspectRatio : 16.0 / 9.0; }
+double Ds4ThumbnailTile::aspectRatio() const
+{
+    return m_f.aspectRatio > 0 ? m_f.aspectRatio : 16.0 / 9.0;
+}
 
 QRectF Ds4ThumbnailTile::pictureRect() const
 {
@@ -242,9 +253,15 @@ int Ds4ThumbnailTile::heightForWidth(int width) const
     return int(std::ceil(4 + w / aspectRatio() + 4 + kLabelRow + 4));
 }
 
-QSize Ds4ThumbnailTile::sizeHint() const { return {160, heightForWidth(160)}; }
+QSize Ds4ThumbnailTile::sizeHint() const
+{
+    return {160, heightForWidth(160)};
+}
 
-double Ds4ThumbnailTile::badgeWidth(bool loop) const { return loop ? kBadge : textBadgeWidth(m_f.duration); }
+double Ds4ThumbnailTile::badgeWidth(bool loop) const
+{
+    return loop ? kBadge : textBadgeWidth(m_f.duration);
+}
 
 QRectF Ds4ThumbnailTile::bottomBadgesRect() const
 {
@@ -305,8 +322,8 @@ void Ds4ThumbnailTile::paintContent(QPainter &p, const Ds4PressState &)
     const double titleW = std::min(right - x, ds4TextWidth(titleFont, m_f.title));
     ds4PaintText(p, QRectF(x, top, std::max(0.0, titleW), kLabelRow), m_f.title, titleFont, c.text);
     if (!m_f.subtitle.isEmpty() && x + titleW < right)
-        ds4PaintText(p, QRectF(x + titleW, top, right - x - titleW, kLabelRow),
-                     QStringLiteral(" · ") + m_f.subtitle, ds4Font(Ds4Type::caption), c.textTertiary);
+        ds4PaintText(p, QRectF(x + titleW, top, right - x - titleW, kLabelRow), QStringLiteral(" · ") + m_f.subtitle,
+                     ds4Font(Ds4Type::caption), c.textTertiary);
 }
 
 // --- media card ---
@@ -334,7 +351,10 @@ int Ds4MediaCard::heightForWidth(int width) const
     return int(std::ceil(4 + w * 9 / 16 + 4 + 16 + 14 + 2 + 4));
 }
 
-QSize Ds4MediaCard::sizeHint() const { return {160, heightForWidth(160)}; }
+QSize Ds4MediaCard::sizeHint() const
+{
+    return {160, heightForWidth(160)};
+}
 
 QRectF Ds4MediaCard::checkBadgeRect() const
 {
@@ -385,7 +405,10 @@ Ds4MediaTile::Ds4MediaTile(const Fields &fields, QWidget *parent)
     setFixedSize(108, 82);
 }
 
-QRectF Ds4MediaTile::pictureRect() const { return {4, 4, width() - 8.0, 56}; }
+QRectF Ds4MediaTile::pictureRect() const
+{
+    return {4, 4, width() - 8.0, 56};
+}
 
 void Ds4MediaTile::paintContent(QPainter &p, const Ds4PressState &)
 {
@@ -397,8 +420,7 @@ void Ds4MediaTile::paintContent(QPainter &p, const Ds4PressState &)
         const double w = textBadgeWidth(m_f.duration);
         paintTextBadge(p, QRectF(pic.right() - 4 - w, pic.bottom() - 4 - kBadge, w, kBadge), m_f.duration);
     }
-    ds4PaintText(p, QRectF(4 + 2, pic.bottom() + 4, width() - 8 - 4, 14), m_f.title, ds4Font(Ds4Type::caption),
-                 c.text);
+    ds4PaintText(p, QRectF(4 + 2, pic.bottom() + 4, width() - 8 - 4, 14), m_f.title, ds4Font(Ds4Type::caption), c.text);
 }
 
 } // namespace tavix::ds4

@@ -44,6 +44,8 @@ struct Ds4GroupColors {
 };
 
 // The 53 colour roles, in field order (which is also the documented role index).
+// NOTE: clang-format 14 reflows this list differently on every pass, so it is left as written.
+// clang-format off
 #define TAVIX_DS4_COLOR_ROLES(X)                                                                                  \
     X(canvas) X(surface) X(chrome) X(surfaceAlt) X(surfaceAltStrong) X(pasteboard) X(separator) X(border)         \
     X(borderStrong) X(fill) X(fillHover) X(fillPressed) X(text) X(textSecondary) X(textTertiary)                  \
@@ -52,6 +54,7 @@ struct Ds4GroupColors {
     X(armed) X(armedFill) X(onArmed) X(armedBorder) X(standby) X(standbyFill) X(standbyText) X(standbyBorder)     \
     X(noSignalText) X(noSignalBorder) X(warningText) X(warningBorder) X(info) X(statusOk) X(warning) X(danger)    \
     X(dangerFill) X(onDanger) X(shadow) X(glass) X(scrim) X(mediaBackdrop)
+// clang-format on
 
 struct Ds4Colors {
 #define TAVIX_DS4_FIELD(name) Ds4Argb name;
@@ -95,7 +98,10 @@ const Ds4ControlSpec &ds4ControlSpec(Ds4ControlSize size);
 
 // Geometry rules.
 inline constexpr double kDs4Pill = 9999;
-constexpr bool ds4IsPill(double radius) { return radius >= kDs4Pill; }
+constexpr bool ds4IsPill(double radius)
+{
+    return radius >= kDs4Pill;
+}
 // Radius of a shape nested inside one of radius `outer` with `inset`: a pill
 // stays a pill, otherwise outer - inset but never less than 4.
 constexpr double ds4InnerRadius(double outer, double inset)
@@ -146,7 +152,7 @@ struct TavixInputDecoration {
     QColor fillColor;
     double paddingHorizontal = 10;
     double paddingVertical = 8;
-    QColor labelColor;  // label, hint and help text
+    QColor labelColor; // label, hint and help text
     double borderRadius = 6;
     double gapPadding = 4;
     QColor borderColor; // resting and enabled, 1 px

@@ -76,7 +76,10 @@ Ds4EditorMinWidth::Ds4EditorMinWidth(QWidget *child, QWidget *parent) : QWidget(
     m_child->setParent(this);
 }
 
-QSize Ds4EditorMinWidth::sizeHint() const { return m_child->sizeHint(); }
+QSize Ds4EditorMinWidth::sizeHint() const
+{
+    return m_child->sizeHint();
+}
 
 void Ds4EditorMinWidth::resizeEvent(QResizeEvent *)
 {
@@ -134,7 +137,10 @@ TavixWindowControls::TavixWindowControls(QWidget *parent)
     watchWindow();
 }
 
-void TavixWindowControls::setOperations(Operations operations) { m_ops = std::move(operations); }
+void TavixWindowControls::setOperations(Operations operations)
+{
+    m_ops = std::move(operations);
+}
 
 void TavixWindowControls::setMaximized(bool maximized)
 {

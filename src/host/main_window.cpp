@@ -117,8 +117,8 @@ std::optional<QString> QtMainWindowChannel::getPlacement()
     if (!m_window || (m_window->windowState() & Qt::WindowFullScreen))
         return std::nullopt;
     const bool zoomed = m_window->windowState() & Qt::WindowMaximized;
-    QRect normal = zoomed && m_window->lastNormalGeometry().isValid() ? m_window->lastNormalGeometry()
-                                                                       : m_window->geometry();
+    QRect normal =
+        zoomed && m_window->lastNormalGeometry().isValid() ? m_window->lastNormalGeometry() : m_window->geometry();
     return MainWindowGeometry::encode(normal, zoomed);
 }
 

@@ -105,12 +105,7 @@ std::optional<FadeRequest> fade(const QVariant &argument)
 
 QString encode(const QRect &g, bool zoomed)
 {
-    return QStringLiteral("%1 %2 %3 %4 |z%5")
-        .arg(g.x())
-        .arg(g.y())
-        .arg(g.width())
-        .arg(g.height())
-        .arg(zoomed ? 1 : 0);
+    return QStringLiteral("%1 %2 %3 %4 |z%5").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(zoomed ? 1 : 0);
 }
 
 } // namespace tavix::host::MainWindowGeometry

@@ -13,13 +13,13 @@ QtMediaThumbnailsChannel::QtMediaThumbnailsChannel(QWidget *parent) : m_parent(p
 
 QStringList QtMediaThumbnailsChannel::pickableImageExtensions()
 {
-    return {QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("webp"),
-            QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("tif"),  QStringLiteral("tiff"),
+    return {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
+            QStringLiteral("gif"),  QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff"),
             QStringLiteral("heic"), QStringLiteral("heif")};
 }
 
 std::optional<QString> QtMediaThumbnailsChannel::generateVideoThumbnail(const std::optional<QString> &videoPath,
-                                                                         const std::optional<QString> &outputPath)
+                                                                        const std::optional<QString> &outputPath)
 {
     if (!videoPath || videoPath->trimmed().isEmpty() || !outputPath || outputPath->trimmed().isEmpty())
         return std::nullopt;

@@ -130,7 +130,8 @@ namespace {
 
 class HostedWindowHandle final : public core::WindowController {
 public:
-    explicit HostedWindowHandle(std::shared_ptr<QtMultiWindowHost::HostedWindow> window) : m_window(std::move(window)) {}
+    explicit HostedWindowHandle(std::shared_ptr<QtMultiWindowHost::HostedWindow> window) : m_window(std::move(window))
+    {}
     QString windowId() const override { return m_window->id; }
     void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override
     {
@@ -205,9 +206,15 @@ QtMultiWindowHost::~QtMultiWindowHost()
     }
 }
 
-bool QtMultiWindowHost::isListening() const { return m_server->isListening(); }
+bool QtMultiWindowHost::isListening() const
+{
+    return m_server->isListening();
+}
 
-QString QtMultiWindowHost::serverName() const { return m_server->fullServerName(); }
+QString QtMultiWindowHost::serverName() const
+{
+    return m_server->fullServerName();
+}
 
 std::shared_ptr<core::WindowController> QtMultiWindowHost::createWindow(const QString &argument)
 {
@@ -257,7 +264,10 @@ std::shared_ptr<core::WindowController> QtMultiWindowHost::windowById(const QStr
     return std::make_shared<HostedWindowHandle>(it->second);
 }
 
-std::shared_ptr<core::WindowController> QtMultiWindowHost::currentWindow() { return m_mainWindow; }
+std::shared_ptr<core::WindowController> QtMultiWindowHost::currentWindow()
+{
+    return m_mainWindow;
+}
 
 void QtMultiWindowHost::onNewConnection()
 {
@@ -289,29 +299,30 @@ bool QtMultiWindowHost::authenticate(WindowLink *link, const OJson &hello)
         return false;
     const auto peer = peerCredentials(link->socketDescriptor());
     if (!peer || peer->uid != geteuid() || !window->process || peer->pid != window->process->processId()) {
-        core::devLog(QStringLiteral("multi-window: a peer with the token of window %1 is not its process").arg(window->id));
+        core::devLog(
+            QStringLiteral("multi-window: a peer with the token of window %1 is not its process").arg(window->id));
         return false;
     }
     window->token.clear();
     window->link = link;
     std::weak_ptr<HostedWindow> weak = window;
     QPointer<QtMultiWindowHost> host(this);
-    link->setHandler([weak, host, id = window->id](const QString &method, const OJson &arguments,
-                                                   const core::WindowReply &reply) {
-        const auto w = weak.lock();
-        core::WindowMethodHandler handler = w ? w->handler : nullptr;
-        if (!handler && host)
-            handler = static_cast<LocalWindowHandle *>(host->m_mainWindow.get())->handler();
-        if (!handler)
-            return reply(noHandlerResult());
-        // Handlers may ask who is calling (a window may only speak for itself).
-        const QString outer = host ? host->m_callingWindowId : QString();
-        if (host)
-            host->m_callingWindowId = id;
-        handler(method, arguments, reply);
-        if (host)
-            host->m_callingWindowId = outer;
-    });
+    link->setHandler(
+        [weak, host, id = window->id](const QString &method, const OJson &arguments, const core::WindowReply &reply) {
+            const auto w = weak.lock();
+            core::WindowMethodHandler handler = w ? w->handler : nullptr;
+            if (!handler && host)
+                handler = static_cast<LocalWindowHandle *>(host->m_mainWindow.get())->handler();
+            if (!handler)
+                return reply(noHandlerResult());
+            // Handlers may ask who is calling (a window may only speak for itself).
+            const QString outer = host ? host->m_callingWindowId : QString();
+            if (host)
+                host->m_callingWindowId = id;
+            handler(method, arguments, reply);
+            if (host)
+                host->m_callingWindowId = outer;
+        });
     connect(link, &WindowLink::closed, this, [this, weak] {
         if (auto w = weak.lock())
             closeWindow(w);
@@ -362,7 +373,7 @@ std::optional<ChildLinkArguments> ChildLinkArguments::fromCommandLine(const QStr
 QStringList ChildLinkArguments::toCommandLine() const
 {
     return {QStringLiteral("--window-server"), serverName, QStringLiteral("--window-token"), token,
-            QStringLiteral("--window-id"), windowId};
+            QStringLiteral("--window-id"),     windowId};
 }
 
 struct QtMultiWindowChild::State {
@@ -401,8 +412,7 @@ class ChildOwnWindowHandle final : public core::WindowController {
 public:
     ChildOwnWindowHandle(QString id, std::shared_ptr<QtMultiWindowChild::State> state)
         : m_id(std::move(id)), m_state(std::move(state))
-    {
-    }
+    {}
     QString windowId() const override { return m_id; }
     void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override
     {
@@ -428,8 +438,7 @@ QtMultiWindowChild::QtMultiWindowChild(ChildLinkArguments arguments, QObject *pa
     : QObject(parent), m_arguments(std::move(arguments)), m_state(std::make_shared<State>()),
       m_own(std::make_shared<ChildOwnWindowHandle>(m_arguments.windowId, m_state)),
       m_host(std::make_shared<HostWindowHandle>(m_state))
-{
-}
+{}
 
 QtMultiWindowChild::~QtMultiWindowChild()
 {
@@ -479,14 +488,20 @@ void QtMultiWindowChild::flush(int timeoutMs)
         m_state->link->flush(timeoutMs);
 }
 
-bool QtMultiWindowChild::isConnected() const { return m_state->link && m_state->link->isOpen(); }
+bool QtMultiWindowChild::isConnected() const
+{
+    return m_state->link && m_state->link->isOpen();
+}
 
 std::shared_ptr<core::WindowController> QtMultiWindowChild::createWindow(const QString &)
 {
     return nullptr;
 }
 
-QStringList QtMultiWindowChild::windowIds() const { return {m_arguments.windowId}; }
+QStringList QtMultiWindowChild::windowIds() const
+{
+    return {m_arguments.windowId};
+}
 
 std::shared_ptr<core::WindowController> QtMultiWindowChild::windowById(const QString &id)
 {
@@ -497,6 +512,9 @@ std::shared_ptr<core::WindowController> QtMultiWindowChild::windowById(const QSt
     return nullptr;
 }
 
-std::shared_ptr<core::WindowController> QtMultiWindowChild::currentWindow() { return m_own; }
+std::shared_ptr<core::WindowController> QtMultiWindowChild::currentWindow()
+{
+    return m_own;
+}
 
 } // namespace tavix::host

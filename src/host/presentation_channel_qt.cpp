@@ -83,7 +83,10 @@ bool ProjectorWindowMode::cover(QWidget *window, const QRectF &rect)
     return true;
 }
 
-bool ProjectorWindowMode::isInProjectorMode(const QWidget *window) const { return m_windows.contains(window); }
+bool ProjectorWindowMode::isInProjectorMode(const QWidget *window) const
+{
+    return m_windows.contains(window);
+}
 
 std::optional<QRectF> ProjectorWindowMode::target(const QWidget *window) const
 {
@@ -93,8 +96,8 @@ std::optional<QRectF> ProjectorWindowMode::target(const QWidget *window) const
 
 std::optional<QRect> ProjectorWindowMode::screenFrameForRect(const QRectF &rect, const QList<QRect> &screens)
 {
-    const bool finite = std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-                        && std::isfinite(rect.height());
+    const bool finite = std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+                        std::isfinite(rect.height());
     if (!finite || rect.width() <= 0 || rect.height() <= 0)
         return std::nullopt;
     std::optional<QRect> best;
@@ -146,8 +149,8 @@ QWidget *QtPresentationChannel::findWindow(std::optional<qint64> windowId)
     const auto windows = QApplication::topLevelWidgets();
     if (windowId) {
         for (QWidget *window : windows)
-            if (window->isWindow() && window->internalWinId() != 0
-                && static_cast<qint64>(window->internalWinId()) == *windowId)
+            if (window->isWindow() && window->internalWinId() != 0 &&
+                static_cast<qint64>(window->internalWinId()) == *windowId)
                 return window;
         return nullptr;
     }

@@ -15,7 +15,6 @@
 
 namespace tavix::live {
 
-
 namespace {
 
 slides::SlideCanvasMedia &mediaOf(const AudienceViewServices &s)
@@ -31,9 +30,12 @@ core::MediaPresence &presenceOf(const AudienceViewServices &s)
 slides::SlideBoxFit boxFitOf(slides::SlideBackgroundImageFit fit)
 {
     switch (fit) {
-    case slides::SlideBackgroundImageFit::fill: return slides::SlideBoxFit::cover;
-    case slides::SlideBackgroundImageFit::fitToScreen: return slides::SlideBoxFit::contain;
-    case slides::SlideBackgroundImageFit::stretch: return slides::SlideBoxFit::fill;
+    case slides::SlideBackgroundImageFit::fill:
+        return slides::SlideBoxFit::cover;
+    case slides::SlideBackgroundImageFit::fitToScreen:
+        return slides::SlideBoxFit::contain;
+    case slides::SlideBackgroundImageFit::stretch:
+        return slides::SlideBoxFit::fill;
     }
     return slides::SlideBoxFit::cover;
 }
@@ -68,11 +70,16 @@ void drawFitted(QPainter &painter, const QImage &image, const QRectF &dst, const
 QPointF propAlignment(AudiencePropPositionPreset p)
 {
     switch (p) {
-    case AudiencePropPositionPreset::topLeft: return {-1, -1};
-    case AudiencePropPositionPreset::topRight: return {1, -1};
-    case AudiencePropPositionPreset::bottomLeft: return {-1, 1};
-    case AudiencePropPositionPreset::bottomRight: return {1, 1};
-    case AudiencePropPositionPreset::center: return {0, 0};
+    case AudiencePropPositionPreset::topLeft:
+        return {-1, -1};
+    case AudiencePropPositionPreset::topRight:
+        return {1, -1};
+    case AudiencePropPositionPreset::bottomLeft:
+        return {-1, 1};
+    case AudiencePropPositionPreset::bottomRight:
+        return {1, 1};
+    case AudiencePropPositionPreset::center:
+        return {0, 0};
     }
     return {1, 1};
 }
@@ -106,9 +113,12 @@ struct MessageColours {
 MessageColours messageColours(AudienceMessageStylePreset style)
 {
     switch (style) {
-    case AudienceMessageStylePreset::standard: return {0xE61B2A40, 0xFF5F93D7, 0xFFFFFFFF};
-    case AudienceMessageStylePreset::warning: return {0xE66A281F, 0xFFE39A57, 0xFFFFFFFF};
-    case AudienceMessageStylePreset::subtle: return {0xE612151A, 0xFF667385, 0xFFF3F4F6};
+    case AudienceMessageStylePreset::standard:
+        return {0xE61B2A40, 0xFF5F93D7, 0xFFFFFFFF};
+    case AudienceMessageStylePreset::warning:
+        return {0xE66A281F, 0xFFE39A57, 0xFFFFFFFF};
+    case AudienceMessageStylePreset::subtle:
+        return {0xE612151A, 0xFF667385, 0xFFF3F4F6};
     }
     return {0xE61B2A40, 0xFF5F93D7, 0xFFFFFFFF};
 }
@@ -136,7 +146,7 @@ void paintSceneLayers(QPainter &painter, const QRectF &box, const ManagedOutputS
         painter.fillRect(box, Qt::black);
     if (scene.mediaLayer)
         AudienceMediaLayerView{*scene.mediaLayer, nativeVideoPaths, false, stillVideoPreview, services}.paint(painter,
-                                                                                                            box);
+                                                                                                              box);
     if (slideLayer)
         slideLayer->paint(painter, box);
     if (scene.propsLayer)
@@ -162,10 +172,10 @@ std::optional<slides::Slide> decodeSceneSlide(const std::optional<OJson> &json)
 // ---------------------------------------------------------------------------
 
 VideoStillCanvasMedia::VideoStillCanvasMedia(FrameReader reader)
-    : m_reader(reader ? std::move(reader)
-                      : FrameReader([](const QString &path) { return core::readFirstVideoFrame(path, QSize(1920, 1080)); }))
-{
-}
+    : m_reader(reader ? std::move(reader) : FrameReader([](const QString &path) {
+          return core::readFirstVideoFrame(path, QSize(1920, 1080));
+      }))
+{}
 
 QImage VideoStillCanvasMedia::still(const QString &path)
 {
@@ -224,8 +234,8 @@ QString AudienceSlideLayerView::waitingText(const QString &screenName)
 
 bool AudienceSlideLayerView::backgroundIsTransparent() const
 {
-    return slide && transparentVideoBackground && nativeVideoPaths
-        && !slide->background.videoPath.value_or(QString()).trimmed().isEmpty();
+    return slide && transparentVideoBackground && nativeVideoPaths &&
+           !slide->background.videoPath.value_or(QString()).trimmed().isEmpty();
 }
 
 void AudienceSlideLayerView::paint(QPainter &painter, const QRectF &box) const
@@ -373,7 +383,8 @@ QRectF AudiencePropsLayerView::cardRect(const QRectF &box) const
     const QImage image = mediaOf(services).image(path, maxSize.toSize());
     if (image.isNull())
         return alignIn(box, 28, maxSize, align.x(), align.y());
-    const QRectF fitted = slides::fitSlideBox(image.size(), QRectF(QPointF(0, 0), maxSize), slides::SlideBoxFit::contain);
+    const QRectF fitted =
+        slides::fitSlideBox(image.size(), QRectF(QPointF(0, 0), maxSize), slides::SlideBoxFit::contain);
     return alignIn(box, 28, fitted.size(), align.x(), align.y());
 }
 
@@ -421,7 +432,7 @@ QRectF AudienceMessageLayerView::cardRect(const QRectF &box) const
     const QSizeF size(std::min(maxWidth, textSize.width() + 48), textSize.height() + 36);
     const double ay = message.position == AudienceMessagePositionPreset::topCenter ? -1
                       : message.position == AudienceMessagePositionPreset::center  ? 0
-                                                                                    : 1;
+                                                                                   : 1;
     return alignIn(box, 28, size, 0, ay);
 }
 
@@ -438,8 +449,7 @@ void AudienceMessageLayerView::paint(QPainter &painter, const QRectF &box) const
     painter.setPen(QPen(argb(colours.border), 1));
     painter.setBrush(argb(colours.background));
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-    paintTextBlock(painter, card.adjusted(24, 18, -24, -18), message.text,
-                             messageTextStyle(argb(colours.text)));
+    paintTextBlock(painter, card.adjusted(24, 18, -24, -18), message.text, messageTextStyle(argb(colours.text)));
     painter.restore();
 }
 
@@ -481,12 +491,12 @@ void paintPlainStageScene(QPainter &painter, const QRectF &box, const ManagedOut
     small.color = argb(0xFFB8C2CC);
     const double smallLine = small.size * small.lineHeight;
     paintTextBlock(painter, QRectF(inner.left(), inner.top(), inner.width() * 0.6, smallLine), scene.title,
-                             TextBlockStyle{small.size, 600, 1.2, small.color, Qt::AlignLeft, 1});
-    const QString times = QStringList{scene.clockLabel, scene.timerLabel}.filter(QRegularExpression(QStringLiteral("\\S")))
+                   TextBlockStyle{small.size, 600, 1.2, small.color, Qt::AlignLeft, 1});
+    const QString times = QStringList{scene.clockLabel, scene.timerLabel}
+                              .filter(QRegularExpression(QStringLiteral("\\S")))
                               .join(QStringLiteral("   "));
     TextBlockStyle timeStyle{44 * k, 700, 1.2, Qt::white, Qt::AlignRight, 1};
-    paintTextBlock(painter, QRectF(inner.left(), inner.top(), inner.width(), timeStyle.size * 1.2), times,
-                             timeStyle);
+    paintTextBlock(painter, QRectF(inner.left(), inner.top(), inner.width(), timeStyle.size * 1.2), times, timeStyle);
     const double split = inner.top() + inner.height() * 0.62;
     const double currentTop = inner.top() + 44 * k * 1.2 + 24 * k;
     painter.save();
@@ -498,7 +508,7 @@ void paintPlainStageScene(QPainter &painter, const QRectF &box, const ManagedOut
     const QRectF nextArea(inner.left(), split + 24 * k, inner.width(), inner.bottom() - split - 24 * k);
     painter.setClipRect(nextArea, Qt::IntersectClip);
     paintTextBlock(painter, nextArea, scene.subtitle,
-                             TextBlockStyle{48 * k, 500, 1.2, argb(0xFFB8C2CC), Qt::AlignLeft, 0});
+                   TextBlockStyle{48 * k, 500, 1.2, argb(0xFFB8C2CC), Qt::AlignLeft, 0});
     painter.restore();
 }
 

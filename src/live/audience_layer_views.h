@@ -63,8 +63,8 @@ private:
 };
 
 struct AudienceViewServices {
-    slides::SlideCanvasMedia *media = nullptr;   // null: VideoStillCanvasMedia::shared()
-    core::MediaPresence *presence = nullptr;     // null: MediaPresence::instance()
+    slides::SlideCanvasMedia *media = nullptr; // null: VideoStillCanvasMedia::shared()
+    core::MediaPresence *presence = nullptr;   // null: MediaPresence::instance()
 };
 
 struct AudienceSlideLayerView {

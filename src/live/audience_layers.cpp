@@ -6,7 +6,10 @@ namespace tavix::live {
 
 namespace {
 
-QString timePart(const core::Clock &clock) { return QString::number(clock.nowUs()); }
+QString timePart(const core::Clock &clock)
+{
+    return QString::number(clock.nowUs());
+}
 
 QString shortened(const QString &t, int max, const QString &fallback)
 {
@@ -19,9 +22,12 @@ QString shortened(const QString &t, int max, const QString &fallback)
 QString audienceMessagePositionName(AudienceMessagePositionPreset p)
 {
     switch (p) {
-    case AudienceMessagePositionPreset::topCenter: return QStringLiteral("topCenter");
-    case AudienceMessagePositionPreset::center: return QStringLiteral("center");
-    case AudienceMessagePositionPreset::bottomCenter: return QStringLiteral("bottomCenter");
+    case AudienceMessagePositionPreset::topCenter:
+        return QStringLiteral("topCenter");
+    case AudienceMessagePositionPreset::center:
+        return QStringLiteral("center");
+    case AudienceMessagePositionPreset::bottomCenter:
+        return QStringLiteral("bottomCenter");
     }
     return QStringLiteral("topCenter");
 }
@@ -29,9 +35,12 @@ QString audienceMessagePositionName(AudienceMessagePositionPreset p)
 QString audienceMessageStyleName(AudienceMessageStylePreset s)
 {
     switch (s) {
-    case AudienceMessageStylePreset::standard: return QStringLiteral("standard");
-    case AudienceMessageStylePreset::warning: return QStringLiteral("warning");
-    case AudienceMessageStylePreset::subtle: return QStringLiteral("subtle");
+    case AudienceMessageStylePreset::standard:
+        return QStringLiteral("standard");
+    case AudienceMessageStylePreset::warning:
+        return QStringLiteral("warning");
+    case AudienceMessageStylePreset::subtle:
+        return QStringLiteral("subtle");
     }
     return QStringLiteral("standard");
 }
@@ -44,11 +53,16 @@ QString audiencePropsLayerTypeName(AudiencePropsLayerType t)
 QString audiencePropPositionName(AudiencePropPositionPreset p)
 {
     switch (p) {
-    case AudiencePropPositionPreset::topLeft: return QStringLiteral("topLeft");
-    case AudiencePropPositionPreset::topRight: return QStringLiteral("topRight");
-    case AudiencePropPositionPreset::bottomLeft: return QStringLiteral("bottomLeft");
-    case AudiencePropPositionPreset::bottomRight: return QStringLiteral("bottomRight");
-    case AudiencePropPositionPreset::center: return QStringLiteral("center");
+    case AudiencePropPositionPreset::topLeft:
+        return QStringLiteral("topLeft");
+    case AudiencePropPositionPreset::topRight:
+        return QStringLiteral("topRight");
+    case AudiencePropPositionPreset::bottomLeft:
+        return QStringLiteral("bottomLeft");
+    case AudiencePropPositionPreset::bottomRight:
+        return QStringLiteral("bottomRight");
+    case AudiencePropPositionPreset::center:
+        return QStringLiteral("center");
     }
     return QStringLiteral("bottomRight");
 }
@@ -108,7 +122,10 @@ AudiencePropsLayerContent AudiencePropsLayerContent::imageFromMediaItem(const co
     return c;
 }
 
-double AudienceMediaLayerContent::effectiveVolume() const { return muted ? 0.0 : std::clamp(volume, 0.0, 1.0); }
+double AudienceMediaLayerContent::effectiveVolume() const
+{
+    return muted ? 0.0 : std::clamp(volume, 0.0, 1.0);
+}
 
 AudienceMediaLayerContent AudienceMediaLayerContent::fromMediaItem(const core::Clock &clock,
                                                                    const core::MediaItemRecord &item)
@@ -133,8 +150,7 @@ QString AudienceAnnouncementLayerContent::positionLabel() const
 
 AudienceLayerController::AudienceLayerController(const core::Clock &clock, QObject *parent)
     : QObject(parent), m_clock(clock)
-{
-}
+{}
 
 void AudienceLayerController::publish(AudienceLayerState next)
 {
@@ -148,7 +164,8 @@ void AudienceLayerController::showMessage(const QString &text, AudienceMessageSt
     if (text.trimmed().isEmpty())
         return;
     AudienceLayerState s = m_state;
-    s.message = AudienceMessageLayerContent::fromText(m_clock, text, AudienceMessagePositionPreset::bottomCenter, style);
+    s.message =
+        AudienceMessageLayerContent::fromText(m_clock, text, AudienceMessagePositionPreset::bottomCenter, style);
     s.messageVisible = true;
     publish(std::move(s));
 }
@@ -181,7 +198,10 @@ void AudienceLayerController::clearMedia()
     publish(std::move(s));
 }
 
-void AudienceLayerController::clearAnnouncement() { publish(m_state); }
+void AudienceLayerController::clearAnnouncement()
+{
+    publish(m_state);
+}
 
 bool AudienceLayerController::sendPropsImageItem(const core::MediaItemRecord &item)
 {

@@ -157,7 +157,8 @@ void paintLayerFallback(QPainter &painter, const QRectF &box, const QString &cap
     QPolygonF hills;
     hills << QPointF(frame.left() + 2 * u, frame.bottom() - 3 * u) << QPointF(frame.left() + 7 * u, frame.top() + 7 * u)
           << QPointF(frame.left() + 11 * u, frame.bottom() - 5 * u)
-          << QPointF(frame.left() + 13 * u, frame.top() + 9 * u) << QPointF(frame.right() - 2 * u, frame.bottom() - 3 * u);
+          << QPointF(frame.left() + 13 * u, frame.top() + 9 * u)
+          << QPointF(frame.right() - 2 * u, frame.bottom() - 3 * u);
     painter.drawPolyline(hills);
     painter.drawEllipse(QPointF(frame.right() - 5 * u, frame.top() + 4 * u), 1.5 * u, 1.5 * u);
     paintTextBlock(painter, QRectF(box.left(), top + 36, box.width(), captionSize.height()), caption, captionStyle);

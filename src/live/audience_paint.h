@@ -11,12 +11,12 @@
 namespace tavix::live {
 
 struct TextBlockStyle {
-    double size = 14.0;        // logical pixels
-    int weight = 400;          // 100..900
-    double lineHeight = 1.0;   // factor of the size
+    double size = 14.0;      // logical pixels
+    int weight = 400;        // 100..900
+    double lineHeight = 1.0; // factor of the size
     QColor color = Qt::white;
     Qt::Alignment align = Qt::AlignLeft;
-    int maxLines = 0;          // 0: unlimited; else the last line ends in an ellipsis
+    int maxLines = 0; // 0: unlimited; else the last line ends in an ellipsis
 };
 
 // The application's default family at the style's size and weight.
@@ -39,6 +39,9 @@ void paintSoftShadow(QPainter &painter, const QRectF &box, double radius, const 
 void paintLayerFallback(QPainter &painter, const QRectF &box, const QString &caption);
 
 // 0xAARRGGBB.
-inline QColor argb(quint32 value) { return QColor::fromRgba(value); }
+inline QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
 
 } // namespace tavix::live

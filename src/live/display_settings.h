@@ -105,8 +105,8 @@ class DisplaySettingsController : public QObject {
 public:
     // database may be null (a window without a store): the defaults stay in
     // memory. Loading starts at once.
-    DisplaySettingsController(core::TavixDatabase *database, OutputManagementController &outputs,
-                              ScreenSource &screens, core::Clock &clock, QObject *parent = nullptr);
+    DisplaySettingsController(core::TavixDatabase *database, OutputManagementController &outputs, ScreenSource &screens,
+                              core::Clock &clock, QObject *parent = nullptr);
 
     const DisplaySettingsState &state() const { return m_state; }
     // The connected displays against the saved choices, for the displays page.

@@ -39,8 +39,7 @@ int truncatedSide(double value)
 
 PaintedManagedOutputFrameRenderer::PaintedManagedOutputFrameRenderer(AudienceViewServices services)
     : m_services(services)
-{
-}
+{}
 
 std::optional<ManagedOutputFrame> PaintedManagedOutputFrameRenderer::readBack(const QImage &image,
                                                                               ManagedOutputFrameFormat format)
@@ -72,9 +71,10 @@ std::optional<ManagedOutputFrame> PaintedManagedOutputFrameRenderer::readBack(co
     return frame;
 }
 
-std::optional<ManagedOutputFrame> PaintedManagedOutputFrameRenderer::renderSceneFrame(
-    const std::optional<ManagedOutputScene> &scene, ManagedOutputFrameFormat format, QSizeF logicalSize,
-    bool preferNativeVideoPaths)
+std::optional<ManagedOutputFrame>
+PaintedManagedOutputFrameRenderer::renderSceneFrame(const std::optional<ManagedOutputScene> &scene,
+                                                    ManagedOutputFrameFormat format, QSizeF logicalSize,
+                                                    bool preferNativeVideoPaths)
 {
     if (!scene)
         return std::nullopt;
@@ -98,8 +98,8 @@ std::optional<ManagedOutputFrame> PaintedManagedOutputFrameRenderer::renderScene
     return readBack(m_surface, format);
 }
 
-std::optional<ManagedOutputFrame> PaintedManagedOutputFrameRenderer::renderSlideFrame(
-    const std::optional<slides::Slide> &slide)
+std::optional<ManagedOutputFrame>
+PaintedManagedOutputFrameRenderer::renderSlideFrame(const std::optional<slides::Slide> &slide)
 {
     if (!slide)
         return std::nullopt;

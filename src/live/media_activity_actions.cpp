@@ -101,9 +101,9 @@ slides::Slide applyMediaToSlideBackground(const slides::Slide &slide, const core
     return slide.copyWith({.background = bg, .touch = true});
 }
 
-MediaActivityActions::MediaActivityActions(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
-{
-}
+MediaActivityActions::MediaActivityActions(Dependencies deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
+{}
 
 std::optional<QString> MediaActivityActions::activeDeckId() const
 {
@@ -159,9 +159,8 @@ QFuture<int> MediaActivityActions::deckSlideCount()
     if (targetsScriptureTemplate() || !deckId)
         return QtFuture::makeReadyFuture(0);
     auto p = startedPromise<int>();
-    after(this, m_deps.slides->getDeck(*deckId), p, [p](const std::optional<slides::SlideDeck> &deck) {
-        resolve(p, deck ? int(deck->slides.size()) : 0);
-    });
+    after(this, m_deps.slides->getDeck(*deckId), p,
+          [p](const std::optional<slides::SlideDeck> &deck) { resolve(p, deck ? int(deck->slides.size()) : 0); });
     return p->future();
 }
 

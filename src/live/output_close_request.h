@@ -38,6 +38,9 @@ bool outputCloseRequestIsFor(const std::optional<QString> &registeredWindowId,
 struct CaptureMode {
     bool operator==(const CaptureMode &) const = default;
 };
-inline std::optional<CaptureMode> captureMode() { return std::nullopt; }
+inline std::optional<CaptureMode> captureMode()
+{
+    return std::nullopt;
+}
 
 } // namespace tavix::live

@@ -126,16 +126,15 @@ void OutputManagementController::setDiscoveredDisplays(const QList<OutputDisplay
                                                        const std::optional<QString> &hostDisplayId)
 {
     const auto connected = [&](const std::optional<QString> &id) {
-        return id && std::any_of(displays.begin(), displays.end(),
-                                 [&](const OutputDisplayInfo &d) { return d.id == *id; });
+        return id &&
+               std::any_of(displays.begin(), displays.end(), [&](const OutputDisplayInfo &d) { return d.id == *id; });
     };
 
     auto assignments = m_state.assignments;
 
     const auto stage = m_state.assignmentFor(ManagedOutputRole::stage);
     const bool stageKeeps = connected(stage.displayId);
-    assignments[ManagedOutputRole::stage] =
-        stageKeeps ? stage : stage.withDisplay(std::nullopt).withEnabled(false);
+    assignments[ManagedOutputRole::stage] = stageKeeps ? stage : stage.withDisplay(std::nullopt).withEnabled(false);
 
     const auto audience = m_state.assignmentFor(ManagedOutputRole::audience);
     if (connected(audience.displayId)) {
@@ -197,8 +196,9 @@ QString OutputDisplayRefreshService::displayName(const ScreenDescriptor &display
     return QStringLiteral("Display %1").arg(index + 1);
 }
 
-QList<OutputDisplayInfo> OutputDisplayRefreshService::buildProjectorDisplays(
-    const QList<ScreenDescriptor> &displays, const std::optional<QString> &primaryDisplayId)
+QList<OutputDisplayInfo>
+OutputDisplayRefreshService::buildProjectorDisplays(const QList<ScreenDescriptor> &displays,
+                                                    const std::optional<QString> &primaryDisplayId)
 {
     QList<OutputDisplayInfo> out;
     for (int i = 0; i < displays.size(); ++i) {

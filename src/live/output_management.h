@@ -50,7 +50,7 @@ struct ManagedOutputAssignment {
 
 struct OutputDisplayInfo {
     QString id;
-    QString name; // " (Primary)" appended for the primary display
+    QString name;            // " (Primary)" appended for the primary display
     QString resolutionLabel; // "3840 x 2160"
     double x = 0;
     double y = 0;

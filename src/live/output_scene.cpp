@@ -11,9 +11,12 @@ QString managedOutputSceneKindName(ManagedOutputSceneKind kind)
 QString runtimeMessageVariantName(RuntimeMessageVariant variant)
 {
     switch (variant) {
-    case RuntimeMessageVariant::info: return QStringLiteral("info");
-    case RuntimeMessageVariant::warning: return QStringLiteral("warning");
-    case RuntimeMessageVariant::accent: return QStringLiteral("accent");
+    case RuntimeMessageVariant::info:
+        return QStringLiteral("info");
+    case RuntimeMessageVariant::warning:
+        return QStringLiteral("warning");
+    case RuntimeMessageVariant::accent:
+        return QStringLiteral("accent");
     }
     return QStringLiteral("info");
 }

@@ -75,8 +75,7 @@ StageOutputSceneController::StageOutputSceneController(const PresentationRuntime
                                                        const ServiceWorkflowController &workflow,
                                                        const ProductionRuntimeController &production,
                                                        slides::SlidesRepository &slides,
-                                                       const songs::ActiveSongController *activeSong,
-                                                       QObject *parent)
+                                                       const songs::ActiveSongController *activeSong, QObject *parent)
     : QObject(parent), m_runtime(runtime), m_workflow(workflow), m_production(production), m_slides(slides),
       m_activeSong(activeSong)
 {

@@ -50,8 +50,7 @@ class AudienceOutputSceneController : public QObject {
     Q_OBJECT
 public:
     // The inputs must outlive this object.
-    AudienceOutputSceneController(const PresentationRuntimeController &runtime,
-                                  const AudienceLayerController &layers,
+    AudienceOutputSceneController(const PresentationRuntimeController &runtime, const AudienceLayerController &layers,
                                   const ProductionRuntimeController &production, QObject *parent = nullptr);
 
     // None when there is nothing to show.
@@ -77,8 +76,7 @@ class StageOutputSceneController : public QObject {
 public:
     // The inputs must outlive this object; `activeSong` may be null (no song
     // information: the deck's own slide order is used).
-    StageOutputSceneController(const PresentationRuntimeController &runtime,
-                               const ServiceWorkflowController &workflow,
+    StageOutputSceneController(const PresentationRuntimeController &runtime, const ServiceWorkflowController &workflow,
                                const ProductionRuntimeController &production, slides::SlidesRepository &slides,
                                const songs::ActiveSongController *activeSong, QObject *parent = nullptr);
 

@@ -59,7 +59,10 @@ QString fallbackStatus(const std::optional<AudienceMediaLayerContent> &media,
     return {};
 }
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -68,12 +71,18 @@ std::optional<std::int64_t> slideGroupColor(const std::optional<slides::SlideGro
     if (!group)
         return std::nullopt;
     switch (*group) {
-    case slides::SlideGroup::preShow: return 0xFF6C8CE8;
-    case slides::SlideGroup::music: return 0xFF2DB9D4;
-    case slides::SlideGroup::message: return 0xFFE1A93B;
-    case slides::SlideGroup::response: return 0xFF0891B2;
-    case slides::SlideGroup::media: return 0xFFB07BE8;
-    default: break;
+    case slides::SlideGroup::preShow:
+        return 0xFF6C8CE8;
+    case slides::SlideGroup::music:
+        return 0xFF2DB9D4;
+    case slides::SlideGroup::message:
+        return 0xFFE1A93B;
+    case slides::SlideGroup::response:
+        return 0xFF0891B2;
+    case slides::SlideGroup::media:
+        return 0xFFB07BE8;
+    default:
+        break;
     }
     return 0xFF8792A0;
 }
@@ -115,8 +124,7 @@ std::optional<OJson> effectiveAudienceSlideJson(const std::optional<OJson> &json
 }
 
 std::optional<ManagedOutputScene> deriveAudienceOutputScene(const PresentationRuntimeState &runtime,
-                                                            const QString &clockLabel,
-                                                            const AudienceLayerState &layers,
+                                                            const QString &clockLabel, const AudienceLayerState &layers,
                                                             const QString &timerLabel)
 {
     const std::optional<PresentationFrame> frame = audienceLiveFrame(runtime);
@@ -134,8 +142,8 @@ std::optional<ManagedOutputScene> deriveAudienceOutputScene(const PresentationRu
             slideJson = effectiveAudienceSlideJson(frame->slideJson, media.has_value());
         preload = effectivePreload(frame->preloadSlides, media.has_value());
     }
-    const bool hasSlide = frame && (slideJson || !frame->slideName.trimmed().isEmpty() ||
-                                    !frame->bodySummary.trimmed().isEmpty());
+    const bool hasSlide =
+        frame && (slideJson || !frame->slideName.trimmed().isEmpty() || !frame->bodySummary.trimmed().isEmpty());
     if (!hasSlide && !media && !props && !message)
         return std::nullopt;
 
@@ -250,12 +258,12 @@ ManagedOutputScene deriveStageOutputScene(const StageSceneInputs &in)
     const bool openDeck = in.workflow.activeDeckId() == deck.id;
     const std::optional<songs::Song> song = openDeck ? in.song : std::nullopt;
     const QList<slides::Slide> ordered = slides::buildOrderedSlides(deck);
-    QList<songs::SongSlot> slotList = openDeck && in.songSlots ? *in.songSlots
-                                                            : songs::buildSongSlots(ordered, std::nullopt, std::nullopt);
+    QList<songs::SongSlot> slotList =
+        openDeck && in.songSlots ? *in.songSlots : songs::buildSongSlots(ordered, std::nullopt, std::nullopt);
     const std::optional<QString> key = in.runtime.liveSlotKey ? in.runtime.liveSlotKey : liveSlideId;
     int index = songs::resolveSlotIndex(slotList, key);
-    if (index < 0 && std::any_of(ordered.begin(), ordered.end(),
-                                 [&](const slides::Slide &sl) { return sl.id == *liveSlideId; })) {
+    if (index < 0 &&
+        std::any_of(ordered.begin(), ordered.end(), [&](const slides::Slide &sl) { return sl.id == *liveSlideId; })) {
         slotList = songs::buildSongSlots(ordered, std::nullopt, song);
         index = songs::resolveSlotIndex(slotList, liveSlideId);
     }

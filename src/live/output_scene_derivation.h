@@ -26,8 +26,7 @@ QString formatStageClock(std::int64_t epochMs, const QTimeZone &zone = QTimeZone
 std::optional<PresentationFrame> audienceLiveFrame(const PresentationRuntimeState &runtime);
 
 std::optional<ManagedOutputScene> deriveAudienceOutputScene(const PresentationRuntimeState &runtime,
-                                                            const QString &clockLabel,
-                                                            const AudienceLayerState &layers,
+                                                            const QString &clockLabel, const AudienceLayerState &layers,
                                                             const QString &timerLabel);
 
 // Slide JSON with its background made transparent when a media layer is

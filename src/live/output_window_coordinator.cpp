@@ -55,7 +55,10 @@ bool OutputWindowRegistry::isActive(ManagedOutputRole role) const
     return it != m_active.end() && it->second;
 }
 
-void OutputWindowRegistry::markActive(ManagedOutputRole role, bool value) { m_active[role] = value; }
+void OutputWindowRegistry::markActive(ManagedOutputRole role, bool value)
+{
+    m_active[role] = value;
+}
 
 std::optional<QString> OutputWindowRegistry::errorFor(ManagedOutputRole role) const
 {
@@ -71,9 +74,15 @@ void OutputWindowRegistry::setError(ManagedOutputRole role, const std::optional<
         m_errors.erase(role);
 }
 
-bool OutputWindowRegistry::beginRecovery(ManagedOutputRole role) { return m_recovering.insert(role).second; }
+bool OutputWindowRegistry::beginRecovery(ManagedOutputRole role)
+{
+    return m_recovering.insert(role).second;
+}
 
-void OutputWindowRegistry::endRecovery(ManagedOutputRole role) { m_recovering.erase(role); }
+void OutputWindowRegistry::endRecovery(ManagedOutputRole role)
+{
+    m_recovering.erase(role);
+}
 
 void OutputWindowRegistry::clearRoleState(ManagedOutputRole role)
 {
@@ -116,10 +125,12 @@ OutputWindowCoordinator::OutputWindowCoordinator(Dependencies d, QObject *parent
     : QObject(parent), m_facility(d.facility), m_clock(d.clock), m_screens(d.screens), m_outputs(d.outputs),
       m_displaySettings(d.displaySettings), m_runtime(d.runtime), m_workflow(d.workflow), m_scenes(d.scenes),
       m_performanceProfile(std::move(d.performanceProfile)), m_sync(d.clock)
-{
-}
+{}
 
-OutputWindowCoordinator::~OutputWindowCoordinator() { dispose(); }
+OutputWindowCoordinator::~OutputWindowCoordinator()
+{
+    dispose();
+}
 
 void OutputWindowCoordinator::init()
 {
@@ -330,9 +341,9 @@ void OutputWindowCoordinator::trySync(const OutputWindowSyncAssessment &a, bool 
                              if (result.ok)
                                  return done(true);
                              if (self && reportErrors && !self->m_disposed) {
-                                 core::devLog(QStringLiteral("output %1: configure failed: %2 %3")
-                                                  .arg(managedOutputRoleName(role), result.errorCode,
-                                                       result.errorMessage));
+                                 core::devLog(
+                                     QStringLiteral("output %1: configure failed: %2 %3")
+                                         .arg(managedOutputRoleName(role), result.errorCode, result.errorMessage));
                                  self->m_registry.setError(role, kRebindingOutputWindow);
                                  self->notify();
                                  self->recover(role, QStringLiteral("projector.configure failed"));
@@ -383,8 +394,9 @@ void OutputWindowCoordinator::activate(ManagedOutputRole role, const QString &re
     if (role == ManagedOutputRole::audience) {
         const auto &runtime = m_runtime.state();
         if (!runtime.liveContent && runtime.previewContent)
-            m_runtime.goLive({m_workflow.state().activePresentation.transition, QStringLiteral("output_window_activate")},
-                             PresentationOutputChannel::audience);
+            m_runtime.goLive(
+                {m_workflow.state().activePresentation.transition, QStringLiteral("output_window_activate")},
+                PresentationOutputChannel::audience);
     }
 
     QPointer<OutputWindowCoordinator> self(this);
@@ -463,26 +475,26 @@ void OutputWindowCoordinator::waitReady(ManagedOutputRole role, const Handle &ha
             done(false);
         });
     }
-    handle->invokeMethod(
-        QString::fromLatin1(kProjectorReadyMethod), OJson::object(),
-        [self, role, handle, attempt, done, answered](const core::WindowMethodResult &result) {
-            if (*answered)
-                return; // timed out meanwhile
-            *answered = true;
-            if (!self)
-                return done(false);
-            self->m_readyTimers.erase(role);
-            if (result.ok && isProjectorReadyReply(result.value, role))
-                return done(true);
-            if (attempt + 1 >= kReadyAttempts || self->m_disposed)
-                return done(false);
-            self->m_readyTimers[role] = self->m_clock.singleShot(kReadyPollMs, [self, role, handle, attempt, done] {
-                if (self)
-                    self->waitReady(role, handle, attempt + 1, done);
-                else
-                    done(false);
-            });
-        });
+    handle->invokeMethod(QString::fromLatin1(kProjectorReadyMethod), OJson::object(),
+                         [self, role, handle, attempt, done, answered](const core::WindowMethodResult &result) {
+                             if (*answered)
+                                 return; // timed out meanwhile
+                             *answered = true;
+                             if (!self)
+                                 return done(false);
+                             self->m_readyTimers.erase(role);
+                             if (result.ok && isProjectorReadyReply(result.value, role))
+                                 return done(true);
+                             if (attempt + 1 >= kReadyAttempts || self->m_disposed)
+                                 return done(false);
+                             self->m_readyTimers[role] =
+                                 self->m_clock.singleShot(kReadyPollMs, [self, role, handle, attempt, done] {
+                                     if (self)
+                                         self->waitReady(role, handle, attempt + 1, done);
+                                     else
+                                         done(false);
+                                 });
+                         });
 }
 
 void OutputWindowCoordinator::recover(ManagedOutputRole role, const QString &reason)
@@ -568,8 +580,8 @@ void OutputWindowCoordinator::handleHostCall(const QString &method, const OJson 
     // switch off another role by naming its id.
     const QString caller = m_facility.callingWindowId();
     const bool fromNamedWindow = !caller.isEmpty() && request->windowId == caller;
-    if (!m_disposed && fromNamedWindow && m_registry.isActive(role)
-        && outputCloseRequestIsFor(windowIdFor(role), request->windowId)) {
+    if (!m_disposed && fromNamedWindow && m_registry.isActive(role) &&
+        outputCloseRequestIsFor(windowIdFor(role), request->windowId)) {
         stop(role, true);
         return reply(core::WindowMethodResult::success(OJson{{"closed", true}}));
     }

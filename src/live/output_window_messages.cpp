@@ -8,7 +8,10 @@ namespace tavix::live {
 
 namespace {
 
-std::string s(const QString &t) { return t.toStdString(); }
+std::string s(const QString &t)
+{
+    return t.toStdString();
+}
 
 } // namespace
 
@@ -51,8 +54,8 @@ OJson buildProjectorConfigureMessage(const OutputConfigureContext &c, const std:
     m["title"] = s(sc.title);
     m["subtitle"] = s(sc.subtitle);
     m["body"] = s(sc.body);
-    m["slidesLayerActive"] = scene.has_value() && (sc.slide.has_value() || sc.slideId.has_value() ||
-                                                   !sc.body.trimmed().isEmpty());
+    m["slidesLayerActive"] =
+        scene.has_value() && (sc.slide.has_value() || sc.slideId.has_value() || !sc.body.trimmed().isEmpty());
     m["nextBody"] = s(sc.subtitle);
     m["statusLabel"] = s(sc.statusLabel);
     m["activationToken"] = s(sc.activationToken);

@@ -27,8 +27,7 @@ bool isBlackOn(const PresentationRuntimeState &state, PresentationOutputChannel 
 
 PresentationRuntimeController::PresentationRuntimeController(core::Clock &clock, QObject *parent)
     : QObject(parent), m_clock(clock)
-{
-}
+{}
 
 void PresentationRuntimeController::assign(PresentationRuntimeState next)
 {
@@ -143,8 +142,7 @@ void PresentationRuntimeController::liveWrite(std::map<PresentationOutputChannel
     assign(std::move(next));
 }
 
-void PresentationRuntimeController::setLiveFrame(const PresentationFrame &frame,
-                                                 const std::optional<QString> &slideId,
+void PresentationRuntimeController::setLiveFrame(const PresentationFrame &frame, const std::optional<QString> &slideId,
                                                  const std::optional<QString> &slotKey,
                                                  const std::optional<PendingTransitionMetadata> &transition,
                                                  PresentationOutputChannel channel)
@@ -195,8 +193,7 @@ void PresentationRuntimeController::releaseBlack(PresentationOutputChannel chann
         clearLive(channel);
         return;
     }
-    setLiveFrame(stash.scene->frame.copyWith(freshToken()), stash.liveSlideId, stash.liveSlotKey, transition,
-                 channel);
+    setLiveFrame(stash.scene->frame.copyWith(freshToken()), stash.liveSlideId, stash.liveSlotKey, transition, channel);
 }
 
 void PresentationRuntimeController::onLibrarySessionKeyChanged(const std::optional<QString> &key)

@@ -102,8 +102,7 @@ public:
                 PresentationOutputChannel channel = PresentationOutputChannel::audience);
     // Puts the frame live (keeping a non-empty token) and lifts the black-out.
     void setLiveFrame(const PresentationFrame &frame, const std::optional<QString> &slideId,
-                      const std::optional<QString> &slotKey,
-                      const std::optional<PendingTransitionMetadata> &transition,
+                      const std::optional<QString> &slotKey, const std::optional<PendingTransitionMetadata> &transition,
                       PresentationOutputChannel channel = PresentationOutputChannel::audience);
     void clearLive(PresentationOutputChannel channel);
     // Stashes what is live (a second black-out keeps the first stash) and puts

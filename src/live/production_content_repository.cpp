@@ -22,9 +22,12 @@ QString storedTypeCondition(MediaItemType type)
 {
     const QString stored = QStringLiteral("lower(trim(media_type))");
     switch (type) {
-    case MediaItemType::video: return stored + QStringLiteral(" = 'video'");
-    case MediaItemType::audio: return stored + QStringLiteral(" = 'audio'");
-    case MediaItemType::image: break;
+    case MediaItemType::video:
+        return stored + QStringLiteral(" = 'video'");
+    case MediaItemType::audio:
+        return stored + QStringLiteral(" = 'audio'");
+    case MediaItemType::image:
+        break;
     }
     return stored + QStringLiteral(" NOT IN ('video', 'audio')");
 }
@@ -34,8 +37,7 @@ QString storedTypeCondition(MediaItemType type)
 DatabaseProductionContentRepository::DatabaseProductionContentRepository(core::TavixDatabase &db,
                                                                          const std::optional<QString> &workspaceId)
     : m_db(db), m_workspaceId(workspaceId.value_or(QString()).trimmed()), m_bible(db)
-{
-}
+{}
 
 QFuture<QStringList> DatabaseProductionContentRepository::getBibleVersions()
 {
@@ -98,8 +100,8 @@ QFuture<QList<MediaItemRecord>> DatabaseProductionContentRepository::getMediaIte
     });
 }
 
-std::unique_ptr<ProductionContentRepository>
-makeProductionContentRepository(core::TavixDatabase *db, const std::optional<QString> &workspaceId)
+std::unique_ptr<ProductionContentRepository> makeProductionContentRepository(core::TavixDatabase *db,
+                                                                             const std::optional<QString> &workspaceId)
 {
     if (!db)
         throw core::StateError(

@@ -67,7 +67,7 @@ private:
 
 // The repository of the active library. Throws core::StateError when there is
 // no database in this process (an output window).
-std::unique_ptr<ProductionContentRepository>
-makeProductionContentRepository(core::TavixDatabase *db, const std::optional<QString> &workspaceId);
+std::unique_ptr<ProductionContentRepository> makeProductionContentRepository(core::TavixDatabase *db,
+                                                                             const std::optional<QString> &workspaceId);
 
 } // namespace tavix::live

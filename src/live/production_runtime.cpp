@@ -36,8 +36,7 @@ QString padded(std::int64_t n)
 
 CountdownTimerState CountdownTimerState::copyWith(std::optional<std::int64_t> initialDurationMs_,
                                                   std::optional<std::int64_t> remainingMs_,
-                                                  std::optional<std::int64_t> endAtMs_,
-                                                  std::optional<bool> isRunning_,
+                                                  std::optional<std::int64_t> endAtMs_, std::optional<bool> isRunning_,
                                                   std::optional<bool> countUpPastZero_, bool clearEndAtMs) const
 {
     CountdownTimerState t = *this;
@@ -87,8 +86,8 @@ QString formatCountdown(std::int64_t ms, bool hours)
     const QString prefix = ms < 0 ? QStringLiteral("+") : QString();
     if (!hours)
         return prefix + padded(seconds / 60) + QLatin1Char(':') + padded(seconds % 60);
-    return prefix + QString::number(seconds / 3600) + QLatin1Char(':') + padded(seconds / 60 % 60) +
-           QLatin1Char(':') + padded(seconds % 60);
+    return prefix + QString::number(seconds / 3600) + QLatin1Char(':') + padded(seconds / 60 % 60) + QLatin1Char(':') +
+           padded(seconds % 60);
 }
 
 CountdownTimerState advanceCountdown(const CountdownTimerState &timer, std::int64_t nowMs)
@@ -179,8 +178,8 @@ void ProductionRuntimeController::setCountUpPastZero(bool value)
     const CountdownTimerState &t = m_state.timer;
     const std::optional<std::int64_t> remaining =
         !value && t.remainingMs < 0 ? std::optional<std::int64_t>(0) : std::nullopt;
-    assign(m_state.copyWith(std::nullopt, std::nullopt, t.copyWith(std::nullopt, remaining, std::nullopt,
-                                                                   std::nullopt, value)));
+    assign(m_state.copyWith(std::nullopt, std::nullopt,
+                            t.copyWith(std::nullopt, remaining, std::nullopt, std::nullopt, value)));
 }
 
 void ProductionRuntimeController::showMessage(const QString &text, RuntimeMessageVariant variant)

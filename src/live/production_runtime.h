@@ -34,9 +34,9 @@ struct CountdownTimerState {
     bool countUpPastZero = false;
 
     CountdownTimerState copyWith(std::optional<std::int64_t> initialDurationMs = {},
-                                 std::optional<std::int64_t> remainingMs = {},
-                                 std::optional<std::int64_t> endAtMs = {}, std::optional<bool> isRunning = {},
-                                 std::optional<bool> countUpPastZero = {}, bool clearEndAtMs = false) const;
+                                 std::optional<std::int64_t> remainingMs = {}, std::optional<std::int64_t> endAtMs = {},
+                                 std::optional<bool> isRunning = {}, std::optional<bool> countUpPastZero = {},
+                                 bool clearEndAtMs = false) const;
     bool operator==(const CountdownTimerState &) const = default;
 };
 

@@ -6,11 +6,11 @@
 // Answers arrive through callbacks, possibly after the call returns; a source
 // calls each callback at most once, on the UI thread. screensChanged() fires
 // for every screen event: connected, disconnected, moved or changed.
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
-#include <QList>
 #include <functional>
 #include <optional>
 

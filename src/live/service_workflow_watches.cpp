@@ -67,12 +67,12 @@ void ServiceWorkflowWatches::watchEntries(const std::optional<QString> &playlist
     emit activePlaylistEntriesChanged();
     emit activeServiceItemRecordChanged();
     m_entriesScope = new QObject(this);
-    auto *watch = m_entriesRepo.watchEntriesForPlaylist(
-        *playlistId, m_entriesScope, [this](const QList<core::ContentPlaylistEntryRecord> &records) {
-            m_entries = {WatchStatus::ready, records, {}};
-            emit activePlaylistEntriesChanged();
-            emit activeServiceItemRecordChanged();
-        });
+    auto *watch = m_entriesRepo.watchEntriesForPlaylist(*playlistId, m_entriesScope,
+                                                        [this](const QList<core::ContentPlaylistEntryRecord> &records) {
+                                                            m_entries = {WatchStatus::ready, records, {}};
+                                                            emit activePlaylistEntriesChanged();
+                                                            emit activeServiceItemRecordChanged();
+                                                        });
     if (watch) {
         connect(watch, &core::QueryWatch::failed, m_entriesScope, [this](const QString &message) {
             m_entries = {WatchStatus::failed, m_entries.value, message};

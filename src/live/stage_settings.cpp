@@ -10,14 +10,20 @@ namespace tavix::live {
 
 namespace {
 
-const char *const kRegionNames[] = {"title", "current", "next",  "status",    "clock", "timer",
+const char *const kRegionNames[] = {"title",    "current", "next",  "status",    "clock", "timer",
                                     "progress", "message", "notes", "groupName", "video"};
-const char *const kGeometryKeys[] = {"titleGeometry",   "currentGeometry",  "nextGeometry",      "statusGeometry",
-                                     "clockGeometry",   "timerGeometry",    "progressGeometry",  "messageGeometry",
-                                     "notesGeometry",   "groupNameGeometry", "videoGeometry"};
+const char *const kGeometryKeys[] = {"titleGeometry", "currentGeometry",   "nextGeometry",     "statusGeometry",
+                                     "clockGeometry", "timerGeometry",     "progressGeometry", "messageGeometry",
+                                     "notesGeometry", "groupNameGeometry", "videoGeometry"};
 
-OJson optInt(const std::optional<std::int64_t> &v) { return v ? OJson(*v) : OJson(nullptr); }
-OJson optText(const std::optional<QString> &v) { return v ? OJson(v->toStdString()) : OJson(nullptr); }
+OJson optInt(const std::optional<std::int64_t> &v)
+{
+    return v ? OJson(*v) : OJson(nullptr);
+}
+OJson optText(const std::optional<QString> &v)
+{
+    return v ? OJson(v->toStdString()) : OJson(nullptr);
+}
 
 bool notFalse(const OJson &json, const char *key)
 {
@@ -56,7 +62,7 @@ StageDisplaySettings readOne(const OJson &json)
     s.layoutName = jsonOptionalText(jsonField(json, "layoutName"));
     s.notesText = jsonText(jsonField(json, "notesText"));
     s.timerFormat = jsonText(jsonField(json, "timerFormat")) == QLatin1String("hmmss") ? StageTimerFormat::hmmss
-                                                                                      : StageTimerFormat::mmss;
+                                                                                       : StageTimerFormat::mmss;
     s.timerRunningColor = jsonInteger(jsonField(json, "timerRunningColor"));
     s.timerWarningColor = jsonInteger(jsonField(json, "timerWarningColor"));
     s.timerOverColor = jsonInteger(jsonField(json, "timerOverColor"));
@@ -67,7 +73,8 @@ StageDisplaySettings readOne(const OJson &json)
         }
     }
     const OJson *presetValue = jsonField(json, "layoutPreset");
-    s.layoutPreset = stageLayoutPresetFromName(presetValue && presetValue->is_string() ? jsonText(presetValue) : QString());
+    s.layoutPreset =
+        stageLayoutPresetFromName(presetValue && presetValue->is_string() ? jsonText(presetValue) : QString());
     s.backgroundStartColorValue = jsonInteger(jsonField(json, "backgroundStartColorValue")).value_or(0xFF000000);
     s.backgroundEndColorValue = jsonInteger(jsonField(json, "backgroundEndColorValue")).value_or(0xFF000000);
     for (std::size_t i = 0; i < 11; ++i) {
@@ -114,9 +121,12 @@ QString stageCanvasRegionName(StageCanvasRegion region)
 QString stageLayoutPresetName(StageLayoutPreset preset)
 {
     switch (preset) {
-    case StageLayoutPreset::currentNext: return QStringLiteral("currentNext");
-    case StageLayoutPreset::currentOnly: return QStringLiteral("currentOnly");
-    case StageLayoutPreset::presenter: break;
+    case StageLayoutPreset::currentNext:
+        return QStringLiteral("currentNext");
+    case StageLayoutPreset::currentOnly:
+        return QStringLiteral("currentOnly");
+    case StageLayoutPreset::presenter:
+        break;
     }
     return QStringLiteral("presenter");
 }
@@ -138,10 +148,14 @@ QString stageTimerFormatName(StageTimerFormat format)
 QString stageFontName(StageFont font)
 {
     switch (font) {
-    case StageFont::sansBold: return QStringLiteral("sansBold");
-    case StageFont::sansSemibold: return QStringLiteral("sansSemibold");
-    case StageFont::sansRegular: return QStringLiteral("sansRegular");
-    case StageFont::monoSemibold: return QStringLiteral("monoSemibold");
+    case StageFont::sansBold:
+        return QStringLiteral("sansBold");
+    case StageFont::sansSemibold:
+        return QStringLiteral("sansSemibold");
+    case StageFont::sansRegular:
+        return QStringLiteral("sansRegular");
+    case StageFont::monoSemibold:
+        return QStringLiteral("monoSemibold");
     }
     return QStringLiteral("sansSemibold");
 }
@@ -247,9 +261,12 @@ QString StageDisplaySettings::displayName() const
     if (layoutName)
         return *layoutName;
     switch (layoutPreset) {
-    case StageLayoutPreset::currentNext: return QStringLiteral("Band");
-    case StageLayoutPreset::currentOnly: return QStringLiteral("Lyrics confidence");
-    case StageLayoutPreset::presenter: break;
+    case StageLayoutPreset::currentNext:
+        return QStringLiteral("Band");
+    case StageLayoutPreset::currentOnly:
+        return QStringLiteral("Lyrics confidence");
+    case StageLayoutPreset::presenter:
+        break;
     }
     return QStringLiteral("Speaker");
 }

@@ -3,8 +3,8 @@
 #include "live/message_values.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 namespace tavix::output {
 
@@ -13,7 +13,10 @@ using live::jsonText;
 
 namespace {
 
-QString text(const OJson &m, const char *key) { return jsonText(jsonField(m, key)); }
+QString text(const OJson &m, const char *key)
+{
+    return jsonText(jsonField(m, key));
+}
 
 bool mustBeTrue(const OJson &m, const char *key)
 {
@@ -196,12 +199,12 @@ OutputConfigure readOutputConfigure(const OJson &m, const core::Clock &clock)
     c.messageLayer = parseAudienceMessageLayer(m, clock);
     c.announcementLayer = parseAudienceAnnouncementLayer(m);
     const OJson *profile = jsonField(m, "performanceProfile");
-    c.performanceProfile = core::performanceProfileFromKey(profile ? std::optional<QString>(jsonText(profile))
-                                                                   : std::nullopt);
+    c.performanceProfile =
+        core::performanceProfileFromKey(profile ? std::optional<QString>(jsonText(profile)) : std::nullopt);
     c.diagnosticsEnabled = mustBeTrue(m, "projectorDiagnosticsOverlayEnabled");
     const OJson *settings = jsonField(m, "stageSettings");
-    c.stageSettings = settings && settings->is_object() ? live::StageDisplaySettings::fromJson(*settings)
-                                                        : legacyStageSettings(m);
+    c.stageSettings =
+        settings && settings->is_object() ? live::StageDisplaySettings::fromJson(*settings) : legacyStageSettings(m);
 
     c.screenName = text(m, "screenName");
     c.title = text(m, "title");

@@ -25,8 +25,8 @@ struct OutputConfigure {
     std::optional<double> width;
     std::optional<double> height;
     std::optional<double> displayScaleFactor;
-    bool applyDisplay = false;  // only the boolean true
-    bool activateWindow = true; // anything but the boolean false
+    bool applyDisplay = false;           // only the boolean true
+    bool activateWindow = true;          // anything but the boolean false
     std::optional<QString> hostWindowId; // none keeps the earlier id
 
     QString screenName;

@@ -14,9 +14,12 @@ namespace {
 QColor bannerColour(live::RuntimeMessageVariant variant)
 {
     switch (variant) {
-    case live::RuntimeMessageVariant::info: return QColor::fromRgba(0xFF223142);
-    case live::RuntimeMessageVariant::warning: return QColor::fromRgba(0xFFB54436);
-    case live::RuntimeMessageVariant::accent: return QColor::fromRgba(0xFF2563EB);
+    case live::RuntimeMessageVariant::info:
+        return QColor::fromRgba(0xFF223142);
+    case live::RuntimeMessageVariant::warning:
+        return QColor::fromRgba(0xFFB54436);
+    case live::RuntimeMessageVariant::accent:
+        return QColor::fromRgba(0xFF2563EB);
     }
     return QColor::fromRgba(0xFF223142);
 }
@@ -72,12 +75,8 @@ live::ManagedOutputScene stageSceneOf(const OutputConfigure &c)
 
 struct DrawnOutputContent::State {
     State(live::ManagedOutputRole r, const core::Clock &c, live::AudienceViewServices s)
-        : role(r)
-        , services(s)
-        , sync(r)
-        , surface(c)
-    {
-    }
+        : role(r), services(s), sync(r), surface(c)
+    {}
 
     live::ManagedOutputRole role;
     live::AudienceViewServices services;
@@ -141,8 +140,7 @@ void DrawnOutputContent::State::paintAudience(QPainter &painter, const QRectF &b
 DrawnOutputContent::DrawnOutputContent(live::ManagedOutputRole role, const core::Clock &clock,
                                        live::AudienceViewServices services)
     : m_state(std::make_unique<State>(role, clock, services))
-{
-}
+{}
 
 DrawnOutputContent::~DrawnOutputContent() = default;
 
@@ -170,9 +168,15 @@ void DrawnOutputContent::apply(const OutputConfigure &configure)
     s.surface.update(configure.transition, s.preparedScene());
 }
 
-bool DrawnOutputContent::isAnimating() const { return m_state->configured && m_state->surface.needsRepaint(); }
+bool DrawnOutputContent::isAnimating() const
+{
+    return m_state->configured && m_state->surface.needsRepaint();
+}
 
-bool DrawnOutputContent::isConfigured() const { return m_state->configured; }
+bool DrawnOutputContent::isConfigured() const
+{
+    return m_state->configured;
+}
 
 void DrawnOutputContent::paint(QPainter &painter, const QRectF &bounds) const
 {
@@ -194,10 +198,19 @@ void DrawnOutputContent::paint(QPainter &painter, const QRectF &bounds) const
     s.paintAudience(painter, bounds);
 }
 
-QString DrawnOutputContent::activationToken() const { return m_state->configure.activationToken; }
+QString DrawnOutputContent::activationToken() const
+{
+    return m_state->configure.activationToken;
+}
 
-const NativeProjectionSnapshot &DrawnOutputContent::nativeProjection() const { return m_state->snapshot; }
+const NativeProjectionSnapshot &DrawnOutputContent::nativeProjection() const
+{
+    return m_state->snapshot;
+}
 
-AudienceRenderPacket DrawnOutputContent::renderPacket() const { return m_state->surface.packet(); }
+AudienceRenderPacket DrawnOutputContent::renderPacket() const
+{
+    return m_state->surface.packet();
+}
 
 } // namespace tavix::output

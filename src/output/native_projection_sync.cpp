@@ -8,10 +8,19 @@ namespace tavix::output {
 
 namespace {
 
-bool blank(const QString &text) { return text.trimmed().isEmpty(); }
-bool blank(const std::optional<QString> &text) { return !text || blank(*text); }
+bool blank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+bool blank(const std::optional<QString> &text)
+{
+    return !text || blank(*text);
+}
 
-bool isAudience(live::ManagedOutputRole role) { return role == live::ManagedOutputRole::audience; }
+bool isAudience(live::ManagedOutputRole role)
+{
+    return role == live::ManagedOutputRole::audience;
+}
 
 bool mediaLayerHasVideo(const std::optional<live::AudienceMediaLayerContent> &media)
 {
@@ -90,9 +99,12 @@ bool shouldPreferNativeAudienceMediaLayerVideo(const std::optional<live::Audienc
 QString audienceVideoRenderPathName(AudienceVideoRenderPath path)
 {
     switch (path) {
-    case AudienceVideoRenderPath::none: return QStringLiteral("none");
-    case AudienceVideoRenderPath::native: return QStringLiteral("native");
-    case AudienceVideoRenderPath::drawnFallback: return QStringLiteral("drawnFallback");
+    case AudienceVideoRenderPath::none:
+        return QStringLiteral("none");
+    case AudienceVideoRenderPath::native:
+        return QStringLiteral("native");
+    case AudienceVideoRenderPath::drawnFallback:
+        return QStringLiteral("drawnFallback");
     }
     return QStringLiteral("none");
 }
@@ -102,13 +114,14 @@ AudienceVideoRenderDecision resolveAudienceBackgroundVideoRenderDecision(bool ac
                                                                          live::ManagedOutputRole role,
                                                                          const std::optional<slides::Slide> &slide)
 {
-    return decide(isAudience(role) && slideHasBackgroundVideoPath(slide), activated, platformSupported,
-                  videoAvailable, QStringLiteral("nativeBackgroundVideoNotActivated"));
+    return decide(isAudience(role) && slideHasBackgroundVideoPath(slide), activated, platformSupported, videoAvailable,
+                  QStringLiteral("nativeBackgroundVideoNotActivated"));
 }
 
-AudienceVideoRenderDecision resolveAudienceMediaLayerVideoRenderDecision(
-    const std::optional<live::AudienceMediaLayerContent> &mediaLayer, bool activated, bool platformSupported,
-    bool videoAvailable, live::ManagedOutputRole role)
+AudienceVideoRenderDecision
+resolveAudienceMediaLayerVideoRenderDecision(const std::optional<live::AudienceMediaLayerContent> &mediaLayer,
+                                             bool activated, bool platformSupported, bool videoAvailable,
+                                             live::ManagedOutputRole role)
 {
     return decide(isAudience(role) && mediaLayerHasVideo(mediaLayer), activated, platformSupported, videoAvailable,
                   QStringLiteral("nativeAudienceMediaLayerNotActivated"));
@@ -137,10 +150,11 @@ QString audiencePreparedSceneKindName(AudiencePreparedSceneKind kind)
                                                            : QStringLiteral("presentation");
 }
 
-std::optional<AudiencePreparedSceneDescriptor> prepareAudienceSceneDescriptor(
-    const std::optional<live::AudienceAnnouncementLayerContent> &announcement, const QString &activationToken,
-    const QString &title, const QString &subtitle, const QString &body, bool slidesLayerActive,
-    const std::optional<slides::Slide> &slide, bool usesNativeBackgroundVideo, bool usesNativeMediaLayerVideo)
+std::optional<AudiencePreparedSceneDescriptor>
+prepareAudienceSceneDescriptor(const std::optional<live::AudienceAnnouncementLayerContent> &announcement,
+                               const QString &activationToken, const QString &title, const QString &subtitle,
+                               const QString &body, bool slidesLayerActive, const std::optional<slides::Slide> &slide,
+                               bool usesNativeBackgroundVideo, bool usesNativeMediaLayerVideo)
 {
     AudiencePreparedSceneDescriptor d;
     d.usesNativeBackgroundVideo = usesNativeBackgroundVideo;
@@ -221,10 +235,8 @@ AudienceRenderPacket prepareAudienceRenderPacket(const std::optional<AudiencePre
 }
 
 NativeProjectionSync::NativeProjectionSync(live::ManagedOutputRole role, bool videoAvailable)
-    : m_role(role)
-    , m_videoAvailable(videoAvailable)
-{
-}
+    : m_role(role), m_videoAvailable(videoAvailable)
+{}
 
 std::optional<NativeProjectionSnapshot> NativeProjectionSync::sync(const NativeProjectionInputs &inputs)
 {
@@ -240,12 +252,11 @@ std::optional<NativeProjectionSnapshot> NativeProjectionSync::sync(const NativeP
     constexpr bool kMediaLayerActive = false;
     next.backgroundDecision = resolveAudienceBackgroundVideoRenderDecision(kBackgroundActive, kPlatformSupported,
                                                                            m_videoAvailable, m_role, inputs.slide);
-    next.mediaLayerDecision = resolveAudienceMediaLayerVideoRenderDecision(inputs.mediaLayer, kMediaLayerActive,
-                                                                           kPlatformSupported, m_videoAvailable, m_role);
-    next.descriptor = prepareAudienceSceneDescriptor(inputs.announcement, inputs.activationToken, inputs.title,
-                                                     inputs.subtitle, inputs.body, inputs.slidesLayerActive,
-                                                     inputs.slide, next.backgroundDecision.isNative(),
-                                                     next.mediaLayerDecision.isNative());
+    next.mediaLayerDecision = resolveAudienceMediaLayerVideoRenderDecision(
+        inputs.mediaLayer, kMediaLayerActive, kPlatformSupported, m_videoAvailable, m_role);
+    next.descriptor = prepareAudienceSceneDescriptor(
+        inputs.announcement, inputs.activationToken, inputs.title, inputs.subtitle, inputs.body,
+        inputs.slidesLayerActive, inputs.slide, next.backgroundDecision.isNative(), next.mediaLayerDecision.isNative());
     next.packet = prepareAudienceRenderPacket(next.descriptor, m_last.descriptor,
                                               AudienceRenderRealizationPath::drawnFallback, inputs.transition);
     m_last = next;

@@ -64,9 +64,10 @@ AudienceVideoRenderDecision resolveAudienceBackgroundVideoRenderDecision(bool ac
                                                                          bool videoAvailable,
                                                                          live::ManagedOutputRole role,
                                                                          const std::optional<slides::Slide> &slide);
-AudienceVideoRenderDecision resolveAudienceMediaLayerVideoRenderDecision(
-    const std::optional<live::AudienceMediaLayerContent> &mediaLayer, bool activated, bool platformSupported,
-    bool videoAvailable, live::ManagedOutputRole role);
+AudienceVideoRenderDecision
+resolveAudienceMediaLayerVideoRenderDecision(const std::optional<live::AudienceMediaLayerContent> &mediaLayer,
+                                             bool activated, bool platformSupported, bool videoAvailable,
+                                             live::ManagedOutputRole role);
 // Before a sync has run: "activated" when the background is preferred
 // natively and its file is here.
 AudienceVideoRenderDecision expectedAudienceBackgroundVideoDecision(bool platformSupported, bool videoAvailable,
@@ -93,10 +94,11 @@ struct AudiencePreparedSceneDescriptor {
 };
 
 // None when there is no announcement, no slide and the slides layer is off.
-std::optional<AudiencePreparedSceneDescriptor> prepareAudienceSceneDescriptor(
-    const std::optional<live::AudienceAnnouncementLayerContent> &announcement, const QString &activationToken,
-    const QString &title, const QString &subtitle, const QString &body, bool slidesLayerActive,
-    const std::optional<slides::Slide> &slide, bool usesNativeBackgroundVideo, bool usesNativeMediaLayerVideo);
+std::optional<AudiencePreparedSceneDescriptor>
+prepareAudienceSceneDescriptor(const std::optional<live::AudienceAnnouncementLayerContent> &announcement,
+                               const QString &activationToken, const QString &title, const QString &subtitle,
+                               const QString &body, bool slidesLayerActive, const std::optional<slides::Slide> &slide,
+                               bool usesNativeBackgroundVideo, bool usesNativeMediaLayerVideo);
 
 // Who realises the audience picture: the window's own drawing or the engine.
 enum class AudienceRenderRealizationPath { drawnFallback = 0, native = 1 };
@@ -125,9 +127,9 @@ struct AudienceRenderPacket {
     // The generation flag is not compared.
     bool operator==(const AudienceRenderPacket &o) const
     {
-        return currentScene == o.currentScene && previousScene == o.previousScene
-            && transitionType == o.transitionType && transitionDurationMs == o.transitionDurationMs
-            && realizationPath == o.realizationPath;
+        return currentScene == o.currentScene && previousScene == o.previousScene &&
+               transitionType == o.transitionType && transitionDurationMs == o.transitionDurationMs &&
+               realizationPath == o.realizationPath;
     }
 };
 

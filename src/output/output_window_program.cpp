@@ -11,24 +11,26 @@ namespace {
 
 bool isFinite(const QRectF &rect)
 {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-           && std::isfinite(rect.height());
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+           std::isfinite(rect.height());
 }
 
 bool within(const QRectF &a, const QRectF &b, double tolerance)
 {
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance
-           && std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
+    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance &&
+           std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
 }
 
-OJson windowIdArgument(qint64 number) { return {{"windowId", number}}; }
+OJson windowIdArgument(qint64 number)
+{
+    return {{"windowId", number}};
+}
 
 } // namespace
 
 OutputWindowProgram::OutputWindowProgram(live::ManagedOutputRole role, Dependencies dependencies, QObject *parent)
     : QObject(parent), m_role(role), m_deps(std::move(dependencies))
-{
-}
+{}
 
 OutputWindowProgram::~OutputWindowProgram()
 {

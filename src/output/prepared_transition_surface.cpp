@@ -34,10 +34,7 @@ double transitionEaseOut(double t)
     return bezier(y1, y2, (lo + hi) / 2);
 }
 
-PreparedAudienceTransitionSurface::PreparedAudienceTransitionSurface(const core::Clock &clock)
-    : m_clock(clock)
-{
-}
+PreparedAudienceTransitionSurface::PreparedAudienceTransitionSurface(const core::Clock &clock) : m_clock(clock) {}
 
 void PreparedAudienceTransitionSurface::update(const live::PresentationTransition &transition,
                                                std::optional<PreparedAudienceScene> scene)
@@ -55,8 +52,7 @@ void PreparedAudienceTransitionSurface::update(const live::PresentationTransitio
         m_previous.reset();
     if (transition.duration() != m_controllerDurationMs)
         m_controllerDurationMs = transition.duration();
-    const std::optional<AudiencePreparedSceneDescriptor> next =
-        scene ? std::optional(scene->descriptor) : std::nullopt;
+    const std::optional<AudiencePreparedSceneDescriptor> next = scene ? std::optional(scene->descriptor) : std::nullopt;
     const std::optional<AudiencePreparedSceneDescriptor> now =
         m_current ? std::optional(m_current->descriptor) : std::nullopt;
     if (next == now) {
@@ -91,7 +87,10 @@ double PreparedAudienceTransitionSurface::progress() const
     return std::clamp(elapsed / m_runDurationMs, 0.0, 1.0);
 }
 
-bool PreparedAudienceTransitionSurface::isAnimating() const { return m_previous && progress() < 1.0; }
+bool PreparedAudienceTransitionSurface::isAnimating() const
+{
+    return m_previous && progress() < 1.0;
+}
 
 const PreparedAudienceScene *PreparedAudienceTransitionSurface::outgoing() const
 {

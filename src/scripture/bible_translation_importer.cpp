@@ -75,8 +75,12 @@ template <class J> BibleTranslationSeed seedFrom(const J &json)
 {
     if (!json.is_object())
         throw std::runtime_error("Bible seed translations must be JSON objects.");
-    BibleTranslationSeed seed{textOf(json, "id"),     textOf(json, "version"),       textOf(json, "display_name"),
-                              textOf(json, "source"), flagOf(json, "bundled"),       flagOf(json, "public_domain"),
+    BibleTranslationSeed seed{textOf(json, "id"),
+                              textOf(json, "version"),
+                              textOf(json, "display_name"),
+                              textOf(json, "source"),
+                              flagOf(json, "bundled"),
+                              flagOf(json, "public_domain"),
                               {}};
     if (const auto it = json.find("rows"); it != json.end() && it->is_array()) {
         seed.rows.reserve(qsizetype(it->size()));
@@ -117,12 +121,30 @@ template <class F> auto onThreadPool(F fn)
 
 } // namespace
 
-BibleSeedVerseRow BibleSeedVerseRow::fromJson(const OJson &json) { return rowFrom(json); }
-BibleSeedVerseRow BibleSeedVerseRow::fromJson(const nlohmann::json &json) { return rowFrom(json); }
-BibleTranslationSeed BibleTranslationSeed::fromJson(const OJson &json) { return seedFrom(json); }
-BibleTranslationSeed BibleTranslationSeed::fromJson(const nlohmann::json &json) { return seedFrom(json); }
-BibleSeedBundle BibleSeedBundle::fromJson(const OJson &json) { return bundleFrom(json); }
-BibleSeedBundle BibleSeedBundle::fromJson(const nlohmann::json &json) { return bundleFrom(json); }
+BibleSeedVerseRow BibleSeedVerseRow::fromJson(const OJson &json)
+{
+    return rowFrom(json);
+}
+BibleSeedVerseRow BibleSeedVerseRow::fromJson(const nlohmann::json &json)
+{
+    return rowFrom(json);
+}
+BibleTranslationSeed BibleTranslationSeed::fromJson(const OJson &json)
+{
+    return seedFrom(json);
+}
+BibleTranslationSeed BibleTranslationSeed::fromJson(const nlohmann::json &json)
+{
+    return seedFrom(json);
+}
+BibleSeedBundle BibleSeedBundle::fromJson(const OJson &json)
+{
+    return bundleFrom(json);
+}
+BibleSeedBundle BibleSeedBundle::fromJson(const nlohmann::json &json)
+{
+    return bundleFrom(json);
+}
 
 BibleSeedBundle BibleSeedBundle::fromBytes(const QByteArray &bytes)
 {
@@ -157,17 +179,17 @@ NormalizedBibleTranslation normalizeBibleTranslation(const BibleTranslationSeed 
         if (!book) {
             book = catalog.bookForKey(ScriptureBookCatalog::normalizeBookToken(row.book));
             if (!book)
-                throw core::UserFacingError(QStringLiteral("Unknown Bible book \"") + row.book
-                                            + QStringLiteral("\" in ") + version + QLatin1Char('.'));
+                throw core::UserFacingError(QStringLiteral("Unknown Bible book \"") + row.book +
+                                            QStringLiteral("\" in ") + version + QLatin1Char('.'));
             bookBySpelling.insert(row.book, book);
         }
         // Verse numbers are ints everywhere downstream: larger ones are as
         // invalid as 0.
         constexpr qint64 kMax = std::numeric_limits<int>::max();
         if (row.chapter < 1 || row.verse < 1 || row.chapter > kMax || row.verse > kMax)
-            throw core::UserFacingError(QStringLiteral("Invalid chapter/verse ") + QString::number(row.chapter)
-                                        + QLatin1Char(':') + QString::number(row.verse) + QStringLiteral(" in ")
-                                        + version + QLatin1Char('.'));
+            throw core::UserFacingError(QStringLiteral("Invalid chapter/verse ") + QString::number(row.chapter) +
+                                        QLatin1Char(':') + QString::number(row.verse) + QStringLiteral(" in ") +
+                                        version + QLatin1Char('.'));
         const QString text = collapseWhiteSpace(row.verseText);
         if (text.isEmpty())
             continue;
@@ -186,28 +208,28 @@ NormalizedBibleTranslation normalizeBibleTranslation(const BibleTranslationSeed 
     qint64 distinct = 0;
     const Ordered *previous = nullptr;
     for (const Ordered &o : ordered) {
-        if (!previous || previous->bookIndex != o.bookIndex || previous->row.chapter != o.row.chapter
-            || previous->row.verse != o.row.verse)
+        if (!previous || previous->bookIndex != o.bookIndex || previous->row.chapter != o.row.chapter ||
+            previous->row.verse != o.row.verse)
             ++distinct;
         previous = &o;
         result.rows.append(o.row);
     }
     result.distinctVerseCount = distinct;
-    result.install = {version,        displayName, seed.source.trimmed(), seed.bundled, seed.publicDomain,
-                      qint64(result.rows.size()), importedAtMs};
+    result.install = {version,      displayName,       seed.source.trimmed(),
+                      seed.bundled, seed.publicDomain, qint64(result.rows.size()),
+                      importedAtMs};
     return result;
 }
 
 BibleTranslationImporter::BibleTranslationImporter(core::TavixDatabase &db, core::Logger logger, QString assetPath,
                                                    const core::Clock *clock)
     : m_db(&db), m_logger(std::move(logger)), m_assetPath(std::move(assetPath)), m_clock(clock)
-{
-}
+{}
 
 QString BibleTranslationImporter::defaultAssetPath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/../share/tavix/assets/bible/tavix_public_domain_bundle.json"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/tavix/assets/bible/tavix_public_domain_bundle.json"));
 }
 
 QFuture<BibleSeedBundle> BibleTranslationImporter::loadAssetBundle()
@@ -232,20 +254,19 @@ QFuture<void> BibleTranslationImporter::importBundle(const BibleSeedBundle &bund
                    normalized.append(normalizeBibleTranslation(seed, now));
                return normalized;
            })
-        .then(QtFuture::Launch::Sync,
-              [db, logger](const QList<NormalizedBibleTranslation> &normalized) {
-                  return store(db, logger, normalized);
-              })
+        .then(
+            QtFuture::Launch::Sync,
+            [db, logger](const QList<NormalizedBibleTranslation> &normalized) { return store(db, logger, normalized); })
         .unwrap();
 }
 
 QFuture<void> BibleTranslationImporter::store(core::TavixDatabase *db, const core::Logger &logger,
-                                             const QList<NormalizedBibleTranslation> &translations)
+                                              const QList<NormalizedBibleTranslation> &translations)
 {
     return db->run([translations, logger](core::SqlConnection &c) {
-        const QString insertSql = QStringLiteral(
-            "INSERT OR IGNORE INTO bible_verses (version, book, chapter, verse, verse_text) "
-            "VALUES (?1, ?2, ?3, ?4, ?5)");
+        const QString insertSql =
+            QStringLiteral("INSERT OR IGNORE INTO bible_verses (version, book, chapter, verse, verse_text) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5)");
         qint64 inserted = 0;
         c.transaction([&] {
             for (const NormalizedBibleTranslation &t : translations) {

@@ -54,8 +54,8 @@ QFuture<QList<ScriptureVerse>> DatabaseBibleVerseSource::getBibleVerses(const QS
                                                   "ORDER BY verse ASC"),
                                    {version, book, qint64(chapter), qint64(startVerse), qint64(endVerse)});
         for (const SqlRecord &r : rows)
-            verses << ScriptureVerse{r.get<QString>(0), r.get<QString>(1), int(r.get<qint64>(2)),
-                                     int(r.get<qint64>(3)), r.get<QString>(4)};
+            verses << ScriptureVerse{r.get<QString>(0), r.get<QString>(1), int(r.get<qint64>(2)), int(r.get<qint64>(3)),
+                                     r.get<QString>(4)};
         return verses;
     });
 }

@@ -182,8 +182,10 @@ QString ScriptureBookCatalog::normalizeBookToken(const QString &text)
 
 QString ScriptureBookCatalog::normalizeReferenceInput(const QString &text)
 {
-    static const QRegularExpression aroundColon(QStringLiteral("\\s*:\\s*"), QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression aroundDash(QStringLiteral("\\s*-\\s*"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression aroundColon(QStringLiteral("\\s*:\\s*"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression aroundDash(QStringLiteral("\\s*-\\s*"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression whiteRun(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString s = text.trimmed().toLower();
     for (QChar &c : s) {

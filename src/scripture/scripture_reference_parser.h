@@ -25,9 +25,9 @@ enum class ScriptureParseErrorCode {
 QString scriptureParseErrorMessage(ScriptureParseErrorCode code);
 
 struct ScriptureParseResult {
-    std::optional<ScriptureReference> reference;     // success only
+    std::optional<ScriptureReference> reference;      // success only
     std::optional<ScriptureParseErrorCode> errorCode; // failure only
-    QString message; // the reference's label, or the error sentence
+    QString message;                                  // the reference's label, or the error sentence
 
     static ScriptureParseResult success(const ScriptureReference &reference);
     static ScriptureParseResult failure(ScriptureParseErrorCode code, const QString &message);
@@ -38,7 +38,8 @@ struct ScriptureParseResult {
 class ScriptureReferenceParser {
 public:
     explicit ScriptureReferenceParser(const ScriptureBookCatalog &catalog = ScriptureBookCatalog::instance())
-        : m_catalog(&catalog) {}
+        : m_catalog(&catalog)
+    {}
 
     ScriptureParseResult parse(const QString &input) const;
 

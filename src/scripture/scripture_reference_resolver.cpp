@@ -20,12 +20,12 @@ ScriptureResolveResult finish(const ScriptureReference &reference, const QString
             wholeChapter ? QStringLiteral("No verses were found for ") + reference.label() + QLatin1Char('.')
                          : QStringLiteral("Verse not found for ") + reference.label() + QLatin1Char('.'));
     }
-    if (!wholeChapter && (verses.first().verse != reference.startVerse.value_or(1)
-                          || verses.last().verse != reference.endVerse.value_or(1))) {
-        return ScriptureResolveResult::failure(QStringLiteral("Verse not found for ") + reference.label()
-                                               + QLatin1Char('.'));
+    if (!wholeChapter && (verses.first().verse != reference.startVerse.value_or(1) ||
+                          verses.last().verse != reference.endVerse.value_or(1))) {
+        return ScriptureResolveResult::failure(QStringLiteral("Verse not found for ") + reference.label() +
+                                               QLatin1Char('.'));
     }
-    ScriptureLookupRequest request{version, bookName, reference.chapter, verses.first().verse, verses.last().verse,
+    ScriptureLookupRequest request{version,     bookName, reference.chapter, verses.first().verse, verses.last().verse,
                                    wholeChapter};
     return ScriptureResolveResult::success({request, verses});
 }
@@ -35,8 +35,7 @@ ScriptureResolveResult finish(const ScriptureReference &reference, const QString
 ScriptureReferenceResolver::ScriptureReferenceResolver(std::shared_ptr<BibleVerseSource> source,
                                                        const ScriptureBookCatalog &catalog)
     : m_source(std::move(source)), m_catalog(&catalog)
-{
-}
+{}
 
 QFuture<ScriptureResolveResult> ScriptureReferenceResolver::resolve(const ScriptureReference &reference,
                                                                     const QString &version) const
@@ -51,16 +50,16 @@ QFuture<ScriptureResolveResult> ScriptureReferenceResolver::resolve(const Script
               [source, catalog, reference, version](const QStringList &books) -> QFuture<ScriptureResolveResult> {
                   const auto bookName = catalog->resolveAvailableBookName(reference.bookId, books);
                   if (!bookName)
-                      return ready(ScriptureResolveResult::failure(QStringLiteral("Book not found in ") + version
-                                                                   + QLatin1Char('.')));
+                      return ready(ScriptureResolveResult::failure(QStringLiteral("Book not found in ") + version +
+                                                                   QLatin1Char('.')));
                   return source->getBibleChapters(version, *bookName)
                       .then(QtFuture::Launch::Sync,
                             [source, reference, version,
                              book = *bookName](const QList<int> &chapters) -> QFuture<ScriptureResolveResult> {
                                 if (!chapters.contains(reference.chapter))
                                     return ready(ScriptureResolveResult::failure(
-                                        QStringLiteral("Chapter ") + QString::number(reference.chapter)
-                                        + QStringLiteral(" was not found in ") + book + QLatin1Char('.')));
+                                        QStringLiteral("Chapter ") + QString::number(reference.chapter) +
+                                        QStringLiteral(" was not found in ") + book + QLatin1Char('.')));
                                 const int start = reference.startVerse.value_or(1);
                                 const int end = reference.endVerse.value_or(kWholeChapterLastVerse);
                                 return source->getBibleVerses(version, book, reference.chapter, start, end)

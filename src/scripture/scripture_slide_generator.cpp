@@ -38,8 +38,8 @@ QList<VerseSlidePart> splitVerseIntoSlideParts(const ScriptureVerse &verse)
     const int count = int((lines.size() + kLinesPerSlide - 1) / kLinesPerSlide);
     QList<VerseSlidePart> parts;
     for (int i = 0; i < count; ++i)
-        parts.append({&verse, lines.mid(i * kLinesPerSlide, kLinesPerSlide).join(QLatin1Char('\n')).trimmed(), i,
-                      count});
+        parts.append(
+            {&verse, lines.mid(i * kLinesPerSlide, kLinesPerSlide).join(QLatin1Char('\n')).trimmed(), i, count});
     return parts;
 }
 
@@ -48,11 +48,11 @@ QString verseReferenceLabel(const VerseSlidePart &part, const QString &passageLa
     const bool singleVersePassage = passageLabel.contains(QLatin1Char(':')) && !passageLabel.contains(QLatin1Char('-'));
     if (singleVersePassage && part.partCount == 1)
         return passageLabel;
-    QString label = part.verse->book + QLatin1Char(' ') + QString::number(part.verse->chapter) + QLatin1Char(':')
-                    + QString::number(part.verse->verse);
+    QString label = part.verse->book + QLatin1Char(' ') + QString::number(part.verse->chapter) + QLatin1Char(':') +
+                    QString::number(part.verse->verse);
     if (part.partCount > 1)
-        label += QStringLiteral(" (") + QString::number(part.partIndex + 1) + QLatin1Char('/')
-                 + QString::number(part.partCount) + QLatin1Char(')');
+        label += QStringLiteral(" (") + QString::number(part.partIndex + 1) + QLatin1Char('/') +
+                 QString::number(part.partCount) + QLatin1Char(')');
     return label;
 }
 
@@ -158,13 +158,14 @@ QList<slides::Slide> ScriptureSlideGenerator::buildSlides(const QList<ScriptureV
     const QList<ScriptureSlidePlan> plans = planSlides(verses, referenceLabel);
     const slides::Slide base = templateSlide ? *templateSlide : builtInClassicScriptureSlide();
     const QString version = verses.isEmpty() ? QString() : verses.first().version.trimmed();
-    const std::int64_t now = (m_clock ? *m_clock : static_cast<const core::Clock &>(core::SystemClock::instance())).nowMs();
+    const std::int64_t now =
+        (m_clock ? *m_clock : static_cast<const core::Clock &>(core::SystemClock::instance())).nowMs();
 
     QList<slides::Slide> result;
     result.reserve(plans.size());
     for (const ScriptureSlidePlan &plan : plans) {
-        const QString key = stableScriptureKey(plan.label + QLatin1Char('|') + QString::number(plan.index)
-                                               + QLatin1Char('|') + plan.text + QLatin1Char('|') + version);
+        const QString key = stableScriptureKey(plan.label + QLatin1Char('|') + QString::number(plan.index) +
+                                               QLatin1Char('|') + plan.text + QLatin1Char('|') + version);
         slides::SlideElements elements;
         elements.reserve(base.elements.size());
         for (const auto &e : base.elements) {

@@ -27,9 +27,9 @@ class Clock;
 namespace tavix::scripture {
 
 struct ScriptureSlidePlan {
-    int index = 0;  // position in the whole passage
-    QString label;  // reference label of this slide
-    QString text;   // lines separated by "\n"
+    int index = 0; // position in the whole passage
+    QString label; // reference label of this slide
+    QString text;  // lines separated by "\n"
 
     bool operator==(const ScriptureSlidePlan &) const = default;
 };

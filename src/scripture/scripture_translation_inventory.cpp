@@ -47,8 +47,8 @@ bool ScriptureTranslationInventory::hidesSampleFallbackFromPrimaryList() const
 
 int ScriptureTranslationInventory::bundledPublicDomainCount() const
 {
-    return int(std::count_if(installs.begin(), installs.end(),
-                             [](const auto &i) { return i.isBundled && i.isPublicDomain; }));
+    return int(
+        std::count_if(installs.begin(), installs.end(), [](const auto &i) { return i.isBundled && i.isPublicDomain; }));
 }
 
 QStringList ScriptureTranslationInventory::visibleVersions() const
@@ -59,8 +59,8 @@ QStringList ScriptureTranslationInventory::visibleVersions() const
     return versions;
 }
 
-std::optional<QString> ScriptureTranslationInventory::resolvePreferredVersion(
-    const std::optional<QString> &preferred) const
+std::optional<QString>
+ScriptureTranslationInventory::resolvePreferredVersion(const std::optional<QString> &preferred) const
 {
     const QStringList visible = visibleVersions();
     const QString wanted = preferred.value_or(QString()).trimmed();

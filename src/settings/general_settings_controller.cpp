@@ -4,7 +4,6 @@
 
 namespace tavix::settings {
 
-
 GeneralSettingsController::GeneralSettingsController(core::TavixDatabase *db, QObject *parent)
     : QObject(parent), m_db(db)
 {

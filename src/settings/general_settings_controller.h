@@ -35,10 +35,7 @@ using core::PerformanceProfile;
 struct GeneralSettingsState {
     GeneralSettings settings;
 
-    GeneralSettingsState copyWith(std::optional<GeneralSettings> next = {}) const
-    {
-        return {next.value_or(settings)};
-    }
+    GeneralSettingsState copyWith(std::optional<GeneralSettings> next = {}) const { return {next.value_or(settings)}; }
     bool operator==(const GeneralSettingsState &) const = default;
 };
 

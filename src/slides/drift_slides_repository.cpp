@@ -7,8 +7,8 @@
 #include "slides/internal/stored_background.h"
 #include "slides/slide_templates.h"
 
-#include <QSet>
 #include <QFuture>
+#include <QSet>
 
 namespace tavix::slides {
 
@@ -31,8 +31,14 @@ const QString kTransientScriptureDeck = QStringLiteral("transient_scripture_deck
 // Parameter ?1 is always the repository's workspace (NULL when it has none).
 const QString kOwnDecks = QStringLiteral("deck_id IN (SELECT id FROM slide_decks WHERE workspace_id IS ?1)");
 
-SqlValue wsParam(const QString &ws) { return ws.isEmpty() ? SqlValue{} : SqlValue{ws}; }
-OptText wsColumn(const QString &ws) { return ws.isEmpty() ? OptText{} : OptText{ws}; }
+SqlValue wsParam(const QString &ws)
+{
+    return ws.isEmpty() ? SqlValue{} : SqlValue{ws};
+}
+OptText wsColumn(const QString &ws)
+{
+    return ws.isEmpty() ? OptText{} : OptText{ws};
+}
 
 std::optional<SlideDeckRow> ownDeckRow(SqlConnection &c, const QString &ws, const QString &deckId)
 {
@@ -169,8 +175,8 @@ std::optional<SlideDeck> readDeck(SqlConnection &c, const QString &ws, const QSt
     const auto row = ownDeckRow(c, ws, deckId);
     if (!row)
         return std::nullopt;
-    const auto rows = c.selectRows<SlideRow>(QStringLiteral("WHERE deck_id = ?1 ORDER BY sort_order ASC, rowid ASC"),
-                                             {deckId});
+    const auto rows =
+        c.selectRows<SlideRow>(QStringLiteral("WHERE deck_id = ?1 ORDER BY sort_order ASC, rowid ASC"), {deckId});
     SlideDeck deck;
     deck.id = row->id;
     deck.name = row->name;
@@ -200,8 +206,10 @@ void writeSlideRow(SqlConnection &c, const Slide &s, const QString &deckId, bool
         "background_image = excluded.background_image, elements_json = excluded.elements_json, "
         "updated_at = excluded.updated_at, template_id = excluded.template_id, notes = excluded.notes, "
         "theme_override_json = NULLIF(CASE WHEN ?12 IS NULL "
-        "THEN json_remove(CASE WHEN json_valid(slides.theme_override_json) THEN slides.theme_override_json ELSE '{}' END, '$.group') "
-        "ELSE json_set(CASE WHEN json_valid(slides.theme_override_json) THEN slides.theme_override_json ELSE '{}' END, '$.group', ?12) "
+        "THEN json_remove(CASE WHEN json_valid(slides.theme_override_json) THEN slides.theme_override_json ELSE '{}' "
+        "END, '$.group') "
+        "ELSE json_set(CASE WHEN json_valid(slides.theme_override_json) THEN slides.theme_override_json ELSE '{}' END, "
+        "'$.group', ?12) "
         "END, '{}')");
     c.execute(upsert ? insert + onConflict : insert,
               {s.id, deckId, qint64(s.order), s.name, s.aspectRatio, qint64(s.background.colorValue),
@@ -220,8 +228,8 @@ void normalizeDeckOrder(SqlConnection &c, const QString &deckId)
         {deckId});
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows[i].get<qint64>(1) != i)
-            c.execute(QStringLiteral("UPDATE slides SET sort_order = ?1 WHERE id = ?2"), {qint64(i), rows[i].get<QString>(0)},
-                      {kSlides});
+            c.execute(QStringLiteral("UPDATE slides SET sort_order = ?1 WHERE id = ?2"),
+                      {qint64(i), rows[i].get<QString>(0)}, {kSlides});
     }
 }
 
@@ -243,8 +251,7 @@ DriftSlidesRepository::DriftSlidesRepository(core::TavixDatabase *db, const QStr
 
 DriftSlidesRepository::~DriftSlidesRepository() = default;
 
-template <class T>
-QFuture<T> DriftSlidesRepository::syncPresentations(QFuture<std::pair<T, QList<PresentationSync>>> f)
+template <class T> QFuture<T> DriftSlidesRepository::syncPresentations(QFuture<std::pair<T, QList<PresentationSync>>> f)
 {
     // The presentation rows are written by the content repository in jobs of
     // their own, queued right after the slide job committed.
@@ -294,7 +301,8 @@ QFuture<void> DriftSlidesRepository::upsertDeck(const SlideDeck &input)
                                      "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(id) DO UPDATE SET name = excluded.name, "
                                      "workspace_id = excluded.workspace_id, updated_at = excluded.updated_at, "
                                      "template_id = excluded.template_id"),
-                      {deck.id, deck.name, wsParam(ws), qint64(deck.updatedAt), core::toSql(deck.templateId)}, {kDecks});
+                      {deck.id, deck.name, wsParam(ws), qint64(deck.updatedAt), core::toSql(deck.templateId)},
+                      {kDecks});
             c.execute(QStringLiteral("DELETE FROM slides WHERE deck_id = ?1"), {deck.id}, {kSlides});
             for (const auto &s : deck.slides)
                 writeSlideRow(c, s, deck.id, false);
@@ -358,7 +366,8 @@ QFuture<void> DriftSlidesRepository::updateSlides(const QString &deckId, const Q
             if (!deckIsOwnQuietly(c, ws, deckId))
                 return;
             QHash<QString, qint64> orders;
-            for (const auto &r : c.select(QStringLiteral("SELECT id, sort_order FROM slides WHERE deck_id = ?1"), {deckId}))
+            for (const auto &r :
+                 c.select(QStringLiteral("SELECT id, sort_order FROM slides WHERE deck_id = ?1"), {deckId}))
                 orders.insert(r.get<QString>(0), r.get<qint64>(1));
             bool wrote = false;
             for (const auto &s : slides) {
@@ -391,8 +400,8 @@ QFuture<Slide> DriftSlidesRepository::createSlide(const QString &deckId, const s
                                          "VALUES (?1, ?2, ?3, ?4)"),
                           {deckId, name, wsParam(ws), now}, {kDecks});
             }
-            const qint64 order =
-                core::fromSql<qint64>(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM slides WHERE deck_id = ?1"), {deckId}));
+            const qint64 order = core::fromSql<qint64>(
+                c.selectValue(QStringLiteral("SELECT COUNT(*) FROM slides WHERE deck_id = ?1"), {deckId}));
             std::optional<Slide> templateSlide;
             QString templateId;
             if (const auto row = ownDeckRow(c, ws, deckId); row && row->templateId) {
@@ -432,8 +441,9 @@ QFuture<Slide> DriftSlidesRepository::duplicateSlide(const QString &deckId, cons
                                     .order = int(row->sortOrder + 1),
                                     .touch = true});
             copy = keepTemplatePieces(copy, source);
-            c.execute(QStringLiteral("UPDATE slides SET sort_order = sort_order + 1 WHERE deck_id = ?1 AND sort_order > ?2"),
-                      {deckId, row->sortOrder}, {kSlides});
+            c.execute(
+                QStringLiteral("UPDATE slides SET sort_order = sort_order + 1 WHERE deck_id = ?1 AND sort_order > ?2"),
+                {deckId, row->sortOrder}, {kSlides});
             writeSlideRow(c, copy, deckId, false);
             addSync(syncs, touchDeck(c, ws, deckId, db->nowMs()));
         });

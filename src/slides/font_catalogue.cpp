@@ -13,30 +13,37 @@ namespace tavix::slides {
 
 const QStringList &builtInSlideFontFamilies()
 {
-    static const QStringList list{
-        QStringLiteral("KRD Sans"),           QStringLiteral("KRD Sans Condensed"),
-        QStringLiteral("KRD Sans CAPS"),      QStringLiteral("KRD Sans Condensed CAPS"),
-        QStringLiteral("KRD Sans Backslant"), QStringLiteral("KRD Sans Mono Digits"),
-        QStringLiteral("KRD Sans Outline"),   QStringLiteral("KRD Sans Rounded"),
-        QStringLiteral("KRD Sans Slab"),      QStringLiteral("KRD Sans Wide"),
-        QStringLiteral("KRD Sans Wide Outline")};
+    static const QStringList list{QStringLiteral("KRD Sans"),
+                                  QStringLiteral("KRD Sans Condensed"),
+                                  QStringLiteral("KRD Sans CAPS"),
+                                  QStringLiteral("KRD Sans Condensed CAPS"),
+                                  QStringLiteral("KRD Sans Backslant"),
+                                  QStringLiteral("KRD Sans Mono Digits"),
+                                  QStringLiteral("KRD Sans Outline"),
+                                  QStringLiteral("KRD Sans Rounded"),
+                                  QStringLiteral("KRD Sans Slab"),
+                                  QStringLiteral("KRD Sans Wide"),
+                                  QStringLiteral("KRD Sans Wide Outline")};
     return list;
 }
 
 const QStringList &commonSlideFontFamilies()
 {
-    static const QStringList list{
-        QStringLiteral("Aptos"),           QStringLiteral("Aptos Display"),   QStringLiteral("Segoe UI"),
-        QStringLiteral("Calibri"),         QStringLiteral("Cambria"),         QStringLiteral("Candara"),
-        QStringLiteral("Corbel"),          QStringLiteral("Arial"),           QStringLiteral("Arial Black"),
-        QStringLiteral("Helvetica"),       QStringLiteral("Verdana"),         QStringLiteral("Tahoma"),
-        QStringLiteral("Trebuchet MS"),    QStringLiteral("Franklin Gothic Medium"),
-        QStringLiteral("Century Gothic"),  QStringLiteral("Montserrat"),      QStringLiteral("Poppins"),
-        QStringLiteral("Roboto"),          QStringLiteral("Open Sans"),       QStringLiteral("Lato"),
-        QStringLiteral("Source Sans 3"),   QStringLiteral("Merriweather"),    QStringLiteral("Georgia"),
-        QStringLiteral("Palatino Linotype"), QStringLiteral("Baskerville"),   QStringLiteral("Times New Roman"),
-        QStringLiteral("Garamond"),        QStringLiteral("Constantia"),      QStringLiteral("Consolas"),
-        QStringLiteral("Courier New")};
+    static const QStringList list{QStringLiteral("Aptos"),          QStringLiteral("Aptos Display"),
+                                  QStringLiteral("Segoe UI"),       QStringLiteral("Calibri"),
+                                  QStringLiteral("Cambria"),        QStringLiteral("Candara"),
+                                  QStringLiteral("Corbel"),         QStringLiteral("Arial"),
+                                  QStringLiteral("Arial Black"),    QStringLiteral("Helvetica"),
+                                  QStringLiteral("Verdana"),        QStringLiteral("Tahoma"),
+                                  QStringLiteral("Trebuchet MS"),   QStringLiteral("Franklin Gothic Medium"),
+                                  QStringLiteral("Century Gothic"), QStringLiteral("Montserrat"),
+                                  QStringLiteral("Poppins"),        QStringLiteral("Roboto"),
+                                  QStringLiteral("Open Sans"),      QStringLiteral("Lato"),
+                                  QStringLiteral("Source Sans 3"),  QStringLiteral("Merriweather"),
+                                  QStringLiteral("Georgia"),        QStringLiteral("Palatino Linotype"),
+                                  QStringLiteral("Baskerville"),    QStringLiteral("Times New Roman"),
+                                  QStringLiteral("Garamond"),       QStringLiteral("Constantia"),
+                                  QStringLiteral("Consolas"),       QStringLiteral("Courier New")};
     return list;
 }
 
@@ -127,19 +134,19 @@ const QHash<QString, QString> &knownStems()
 
 const QSet<QString> &wholeNames()
 {
-    static const QSet<QString> set{QStringLiteral("times new roman"), QStringLiteral("arial black"),
-                                   QStringLiteral("arial narrow"),    QStringLiteral("calibri light"),
+    static const QSet<QString> set{QStringLiteral("times new roman"),        QStringLiteral("arial black"),
+                                   QStringLiteral("arial narrow"),           QStringLiteral("calibri light"),
                                    QStringLiteral("franklin gothic medium"), QStringLiteral("segoe ui black"),
-                                   QStringLiteral("segoe ui light"),  QStringLiteral("segoe ui semibold")};
+                                   QStringLiteral("segoe ui light"),         QStringLiteral("segoe ui semibold")};
     return set;
 }
 
 const QSet<QString> &styleWords()
 {
     static const QSet<QString> set{
-        QStringLiteral("regular"), QStringLiteral("roman"),    QStringLiteral("bold"),     QStringLiteral("italic"),
-        QStringLiteral("oblique"), QStringLiteral("light"),    QStringLiteral("medium"),   QStringLiteral("semibold"),
-        QStringLiteral("semi"),    QStringLiteral("demibold"), QStringLiteral("demi"),     QStringLiteral("black"),
+        QStringLiteral("regular"), QStringLiteral("roman"),    QStringLiteral("bold"),      QStringLiteral("italic"),
+        QStringLiteral("oblique"), QStringLiteral("light"),    QStringLiteral("medium"),    QStringLiteral("semibold"),
+        QStringLiteral("semi"),    QStringLiteral("demibold"), QStringLiteral("demi"),      QStringLiteral("black"),
         QStringLiteral("thin"),    QStringLiteral("heavy"),    QStringLiteral("condensed"), QStringLiteral("narrow"),
         QStringLiteral("extra"),   QStringLiteral("ultra"),    QStringLiteral("book")};
     return set;
@@ -161,8 +168,8 @@ std::optional<QString> familyFromFontFile(const QString &path)
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     const QString name = path.split(separators).last();
     const QString lower = name.toLower();
-    if (!lower.endsWith(QLatin1String(".ttf")) && !lower.endsWith(QLatin1String(".otf"))
-        && !lower.endsWith(QLatin1String(".ttc")))
+    if (!lower.endsWith(QLatin1String(".ttf")) && !lower.endsWith(QLatin1String(".otf")) &&
+        !lower.endsWith(QLatin1String(".ttc")))
         return std::nullopt;
     const QString stem = name.left(name.size() - 4);
     if (auto it = knownStems().find(stem.toLower()); it != knownStems().end())

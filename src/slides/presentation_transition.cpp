@@ -23,11 +23,16 @@ PresentationTransitionType presentationTransitionTypeFromStorage(const std::opti
 QString presentationTransitionTypeLabel(PresentationTransitionType type)
 {
     switch (type) {
-    case PresentationTransitionType::cut: return QStringLiteral("Cut");
-    case PresentationTransitionType::fade: return QStringLiteral("Fade");
-    case PresentationTransitionType::dissolve: return QStringLiteral("Dissolve");
-    case PresentationTransitionType::slideLeft: return QStringLiteral("Slide Left");
-    case PresentationTransitionType::slideRight: return QStringLiteral("Slide Right");
+    case PresentationTransitionType::cut:
+        return QStringLiteral("Cut");
+    case PresentationTransitionType::fade:
+        return QStringLiteral("Fade");
+    case PresentationTransitionType::dissolve:
+        return QStringLiteral("Dissolve");
+    case PresentationTransitionType::slideLeft:
+        return QStringLiteral("Slide Left");
+    case PresentationTransitionType::slideRight:
+        return QStringLiteral("Slide Right");
     }
     return QStringLiteral("Cut");
 }
@@ -35,11 +40,16 @@ QString presentationTransitionTypeLabel(PresentationTransitionType type)
 QString presentationTransitionStorageKey(PresentationTransitionType type)
 {
     switch (type) {
-    case PresentationTransitionType::cut: return QStringLiteral("cut");
-    case PresentationTransitionType::fade: return QStringLiteral("fade");
-    case PresentationTransitionType::dissolve: return QStringLiteral("dissolve");
-    case PresentationTransitionType::slideLeft: return QStringLiteral("slide_left");
-    case PresentationTransitionType::slideRight: return QStringLiteral("slide_right");
+    case PresentationTransitionType::cut:
+        return QStringLiteral("cut");
+    case PresentationTransitionType::fade:
+        return QStringLiteral("fade");
+    case PresentationTransitionType::dissolve:
+        return QStringLiteral("dissolve");
+    case PresentationTransitionType::slideLeft:
+        return QStringLiteral("slide_left");
+    case PresentationTransitionType::slideRight:
+        return QStringLiteral("slide_right");
     }
     return QStringLiteral("cut");
 }

@@ -17,7 +17,7 @@ enum class PresentationTransitionType { cut, fade, dissolve, slideLeft, slideRig
 // Trimmed and lower-cased: "fade", "dissolve", "slide_left"/"slideleft"/
 // "slide-left", "slide_right"/"slideright"/"slide-right"; anything else cut.
 PresentationTransitionType presentationTransitionTypeFromStorage(const std::optional<QString> &text);
-QString presentationTransitionTypeLabel(PresentationTransitionType type); // "Slide Left"
+QString presentationTransitionTypeLabel(PresentationTransitionType type);  // "Slide Left"
 QString presentationTransitionStorageKey(PresentationTransitionType type); // "slide_left"
 
 struct PresentationTransition {
@@ -29,8 +29,7 @@ struct PresentationTransition {
     QString storageKey() const { return presentationTransitionStorageKey(type); }
     int duration() const; // effective duration in ms
 
-    static PresentationTransition fromPersistence(const std::optional<QString> &type,
-                                                  std::optional<int> durationMs);
+    static PresentationTransition fromPersistence(const std::optional<QString> &type, std::optional<int> durationMs);
 
     PresentationTransition copyWith(std::optional<int> newDurationMs,
                                     std::optional<PresentationTransitionType> newType = std::nullopt) const

@@ -10,19 +10,25 @@ namespace tavix::slides {
 using namespace internal;
 
 namespace {
-constexpr SlideGroup kGroups[] = {SlideGroup::preShow, SlideGroup::music,  SlideGroup::message,
+constexpr SlideGroup kGroups[] = {SlideGroup::preShow,  SlideGroup::music, SlideGroup::message,
                                   SlideGroup::response, SlideGroup::media, SlideGroup::utility};
 }
 
 QString slideGroupName(SlideGroup g)
 {
     switch (g) {
-    case SlideGroup::preShow: return QStringLiteral("preShow");
-    case SlideGroup::music: return QStringLiteral("music");
-    case SlideGroup::message: return QStringLiteral("message");
-    case SlideGroup::response: return QStringLiteral("response");
-    case SlideGroup::media: return QStringLiteral("media");
-    case SlideGroup::utility: return QStringLiteral("utility");
+    case SlideGroup::preShow:
+        return QStringLiteral("preShow");
+    case SlideGroup::music:
+        return QStringLiteral("music");
+    case SlideGroup::message:
+        return QStringLiteral("message");
+    case SlideGroup::response:
+        return QStringLiteral("response");
+    case SlideGroup::media:
+        return QStringLiteral("media");
+    case SlideGroup::utility:
+        return QStringLiteral("utility");
     }
     return {};
 }
@@ -39,9 +45,15 @@ std::optional<SlideGroup> slideGroupFromName(const QString &s)
     return std::nullopt;
 }
 
-QString toString(SlideGroup g) { return QStringLiteral("SlideGroup.") + slideGroupName(g); }
+QString toString(SlideGroup g)
+{
+    return QStringLiteral("SlideGroup.") + slideGroupName(g);
+}
 
-std::int64_t slideNowMs() { return core::SystemClock::instance().nowMs(); }
+std::int64_t slideNowMs()
+{
+    return core::SystemClock::instance().nowMs();
+}
 
 // --- Slide ----------------------------------------------------------------
 
@@ -164,9 +176,9 @@ Slide Slide::updateElement(const QString &elementId,
 
 bool Slide::operator==(const Slide &o) const
 {
-    return id == o.id && order == o.order && name == o.name && aspectRatio == o.aspectRatio
-        && background == o.background && elementsEqual(elements, o.elements) && group == o.group
-        && updatedAt == o.updatedAt && templateId == o.templateId && notes == o.notes;
+    return id == o.id && order == o.order && name == o.name && aspectRatio == o.aspectRatio &&
+           background == o.background && elementsEqual(elements, o.elements) && group == o.group &&
+           updatedAt == o.updatedAt && templateId == o.templateId && notes == o.notes;
 }
 
 // --- SlideDeck ------------------------------------------------------------

@@ -23,9 +23,9 @@
 namespace tavix::slides {
 
 enum class SlideGroup { preShow, music, message, response, media, utility };
-QString slideGroupName(SlideGroup g);          // "preShow", ...
+QString slideGroupName(SlideGroup g);                           // "preShow", ...
 std::optional<SlideGroup> slideGroupFromName(const QString &s); // trimmed, exact
-QString toString(SlideGroup g);                // "SlideGroup.music"
+QString toString(SlideGroup g);                                 // "SlideGroup.music"
 
 std::int64_t slideNowMs();
 constexpr double kDefaultAspectRatio = 16.0 / 9.0;

@@ -25,8 +25,7 @@
 
 namespace tavix::slides {
 
-template <class T>
-class SlideAutosaveController {
+template <class T> class SlideAutosaveController {
 public:
     using Completion = std::function<void(std::exception_ptr error)>;
     using SaveFn = std::function<void(const T &value, Completion done)>;
@@ -43,8 +42,7 @@ public:
     SlideAutosaveController(core::Clock &clock, SaveFn save, Callbacks callbacks = {},
                             std::int64_t debounceMs = kDebounceMs)
         : m_s(std::make_shared<State>(clock, std::move(save), std::move(callbacks), debounceMs))
-    {
-    }
+    {}
     ~SlideAutosaveController() { dispose(); }
     SlideAutosaveController(const SlideAutosaveController &) = delete;
     SlideAutosaveController &operator=(const SlideAutosaveController &) = delete;
@@ -82,7 +80,8 @@ private:
     };
     struct State {
         State(core::Clock &c, SaveFn s, Callbacks cb, std::int64_t d)
-            : clock(c), save(std::move(s)), callbacks(std::move(cb)), debounceMs(d) {}
+            : clock(c), save(std::move(s)), callbacks(std::move(cb)), debounceMs(d)
+        {}
         core::Clock &clock;
         SaveFn save;
         Callbacks callbacks;

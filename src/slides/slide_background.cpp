@@ -20,9 +20,12 @@ SlideBackgroundImageFit slideBackgroundImageFitFromString(const QString &s)
 QString slideBackgroundImageFitName(SlideBackgroundImageFit f)
 {
     switch (f) {
-    case SlideBackgroundImageFit::fitToScreen: return QStringLiteral("fitToScreen");
-    case SlideBackgroundImageFit::stretch: return QStringLiteral("stretch");
-    case SlideBackgroundImageFit::fill: break;
+    case SlideBackgroundImageFit::fitToScreen:
+        return QStringLiteral("fitToScreen");
+    case SlideBackgroundImageFit::stretch:
+        return QStringLiteral("stretch");
+    case SlideBackgroundImageFit::fill:
+        break;
     }
     return QStringLiteral("fill");
 }
@@ -43,7 +46,10 @@ SlideBackgroundImageFit readFit(const OJson &json, const char *key)
     return slideBackgroundImageFitFromString(QString::fromStdString(v->get<std::string>()));
 }
 
-bool present(const std::optional<QString> &s) { return s && !s->trimmed().isEmpty(); }
+bool present(const std::optional<QString> &s)
+{
+    return s && !s->trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -81,8 +87,14 @@ OJson SlideBackground::toJson() const
     return j;
 }
 
-bool SlideBackground::hasImage() const { return present(imagePath) || present(imageMediaKey); }
-bool SlideBackground::hasVideo() const { return present(videoPath) || present(videoMediaKey); }
+bool SlideBackground::hasImage() const
+{
+    return present(imagePath) || present(imageMediaKey);
+}
+bool SlideBackground::hasVideo() const
+{
+    return present(videoPath) || present(videoMediaKey);
+}
 
 SlideBackground SlideBackground::copyWith(const Changes &c) const
 {

@@ -14,11 +14,20 @@ namespace tavix::slides {
 
 namespace {
 
-QColor argb(std::int64_t value) { return QColor::fromRgba(QRgb(quint32(value & 0xFFFFFFFFLL))); }
+QColor argb(std::int64_t value)
+{
+    return QColor::fromRgba(QRgb(quint32(value & 0xFFFFFFFFLL)));
+}
 
-QColor whiteAlpha(int alpha) { return QColor(255, 255, 255, alpha); }
+QColor whiteAlpha(int alpha)
+{
+    return QColor(255, 255, 255, alpha);
+}
 
-double clamp01(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
+double clamp01(double v)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+}
 
 QPainterPath roundedPath(const QRectF &rect, double radius)
 {
@@ -49,8 +58,11 @@ void drawImageClipped(QPainter &p, const QImage &image, const QRectF &dst, const
 {
     if (image.isNull() || dst.isEmpty())
         return;
-    if (isAxisAligned(p) && clip.elementCount() == 5 && clip.boundingRect() == clip.controlPointRect()
-        && clip == [&] { QPainterPath r; r.addRect(clip.boundingRect()); return r; }()) {
+    if (isAxisAligned(p) && clip.elementCount() == 5 && clip.boundingRect() == clip.controlPointRect() && clip == [&] {
+            QPainterPath r;
+            r.addRect(clip.boundingRect());
+            return r;
+        }()) {
         p.save();
         p.setClipRect(clip.boundingRect(), Qt::IntersectClip);
         p.drawImage(dst, image);
@@ -85,8 +97,10 @@ void drawGlyph(QPainter &p, Glyph glyph, QPointF centre, double size, const QCol
     case Glyph::brokenPicture: {
         p.drawRoundedRect(frame, 2 * u, 2 * u);
         QPolygonF hills;
-        hills << QPointF(frame.left() + 2 * u, frame.bottom() - 3 * u) << QPointF(frame.left() + 7 * u, frame.top() + 7 * u)
-              << QPointF(frame.left() + 11 * u, frame.bottom() - 5 * u) << QPointF(frame.left() + 13 * u, frame.top() + 9 * u)
+        hills << QPointF(frame.left() + 2 * u, frame.bottom() - 3 * u)
+              << QPointF(frame.left() + 7 * u, frame.top() + 7 * u)
+              << QPointF(frame.left() + 11 * u, frame.bottom() - 5 * u)
+              << QPointF(frame.left() + 13 * u, frame.top() + 9 * u)
               << QPointF(frame.right() - 2 * u, frame.bottom() - 3 * u);
         p.drawPolyline(hills);
         p.drawEllipse(QPointF(frame.right() - 5 * u, frame.top() + 4 * u), 1.5 * u, 1.5 * u);
@@ -101,7 +115,8 @@ void drawGlyph(QPainter &p, Glyph glyph, QPointF centre, double size, const QCol
              << QPointF(body.right() + 6 * u, centre.y() + 5 * u) << QPointF(body.right() + 1 * u, centre.y() + 2 * u);
         p.drawPolygon(lens);
         if (glyph == Glyph::videoOff)
-            p.drawLine(QPointF(centre.x() - 10 * u, centre.y() - 10 * u), QPointF(centre.x() + 10 * u, centre.y() + 10 * u));
+            p.drawLine(QPointF(centre.x() - 10 * u, centre.y() - 10 * u),
+                       QPointF(centre.x() + 10 * u, centre.y() + 10 * u));
         break;
     }
     case Glyph::clipped:
@@ -135,9 +150,7 @@ void blurAlpha(QImage &mask, double sigma)
         const int n = horizontal ? w : h;
         const int m = horizontal ? h : w;
         for (int j = 0; j < m; ++j) {
-            auto at = [&](int i) -> uchar & {
-                return horizontal ? mask.scanLine(j)[i] : mask.scanLine(i)[j];
-            };
+            auto at = [&](int i) -> uchar & { return horizontal ? mask.scanLine(j)[i] : mask.scanLine(i)[j]; };
             for (int i = 0; i < n; ++i)
                 line[i] = at(i);
             int sum = 0;
@@ -161,15 +174,10 @@ void blurAlpha(QImage &mask, double sigma)
 class Painter {
 public:
     Painter(const SlideCanvas &canvas, QSizeF layout, SlideCanvasDisplayList *list)
-        : c(canvas),
-          media(canvas.media ? *canvas.media : SlideCanvasMedia::shared()),
-          presence(canvas.presence ? *canvas.presence : core::MediaPresence::instance()),
-          list(list),
-          w(layout.width()),
-          h(layout.height()),
-          canvasScale(resolveTextCanvasScaleInDesignSpace(layout, canvas.slide))
-    {
-    }
+        : c(canvas), media(canvas.media ? *canvas.media : SlideCanvasMedia::shared()),
+          presence(canvas.presence ? *canvas.presence : core::MediaPresence::instance()), list(list), w(layout.width()),
+          h(layout.height()), canvasScale(resolveTextCanvasScaleInDesignSpace(layout, canvas.slide))
+    {}
 
     void paintBackground(QPainter &p);
     void paintElement(QPainter &p, const SlideElementPtr &element);
@@ -269,9 +277,9 @@ void Painter::paintVideo(QPainter &p, const QRectF &rect, const SlideVideoReques
         if (full.isNull()) {
             videoFallback(p, rect);
         } else {
-            const SlideBoxFit fit = request.fit == SlideBackgroundImageFit::fill ? SlideBoxFit::cover
+            const SlideBoxFit fit = request.fit == SlideBackgroundImageFit::fill          ? SlideBoxFit::cover
                                     : request.fit == SlideBackgroundImageFit::fitToScreen ? SlideBoxFit::contain
-                                                                                           : SlideBoxFit::fill;
+                                                                                          : SlideBoxFit::fill;
             const QRectF dst = fitSlideBox(full.size(), rect, fit);
             QPainterPath clip;
             clip.addRect(rect);
@@ -283,8 +291,12 @@ void Painter::paintVideo(QPainter &p, const QRectF &rect, const SlideVideoReques
     const SlideVideoFrame frame = media.videoFrame(request);
     switch (frame.state) {
     case SlideVideoFrame::State::none:
-    case SlideVideoFrame::State::failed: videoFallback(p, rect); break;
-    case SlideVideoFrame::State::starting: p.fillRect(rect, QColor::fromRgba(0xFF0B0C10)); break;
+    case SlideVideoFrame::State::failed:
+        videoFallback(p, rect);
+        break;
+    case SlideVideoFrame::State::starting:
+        p.fillRect(rect, QColor::fromRgba(0xFF0B0C10));
+        break;
     case SlideVideoFrame::State::playing: {
         const QSizeF size = resolveVideoRenderSize(rect.size(), request.fit, frame.image.size());
         if (size.isEmpty()) {
@@ -327,9 +339,9 @@ void Painter::paintBackground(QPainter &p)
         const QRectF inset = full.adjusted(margin * w, margin * h, -margin * w, -margin * h);
         const QImage fullImage = media.image(imagePath, {});
         if (!fullImage.isNull() && !inset.isEmpty()) {
-            const SlideBoxFit fit = bg.imageFit == SlideBackgroundImageFit::fill ? SlideBoxFit::cover
+            const SlideBoxFit fit = bg.imageFit == SlideBackgroundImageFit::fill          ? SlideBoxFit::cover
                                     : bg.imageFit == SlideBackgroundImageFit::fitToScreen ? SlideBoxFit::contain
-                                                                                           : SlideBoxFit::fill;
+                                                                                          : SlideBoxFit::fill;
             const QRectF dst = fitSlideBox(fullImage.size(), inset, fit);
             QPainterPath clip;
             clip.addRect(inset);
@@ -422,8 +434,8 @@ void Painter::paintElement(QPainter &p, const SlideElementPtr &element)
         }
     }
 
-    if (c.mode == SlideCanvasMode::editor && c.selectedElementIds.contains(element->id)
-        && c.primarySelectedElementId != element->id) {
+    if (c.mode == SlideCanvasMode::editor && c.selectedElementIds.contains(element->id) &&
+        c.primarySelectedElementId != element->id) {
         QColor color = c.selectionColor;
         color.setAlphaF(0.6f);
         p.save();
@@ -435,8 +447,7 @@ void Painter::paintElement(QPainter &p, const SlideElementPtr &element)
     }
 }
 
-void Painter::paintTextLayer(QPainter &p, const SlideTextBlock &block, const QColor &color, QPointF offset,
-                             double blur)
+void Painter::paintTextLayer(QPainter &p, const SlideTextBlock &block, const QColor &color, QPointF offset, double blur)
 {
     if (color.alpha() == 0)
         return;
@@ -479,8 +490,8 @@ void Painter::paintText(QPainter &p, const TextSlideElement &e, const QRectF &bo
     const QColor fill = argb(e.backgroundColorValue);
     const QString fillMedia = e.backgroundMediaPath.trimmed();
     const bool solidFill = fill.alpha() > 0 && fillMedia.isEmpty();
-    const bool overflow = c.mode == SlideCanvasMode::editor && c.primarySelectedElementId == e.id
-                          && textElementOverflowsInDesignSpace(e, c.slide);
+    const bool overflow = c.mode == SlideCanvasMode::editor && c.primarySelectedElementId == e.id &&
+                          textElementOverflowsInDesignSpace(e, c.slide);
     const double renderScale = resolveTextElementRenderScaleInDesignSpace(e, c.slide);
     const double cs = canvasScale;
     const QPainterPath fillShape = roundedPath(box, 6 * cs);
@@ -540,8 +551,8 @@ void Painter::paintOverflowMark(QPainter &p, const QRectF &box)
     const QString label = QStringLiteral("Clipped");
     const double contentWidth = 12 + 3 + metrics.horizontalAdvance(label);
     const double contentHeight = std::max(12.0, metrics.height());
-    const QRectF pill(box.right() - 6 - (contentWidth + 12), box.bottom() - 6 - (contentHeight + 4),
-                      contentWidth + 12, contentHeight + 4);
+    const QRectF pill(box.right() - 6 - (contentWidth + 12), box.bottom() - 6 - (contentHeight + 4), contentWidth + 12,
+                      contentHeight + 4);
     p.save();
     p.setPen(QPen(QColor::fromRgba(0x55FFD166), 1));
     p.setBrush(QColor::fromRgba(0xCC111216));
@@ -627,10 +638,16 @@ void Painter::paintVideoElement(QPainter &p, const VideoSlideElement &e, const Q
         SlideVideoRequest request;
         request.path = path;
         switch (e.fit) {
-        case SlideBoxFit::fill: request.fit = SlideBackgroundImageFit::stretch; break;
+        case SlideBoxFit::fill:
+            request.fit = SlideBackgroundImageFit::stretch;
+            break;
         case SlideBoxFit::cover:
-        case SlideBoxFit::none: request.fit = SlideBackgroundImageFit::fill; break;
-        default: request.fit = SlideBackgroundImageFit::fitToScreen; break;
+        case SlideBoxFit::none:
+            request.fit = SlideBackgroundImageFit::fill;
+            break;
+        default:
+            request.fit = SlideBackgroundImageFit::fitToScreen;
+            break;
         }
         request.loop = e.loop;
         request.autoplay = e.autoplay;
@@ -693,13 +710,26 @@ QRectF fitSlideBox(QSizeF source, const QRectF &box, SlideBoxFit fit)
     const double sy = box.height() / source.height();
     double scale = 1.0;
     switch (fit) {
-    case SlideBoxFit::fill: return box;
-    case SlideBoxFit::contain: scale = std::min(sx, sy); break;
-    case SlideBoxFit::cover: scale = std::max(sx, sy); break;
-    case SlideBoxFit::fitWidth: scale = sx; break;
-    case SlideBoxFit::fitHeight: scale = sy; break;
-    case SlideBoxFit::none: scale = 1.0; break;
-    case SlideBoxFit::scaleDown: scale = std::min(1.0, std::min(sx, sy)); break;
+    case SlideBoxFit::fill:
+        return box;
+    case SlideBoxFit::contain:
+        scale = std::min(sx, sy);
+        break;
+    case SlideBoxFit::cover:
+        scale = std::max(sx, sy);
+        break;
+    case SlideBoxFit::fitWidth:
+        scale = sx;
+        break;
+    case SlideBoxFit::fitHeight:
+        scale = sy;
+        break;
+    case SlideBoxFit::none:
+        scale = 1.0;
+        break;
+    case SlideBoxFit::scaleDown:
+        scale = std::min(1.0, std::min(sx, sy));
+        break;
     }
     const QSizeF size = source * scale;
     return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
@@ -729,8 +759,8 @@ std::optional<QString> SlideCanvasDisplayList::elementAt(QPointF point) const
     if (!invertible)
         return std::nullopt;
     for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
-        if (!it->key.startsWith(QLatin1String("slide-element-")) || it->key.startsWith(QLatin1String("slide-element-selection-"))
-            || !hittableElements.contains(it->elementId))
+        if (!it->key.startsWith(QLatin1String("slide-element-")) ||
+            it->key.startsWith(QLatin1String("slide-element-selection-")) || !hittableElements.contains(it->elementId))
             continue;
         QTransform unrotate;
         unrotate.translate(it->rect.center().x(), it->rect.center().y());
@@ -746,8 +776,8 @@ void SlideCanvas::paint(QPainter &painter, const QRectF &box, SlideCanvasDisplay
 {
     QSizeF layout = box.size();
     QTransform layoutToBox = QTransform::fromTranslate(box.x(), box.y());
-    if (fitDesignSpace && box.width() > 0 && box.height() > 0 && std::isfinite(box.width())
-        && std::isfinite(box.height())) {
+    if (fitDesignSpace && box.width() > 0 && box.height() > 0 && std::isfinite(box.width()) &&
+        std::isfinite(box.height())) {
         layout = QSizeF(kSlideDesignWidth, slideDesignHeight(slide));
         layoutToBox.scale(box.width() / layout.width(), box.height() / layout.height());
     }

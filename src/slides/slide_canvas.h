@@ -63,7 +63,7 @@ SlideCanvasBackgroundPlan resolveSlideCanvasBackgroundPlan(SlideCanvasMode mode,
 // (radians, clockwise) turns it about its centre.
 struct SlideCanvasNode {
     QString key;
-    QString elementId;  // empty for background parts
+    QString elementId; // empty for background parts
     QRectF rect;
     double rotation = 0.0;
 };
@@ -86,7 +86,7 @@ struct SlideCanvasDisplayList {
 class SlideCanvas {
 public:
     // Parameters (the order of the canvas's contract).
-    std::optional<QString> editingTextElementId;  // its text is drawn fully transparent
+    std::optional<QString> editingTextElementId; // its text is drawn fully transparent
     QColor selectionColor = QColor(0xFF, 0xD1, 0x66);
     Slide slide;
     SlideCanvasMode mode = SlideCanvasMode::preview;

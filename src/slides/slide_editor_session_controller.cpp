@@ -26,8 +26,8 @@ SlideDeck seedDeckFromWorkbenchSelection(const QString &deckId, const QString &t
     return SlideDeck::create(deckId, title);
 }
 
-QFuture<void> ensureDeckForWorkbenchSelection(SlidesRepository &repository, const QString &deckId,
-                                              const QString &title, QObject *context)
+QFuture<void> ensureDeckForWorkbenchSelection(SlidesRepository &repository, const QString &deckId, const QString &title,
+                                              QObject *context)
 {
     const QString id = deckId.trimmed();
     if (id.isEmpty())

@@ -38,7 +38,7 @@ SlideDeck seedDeckFromWorkbenchSelection(const QString &deckId, const QString &t
 
 // Stores seedDeckFromWorkbenchSelection unless the trimmed deck id is empty
 // or the deck exists. Continuations run on context's thread.
-QFuture<void> ensureDeckForWorkbenchSelection(SlidesRepository &repository, const QString &deckId,
-                                              const QString &title, QObject *context);
+QFuture<void> ensureDeckForWorkbenchSelection(SlidesRepository &repository, const QString &deckId, const QString &title,
+                                              QObject *context);
 
 } // namespace tavix::slides

@@ -32,7 +32,10 @@ double storedSize(double v)
     return v;
 }
 
-double clampTo(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
+double clampTo(double v, double lo, double hi)
+{
+    return std::max(lo, std::min(v, hi));
+}
 
 } // namespace
 
@@ -125,10 +128,14 @@ QString SlideCrop::toString() const
 QString slideElementTypeName(SlideElementType t)
 {
     switch (t) {
-    case SlideElementType::text: return QStringLiteral("text");
-    case SlideElementType::image: return QStringLiteral("image");
-    case SlideElementType::video: return QStringLiteral("video");
-    case SlideElementType::shape: return QStringLiteral("shape");
+    case SlideElementType::text:
+        return QStringLiteral("text");
+    case SlideElementType::image:
+        return QStringLiteral("image");
+    case SlideElementType::video:
+        return QStringLiteral("video");
+    case SlideElementType::shape:
+        return QStringLiteral("shape");
     }
     return QStringLiteral("text");
 }
@@ -138,19 +145,32 @@ QString slideShapeKindName(SlideShapeKind k)
     return k == SlideShapeKind::ellipse ? QStringLiteral("ellipse") : QStringLiteral("rectangle");
 }
 
-QString toString(SlideElementType t) { return QStringLiteral("SlideElementType.") + slideElementTypeName(t); }
-QString toString(SlideShapeKind k) { return QStringLiteral("SlideShapeKind.") + slideShapeKindName(k); }
+QString toString(SlideElementType t)
+{
+    return QStringLiteral("SlideElementType.") + slideElementTypeName(t);
+}
+QString toString(SlideShapeKind k)
+{
+    return QStringLiteral("SlideShapeKind.") + slideShapeKindName(k);
+}
 
 QString slideBoxFitName(SlideBoxFit f)
 {
     switch (f) {
-    case SlideBoxFit::fill: return QStringLiteral("fill");
-    case SlideBoxFit::contain: return QStringLiteral("contain");
-    case SlideBoxFit::cover: return QStringLiteral("cover");
-    case SlideBoxFit::fitWidth: return QStringLiteral("fitWidth");
-    case SlideBoxFit::fitHeight: return QStringLiteral("fitHeight");
-    case SlideBoxFit::none: return QStringLiteral("none");
-    case SlideBoxFit::scaleDown: return QStringLiteral("scaleDown");
+    case SlideBoxFit::fill:
+        return QStringLiteral("fill");
+    case SlideBoxFit::contain:
+        return QStringLiteral("contain");
+    case SlideBoxFit::cover:
+        return QStringLiteral("cover");
+    case SlideBoxFit::fitWidth:
+        return QStringLiteral("fitWidth");
+    case SlideBoxFit::fitHeight:
+        return QStringLiteral("fitHeight");
+    case SlideBoxFit::none:
+        return QStringLiteral("none");
+    case SlideBoxFit::scaleDown:
+        return QStringLiteral("scaleDown");
     }
     return QStringLiteral("contain");
 }
@@ -180,11 +200,15 @@ QString slideTextAlignName(SlideTextAlign a)
 {
     switch (a) {
     case SlideTextAlign::left:
-    case SlideTextAlign::start: return QStringLiteral("left");
+    case SlideTextAlign::start:
+        return QStringLiteral("left");
     case SlideTextAlign::right:
-    case SlideTextAlign::end: return QStringLiteral("right");
-    case SlideTextAlign::justify: return QStringLiteral("justify");
-    case SlideTextAlign::center: break;
+    case SlideTextAlign::end:
+        return QStringLiteral("right");
+    case SlideTextAlign::justify:
+        return QStringLiteral("justify");
+    case SlideTextAlign::center:
+        break;
     }
     return QStringLiteral("center");
 }
@@ -222,8 +246,8 @@ OJson SlideElement::commonJson() const
 
 bool SlideElement::commonEquals(const SlideElement &o) const
 {
-    return type() == o.type() && id == o.id && rect == o.rect && rotation == o.rotation && opacity == o.opacity
-        && visible == o.visible && locked == o.locked && lockRatio == o.lockRatio;
+    return type() == o.type() && id == o.id && rect == o.rect && rotation == o.rotation && opacity == o.opacity &&
+           visible == o.visible && locked == o.locked && lockRatio == o.lockRatio;
 }
 
 SlideElementPtr SlideElement::fromJson(const OJson &json)
@@ -240,8 +264,7 @@ SlideElementPtr SlideElement::fromJson(const OJson &json)
     return makeElement(TextSlideElement::fromJson(json));
 }
 
-template <class T>
-static void applyCommon(T &e, const typename T::Changes &c)
+template <class T> static void applyCommon(T &e, const typename T::Changes &c)
 {
     if (c.id)
         e.id = *c.id;
@@ -257,8 +280,7 @@ static void applyCommon(T &e, const typename T::Changes &c)
         e.lockRatio = *c.lockRatio;
 }
 
-template <class T>
-static void set(T &target, const std::optional<T> &v)
+template <class T> static void set(T &target, const std::optional<T> &v)
 {
     if (v)
         target = *v;
@@ -266,7 +288,10 @@ static void set(T &target, const std::optional<T> &v)
 
 // --- TextSlideElement -----------------------------------------------------
 
-TextSlideElement::TextSlideElement() { id = generateSlideId(QStringLiteral("text")); }
+TextSlideElement::TextSlideElement()
+{
+    id = generateSlideId(QStringLiteral("text"));
+}
 
 TextSlideElement TextSlideElement::fromJson(const OJson &json)
 {
@@ -320,20 +345,26 @@ OJson TextSlideElement::toJson() const
     return j;
 }
 
-SlideElementPtr TextSlideElement::withRect(const SlideRect &r) const { return makeElement(copyWith({.rect = r})); }
-SlideElementPtr TextSlideElement::withId(const QString &i) const { return makeElement(copyWith({.id = i})); }
+SlideElementPtr TextSlideElement::withRect(const SlideRect &r) const
+{
+    return makeElement(copyWith({.rect = r}));
+}
+SlideElementPtr TextSlideElement::withId(const QString &i) const
+{
+    return makeElement(copyWith({.id = i}));
+}
 
 bool TextSlideElement::equals(const SlideElement &other) const
 {
     const auto *o = dynamic_cast<const TextSlideElement *>(&other);
-    return o && commonEquals(*o) && text == o->text && fontFamily == o->fontFamily && fontSize == o->fontSize
-        && fontWeightValue == o->fontWeightValue && colorValue == o->colorValue && textAlign == o->textAlign
-        && lineHeight == o->lineHeight && letterSpacing == o->letterSpacing
-        && backgroundColorValue == o->backgroundColorValue && backgroundPadding == o->backgroundPadding
-        && backgroundMediaPath == o->backgroundMediaPath && blurSigma == o->blurSigma
-        && shadowColorValue == o->shadowColorValue && shadowOffsetX == o->shadowOffsetX
-        && shadowOffsetY == o->shadowOffsetY && italic == o->italic && underline == o->underline
-        && autoFit == o->autoFit && templateBoxId == o->templateBoxId;
+    return o && commonEquals(*o) && text == o->text && fontFamily == o->fontFamily && fontSize == o->fontSize &&
+           fontWeightValue == o->fontWeightValue && colorValue == o->colorValue && textAlign == o->textAlign &&
+           lineHeight == o->lineHeight && letterSpacing == o->letterSpacing &&
+           backgroundColorValue == o->backgroundColorValue && backgroundPadding == o->backgroundPadding &&
+           backgroundMediaPath == o->backgroundMediaPath && blurSigma == o->blurSigma &&
+           shadowColorValue == o->shadowColorValue && shadowOffsetX == o->shadowOffsetX &&
+           shadowOffsetY == o->shadowOffsetY && italic == o->italic && underline == o->underline &&
+           autoFit == o->autoFit && templateBoxId == o->templateBoxId;
 }
 
 TextSlideElement TextSlideElement::copyWith(const Changes &c) const
@@ -365,7 +396,10 @@ TextSlideElement TextSlideElement::copyWith(const Changes &c) const
 
 // --- ImageSlideElement ----------------------------------------------------
 
-ImageSlideElement::ImageSlideElement() { id = generateSlideId(QStringLiteral("image")); }
+ImageSlideElement::ImageSlideElement()
+{
+    id = generateSlideId(QStringLiteral("image"));
+}
 
 ImageSlideElement ImageSlideElement::fromJson(const OJson &json)
 {
@@ -389,14 +423,20 @@ OJson ImageSlideElement::toJson() const
     return j;
 }
 
-SlideElementPtr ImageSlideElement::withRect(const SlideRect &r) const { return makeElement(copyWith({.rect = r})); }
-SlideElementPtr ImageSlideElement::withId(const QString &i) const { return makeElement(copyWith({.id = i})); }
+SlideElementPtr ImageSlideElement::withRect(const SlideRect &r) const
+{
+    return makeElement(copyWith({.rect = r}));
+}
+SlideElementPtr ImageSlideElement::withId(const QString &i) const
+{
+    return makeElement(copyWith({.id = i}));
+}
 
 bool ImageSlideElement::equals(const SlideElement &other) const
 {
     const auto *o = dynamic_cast<const ImageSlideElement *>(&other);
-    return o && commonEquals(*o) && filePath == o->filePath && fit == o->fit && cornerRadius == o->cornerRadius
-        && crop == o->crop;
+    return o && commonEquals(*o) && filePath == o->filePath && fit == o->fit && cornerRadius == o->cornerRadius &&
+           crop == o->crop;
 }
 
 ImageSlideElement ImageSlideElement::copyWith(const Changes &c) const
@@ -463,7 +503,10 @@ ImageSlideElement ImageSlideElement::croppedTo(const SlideRect &target) const
 
 // --- VideoSlideElement ----------------------------------------------------
 
-VideoSlideElement::VideoSlideElement() { id = generateSlideId(QStringLiteral("video")); }
+VideoSlideElement::VideoSlideElement()
+{
+    id = generateSlideId(QStringLiteral("video"));
+}
 
 VideoSlideElement VideoSlideElement::fromJson(const OJson &json)
 {
@@ -491,14 +534,20 @@ OJson VideoSlideElement::toJson() const
     return j;
 }
 
-SlideElementPtr VideoSlideElement::withRect(const SlideRect &r) const { return makeElement(copyWith({.rect = r})); }
-SlideElementPtr VideoSlideElement::withId(const QString &i) const { return makeElement(copyWith({.id = i})); }
+SlideElementPtr VideoSlideElement::withRect(const SlideRect &r) const
+{
+    return makeElement(copyWith({.rect = r}));
+}
+SlideElementPtr VideoSlideElement::withId(const QString &i) const
+{
+    return makeElement(copyWith({.id = i}));
+}
 
 bool VideoSlideElement::equals(const SlideElement &other) const
 {
     const auto *o = dynamic_cast<const VideoSlideElement *>(&other);
-    return o && commonEquals(*o) && filePath == o->filePath && autoplay == o->autoplay && loop == o->loop
-        && volume == o->volume && fit == o->fit && thumbnailPath == o->thumbnailPath;
+    return o && commonEquals(*o) && filePath == o->filePath && autoplay == o->autoplay && loop == o->loop &&
+           volume == o->volume && fit == o->fit && thumbnailPath == o->thumbnailPath;
 }
 
 VideoSlideElement VideoSlideElement::copyWith(const Changes &c) const
@@ -517,7 +566,10 @@ VideoSlideElement VideoSlideElement::copyWith(const Changes &c) const
 
 // --- ShapeSlideElement ----------------------------------------------------
 
-ShapeSlideElement::ShapeSlideElement() { id = generateSlideId(QStringLiteral("shape")); }
+ShapeSlideElement::ShapeSlideElement()
+{
+    id = generateSlideId(QStringLiteral("shape"));
+}
 
 ShapeSlideElement ShapeSlideElement::fromJson(const OJson &json)
 {
@@ -544,15 +596,20 @@ OJson ShapeSlideElement::toJson() const
     return j;
 }
 
-SlideElementPtr ShapeSlideElement::withRect(const SlideRect &r) const { return makeElement(copyWith({.rect = r})); }
-SlideElementPtr ShapeSlideElement::withId(const QString &i) const { return makeElement(copyWith({.id = i})); }
+SlideElementPtr ShapeSlideElement::withRect(const SlideRect &r) const
+{
+    return makeElement(copyWith({.rect = r}));
+}
+SlideElementPtr ShapeSlideElement::withId(const QString &i) const
+{
+    return makeElement(copyWith({.id = i}));
+}
 
 bool ShapeSlideElement::equals(const SlideElement &other) const
 {
     const auto *o = dynamic_cast<const ShapeSlideElement *>(&other);
-    return o && commonEquals(*o) && kind == o->kind && fillColorValue == o->fillColorValue
-        && strokeColorValue == o->strokeColorValue && strokeWidth == o->strokeWidth
-        && cornerRadius == o->cornerRadius;
+    return o && commonEquals(*o) && kind == o->kind && fillColorValue == o->fillColorValue &&
+           strokeColorValue == o->strokeColorValue && strokeWidth == o->strokeWidth && cornerRadius == o->cornerRadius;
 }
 
 ShapeSlideElement ShapeSlideElement::copyWith(const Changes &c) const
@@ -592,8 +649,8 @@ OJson elementsToJson(const SlideElements &elements)
 
 SlideElementPtr duplicateElementWithOffset(const SlideElementPtr &element)
 {
-    const SlideRect moved = element->rect.copyWith({.x = element->rect.x + 0.02, .y = element->rect.y + 0.02})
-                                .clampPosition();
+    const SlideRect moved =
+        element->rect.copyWith({.x = element->rect.x + 0.02, .y = element->rect.y + 0.02}).clampPosition();
     return element->withRect(moved)->withId(generateSlideId(QStringLiteral("element")));
 }
 

@@ -76,12 +76,12 @@ enum class SlideShapeKind { rectangle, ellipse };
 enum class SlideTextAlign { left, right, center, justify, start, end };
 enum class SlideBoxFit { fill, contain, cover, fitWidth, fitHeight, none, scaleDown };
 
-QString slideElementTypeName(SlideElementType t);   // "text", ...
-QString slideShapeKindName(SlideShapeKind k);       // "rectangle", "ellipse"
-QString slideBoxFitName(SlideBoxFit f);             // "fill", "fitWidth", ...
-SlideBoxFit slideBoxFitFromName(const QString &s);  // exact; unknown: contain
-SlideTextAlign slideTextAlignFromName(const QString &s);  // exact "left"/"right"/"justify", else center
-QString slideTextAlignName(SlideTextAlign a);       // as written: start -> "left", end -> "right"
+QString slideElementTypeName(SlideElementType t);        // "text", ...
+QString slideShapeKindName(SlideShapeKind k);            // "rectangle", "ellipse"
+QString slideBoxFitName(SlideBoxFit f);                  // "fill", "fitWidth", ...
+SlideBoxFit slideBoxFitFromName(const QString &s);       // exact; unknown: contain
+SlideTextAlign slideTextAlignFromName(const QString &s); // exact "left"/"right"/"justify", else center
+QString slideTextAlignName(SlideTextAlign a);            // as written: start -> "left", end -> "right"
 // Log forms: "SlideElementType.text", "SlideShapeKind.ellipse".
 QString toString(SlideElementType t);
 QString toString(SlideShapeKind k);
@@ -311,14 +311,12 @@ private:
 };
 
 // The element as its kind, or null.
-template <class T>
-const T *elementAs(const SlideElementPtr &e)
+template <class T> const T *elementAs(const SlideElementPtr &e)
 {
     return dynamic_cast<const T *>(e.get());
 }
 
-template <class T>
-SlideElementPtr makeElement(T value)
+template <class T> SlideElementPtr makeElement(T value)
 {
     return std::make_shared<const T>(std::move(value));
 }

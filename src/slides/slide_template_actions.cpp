@@ -10,8 +10,7 @@ namespace tavix::slides {
 SlideTemplateActions::SlideTemplateActions(std::shared_ptr<SlidesRepository> repository,
                                            std::shared_ptr<SlideTemplateListStore> list, QObject *parent)
     : QObject(parent), m_repo(std::move(repository)), m_list(std::move(list))
-{
-}
+{}
 
 QFuture<std::optional<Slide>> SlideTemplateActions::templateSlide(const QString &templateId)
 {
@@ -26,9 +25,9 @@ QFuture<QString> SlideTemplateActions::create(const QString &name, const std::op
 {
     const QString deckId = core::generateContentId(QStringLiteral("slide_template"));
     const QString slideId = deckId + QStringLiteral("_slide");
-    const Slide slide = from ? from->copyWith({.id = slideId, .name = name, .order = 0, .clearTemplate = true,
-                                               .touch = true})
-                             : blankSlideTemplate(name, slideId);
+    const Slide slide =
+        from ? from->copyWith({.id = slideId, .name = name, .order = 0, .clearTemplate = true, .touch = true})
+             : blankSlideTemplate(name, slideId);
     SlideDeck deck = SlideDeck::create(deckId, name);
     deck.slides = {slide};
     auto list = m_list;
@@ -85,14 +84,16 @@ QFuture<void> SlideTemplateActions::deleteTemplate(const QString &templateId)
         .unwrap()
         .then(this, [repo, templateId] { return repo->getDeck(templateId); })
         .unwrap()
-        .then(this, [repo, templateId](const std::optional<SlideDeck> &deck) {
-            QFuture<void> chain = QtFuture::makeReadyFuture();
-            if (!deck)
-                return chain;
-            for (const auto &s : deck->slides)
-                chain = chain.then([repo, templateId, id = s.id] { return repo->deleteSlide(templateId, id); }).unwrap();
-            return chain;
-        })
+        .then(this,
+              [repo, templateId](const std::optional<SlideDeck> &deck) {
+                  QFuture<void> chain = QtFuture::makeReadyFuture();
+                  if (!deck)
+                      return chain;
+                  for (const auto &s : deck->slides)
+                      chain = chain.then([repo, templateId, id = s.id] { return repo->deleteSlide(templateId, id); })
+                                  .unwrap();
+                  return chain;
+              })
         .unwrap();
 }
 
@@ -174,8 +175,7 @@ QFuture<void> SlideTemplateActions::reset(const QString &deckId, const QString &
         .unwrap();
 }
 
-QFuture<void> SlideTemplateActions::syncTemplateEdit(const QString &templateId, const Slide &before,
-                                                     const Slide &after)
+QFuture<void> SlideTemplateActions::syncTemplateEdit(const QString &templateId, const Slide &before, const Slide &after)
 {
     if (sameTemplateLook(before, after))
         return QtFuture::makeReadyFuture();
@@ -196,9 +196,10 @@ QFuture<void> SlideTemplateActions::syncTemplateEdit(const QString &templateId, 
                   }
                   QFuture<void> chain = QtFuture::makeReadyFuture();
                   for (const auto &deckId : deckOrder)
-                      chain = chain.then([repo, deckId, slides = byDeck.value(deckId)] {
-                                       return repo->updateSlides(deckId, slides);
-                                   })
+                      chain = chain
+                                  .then([repo, deckId, slides = byDeck.value(deckId)] {
+                                      return repo->updateSlides(deckId, slides);
+                                  })
                                   .unwrap();
                   return chain;
               })

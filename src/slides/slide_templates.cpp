@@ -4,7 +4,10 @@
 
 namespace tavix::slides {
 
-bool isSlideTemplateDeckId(const QString &deckId) { return deckId.startsWith(kSlideTemplateDeckPrefix); }
+bool isSlideTemplateDeckId(const QString &deckId)
+{
+    return deckId.startsWith(kSlideTemplateDeckPrefix);
+}
 
 QString slideTemplateLook(const Slide &slide)
 {
@@ -14,7 +17,10 @@ QString slideTemplateLook(const Slide &slide)
     return QString::fromStdString(j.dump());
 }
 
-bool sameTemplateLook(const Slide &a, const Slide &b) { return slideTemplateLook(a) == slideTemplateLook(b); }
+bool sameTemplateLook(const Slide &a, const Slide &b)
+{
+    return slideTemplateLook(a) == slideTemplateLook(b);
+}
 
 Slide applySlideTemplate(const Slide &slide, const Slide &templateSlide, const QString &templateId)
 {
@@ -115,8 +121,8 @@ Slide keepTemplatePieces(const Slide &copy, const Slide &source)
         const QString &sid = source.elements[i]->id;
         if (!sid.startsWith(kTemplatePiecePrefix) || !sid.endsWith(suffix))
             continue;
-        const QString core = sid.mid(kTemplatePiecePrefix.size(),
-                                     sid.size() - kTemplatePiecePrefix.size() - suffix.size());
+        const QString core =
+            sid.mid(kTemplatePiecePrefix.size(), sid.size() - kTemplatePiecePrefix.size() - suffix.size());
         list[i] = list[i]->withId(kTemplatePiecePrefix + core + QLatin1Char('_') + copy.id);
         changed = true;
     }
@@ -132,8 +138,8 @@ SlideDeck copyDeck(const QList<Slide> &slides, const QString &deckId, const QStr
         SlideElements elements;
         for (const auto &e : source.elements)
             elements.append(e->withId(generateSlideId(slideElementTypeName(e->type()))));
-        Slide copy = source.copyWith(
-            {.elements = elements, .id = generateSlideId(QStringLiteral("slide")), .updatedAt = now});
+        Slide copy =
+            source.copyWith({.elements = elements, .id = generateSlideId(QStringLiteral("slide")), .updatedAt = now});
         copies.append(keepTemplatePieces(copy, source));
     }
     SlideDeck deck;

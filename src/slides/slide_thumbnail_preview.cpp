@@ -14,7 +14,10 @@ std::optional<QString> normalized(const std::optional<QString> &s)
     return t;
 }
 
-std::optional<QString> normalized(const QString &s) { return normalized(std::optional<QString>(s)); }
+std::optional<QString> normalized(const QString &s)
+{
+    return normalized(std::optional<QString>(s));
+}
 
 const core::MediaItemRecord *mediaForPath(const std::optional<QString> &path, const QList<core::MediaItemRecord> &items)
 {
@@ -28,8 +31,14 @@ const core::MediaItemRecord *mediaForPath(const std::optional<QString> &path, co
     return nullptr;
 }
 
-SlideThumbnailPreview picture(const QString &path) { return {path, std::nullopt}; }
-SlideThumbnailPreview video(const QString &path) { return {std::nullopt, path}; }
+SlideThumbnailPreview picture(const QString &path)
+{
+    return {path, std::nullopt};
+}
+SlideThumbnailPreview video(const QString &path)
+{
+    return {std::nullopt, path};
+}
 
 } // namespace
 

@@ -26,17 +26,24 @@ QPaintDevice *referenceDevice()
     return device;
 }
 
-QTextOption::WrapMode wrapMode() { return QTextOption::WrapAtWordBoundaryOrAnywhere; }
+QTextOption::WrapMode wrapMode()
+{
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
 
 Qt::Alignment lineAlignment(SlideTextAlign align)
 {
     switch (align) {
     case SlideTextAlign::left:
-    case SlideTextAlign::start: return Qt::AlignLeft;
+    case SlideTextAlign::start:
+        return Qt::AlignLeft;
     case SlideTextAlign::right:
-    case SlideTextAlign::end: return Qt::AlignRight;
-    case SlideTextAlign::justify: return Qt::AlignJustify;
-    case SlideTextAlign::center: break;
+    case SlideTextAlign::end:
+        return Qt::AlignRight;
+    case SlideTextAlign::justify:
+        return Qt::AlignJustify;
+    case SlideTextAlign::center:
+        break;
     }
     return Qt::AlignHCenter;
 }
@@ -107,8 +114,8 @@ QString fitKey(const TextSlideElement &e, const Slide &slide)
                .arg(int(e.textAlign))
                .arg(e.rect.w, 0, 'g', 17)
                .arg(e.rect.h, 0, 'g', 17)
-               .arg(slideDesignHeight(slide), 0, 'g', 17)
-           + e.text;
+               .arg(slideDesignHeight(slide), 0, 'g', 17) +
+           e.text;
 }
 
 struct FitCache {
@@ -129,7 +136,10 @@ double slideDesignAspect(const Slide &slide)
     return slide.aspectRatio > 0 ? slide.aspectRatio : kDefaultAspectRatio;
 }
 
-double slideDesignHeight(const Slide &slide) { return kSlideDesignWidth / slideDesignAspect(slide); }
+double slideDesignHeight(const Slide &slide)
+{
+    return kSlideDesignWidth / slideDesignAspect(slide);
+}
 
 SlideTextStyle slideTextElementStyle(const TextSlideElement &element, double scale)
 {
@@ -215,8 +225,7 @@ bool textElementOverflowsInDesignSpace(const TextSlideElement &element, const Sl
                         boxOf(element, slide));
 }
 
-SlideTextBlock::SlideTextBlock(const QString &text, const SlideTextStyle &style, SlideTextAlign align,
-                               double maxWidth)
+SlideTextBlock::SlideTextBlock(const QString &text, const SlideTextStyle &style, SlideTextAlign align, double maxWidth)
     : m_maxWidth(maxWidth)
 {
     QString content = text;

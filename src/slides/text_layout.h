@@ -38,12 +38,12 @@ double slideDesignHeight(const Slide &slide);
 
 struct SlideTextStyle {
     QString fontFamily;
-    double fontSize = 0.0;      // design units (pixels of the layout)
-    int fontWeight = 400;       // 100..900
+    double fontSize = 0.0; // design units (pixels of the layout)
+    int fontWeight = 400;  // 100..900
     bool italic = false;
     bool underline = false;
     double letterSpacing = 0.0;
-    double lineHeight = 1.2;    // factor of the font size
+    double lineHeight = 1.2; // factor of the font size
 
     bool operator==(const SlideTextStyle &) const = default;
 };

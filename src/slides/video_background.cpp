@@ -29,8 +29,8 @@ QString slideThumbnailRenderKey(const Slide &slide)
     picture["aspectRatio"] = slide.aspectRatio;
     picture["background"] = slide.background.toJson();
     picture["elements"] = elementsToJson(slide.elements);
-    return slide.id + QLatin1Char(':') + QString::number(slide.updatedAt) + QLatin1Char(':')
-           + QString::fromStdString(picture.dump());
+    return slide.id + QLatin1Char(':') + QString::number(slide.updatedAt) + QLatin1Char(':') +
+           QString::fromStdString(picture.dump());
 }
 
 namespace {
@@ -74,8 +74,8 @@ public:
         for (;;) {
             const QImage &current = entry.levels[level];
             const QSize half(current.width() / 2, current.height() / 2);
-            if (half.width() < target.width() || half.height() < target.height() || half.width() < 1
-                || half.height() < 1)
+            if (half.width() < target.width() || half.height() < target.height() || half.width() < 1 ||
+                half.height() < 1)
                 break;
             if (level + 1 >= entry.levels.size()) {
                 QImage smaller = current.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -121,11 +121,20 @@ ImageCache &imageCache()
 
 } // namespace
 
-QImage SlideCanvasMedia::image(const QString &path, QSize target) { return imageCache().get(path, target); }
+QImage SlideCanvasMedia::image(const QString &path, QSize target)
+{
+    return imageCache().get(path, target);
+}
 
-QString SlideCanvasMedia::videoThumbnail(const QString &) { return {}; }
+QString SlideCanvasMedia::videoThumbnail(const QString &)
+{
+    return {};
+}
 
-SlideVideoFrame SlideCanvasMedia::videoFrame(const SlideVideoRequest &) { return {}; }
+SlideVideoFrame SlideCanvasMedia::videoFrame(const SlideVideoRequest &)
+{
+    return {};
+}
 
 SlideCanvasMedia &SlideCanvasMedia::shared()
 {
@@ -133,6 +142,9 @@ SlideCanvasMedia &SlideCanvasMedia::shared()
     return media;
 }
 
-void clearSlideImageCache(const QString &path) { imageCache().clear(path); }
+void clearSlideImageCache(const QString &path)
+{
+    imageCache().clear(path);
+}
 
 } // namespace tavix::slides

@@ -24,11 +24,11 @@ QSizeF resolveVideoRenderSize(QSizeF box, SlideBackgroundImageFit fit, QSizeF vi
 QString slideThumbnailRenderKey(const Slide &slide);
 
 struct SlideVideoRequest {
-    QString path;  // trimmed, non-empty
+    QString path; // trimmed, non-empty
     SlideBackgroundImageFit fit = SlideBackgroundImageFit::fill;
     bool loop = false;
     bool autoplay = false;
-    double volume = 0.0;  // clamped 0..1
+    double volume = 0.0; // clamped 0..1
     bool stillFrame = true;
 
     bool operator==(const SlideVideoRequest &) const = default;
@@ -36,10 +36,10 @@ struct SlideVideoRequest {
 
 struct SlideVideoFrame {
     enum class State {
-        none,      // no player: the fallback is drawn
-        starting,  // player initialising: a dark box
-        failed,    // player error: the fallback
-        playing,   // image holds the current frame
+        none,     // no player: the fallback is drawn
+        starting, // player initialising: a dark box
+        failed,   // player error: the fallback
+        playing,  // image holds the current frame
     };
     State state = State::none;
     QImage image;

@@ -34,9 +34,12 @@ SlideVideoFrame SlideVideoPlayers::videoFrame(const SlideVideoRequest &request)
     if (!it->player)
         return {SlideVideoFrame::State::failed, {}};
     switch (it->player->poll()) {
-    case core::VideoFramePlayer::State::failed: return {SlideVideoFrame::State::failed, {}};
-    case core::VideoFramePlayer::State::starting: return {SlideVideoFrame::State::starting, {}};
-    case core::VideoFramePlayer::State::playing: break;
+    case core::VideoFramePlayer::State::failed:
+        return {SlideVideoFrame::State::failed, {}};
+    case core::VideoFramePlayer::State::starting:
+        return {SlideVideoFrame::State::starting, {}};
+    case core::VideoFramePlayer::State::playing:
+        break;
     }
     return {SlideVideoFrame::State::playing, it->player->frame()};
 }

@@ -6,8 +6,7 @@ namespace tavix::songs {
 
 ActiveSongController::ActiveSongController(core::PresentationsRepository *presentations, QObject *parent)
     : QObject(parent), m_presentations(presentations)
-{
-}
+{}
 
 void ActiveSongController::setActivePresentationId(const std::optional<QString> &presentationId)
 {

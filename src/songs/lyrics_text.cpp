@@ -19,11 +19,11 @@ struct Label {
 };
 
 constexpr Label kLabels[] = {
-    {"verse", "Verse"},         {"chorus", "Chorus"},       {"pre-chorus", "Pre-Chorus"},
-    {"prechorus", "Prechorus"}, {"bridge", "Bridge"},       {"tag", "Tag"},
-    {"intro", "Intro"},         {"outro", "Outro"},         {"ending", "Ending"},
-    {"interlude", "Interlude"}, {"vamp", "Vamp"},           {"turnaround", "Turnaround"},
-    {"refrain", "Refrain"},     {"hook", "Hook"},           {"instrumental", "Instrumental"},
+    {"verse", "Verse"},         {"chorus", "Chorus"}, {"pre-chorus", "Pre-Chorus"},
+    {"prechorus", "Prechorus"}, {"bridge", "Bridge"}, {"tag", "Tag"},
+    {"intro", "Intro"},         {"outro", "Outro"},   {"ending", "Ending"},
+    {"interlude", "Interlude"}, {"vamp", "Vamp"},     {"turnaround", "Turnaround"},
+    {"refrain", "Refrain"},     {"hook", "Hook"},     {"instrumental", "Instrumental"},
 };
 
 const QRegularExpression &labelPattern()
@@ -323,8 +323,8 @@ std::optional<SongEdit> applySongText(const SongSlideFactory &factory, const QLi
             } else if (m.section < 0 && !spares.isEmpty()) {
                 reuse = spares.takeFirst();
             }
-            const Slide slide = fillSlide(reuse ? std::optional<Slide>(currentSlides[*reuse]) : std::nullopt,
-                                          p.slides[j], factory);
+            const Slide slide =
+                fillSlide(reuse ? std::optional<Slide>(currentSlides[*reuse]) : std::nullopt, p.slides[j], factory);
             outSlides.append(slide);
             // A slide that stood outside every section inside its block stays
             // outside; everything else joins the parsed section.

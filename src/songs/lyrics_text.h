@@ -73,8 +73,7 @@ QString songToText(const Song &song, const QList<slides::Slide> &orderedSlides);
 // and the colour colorForSectionName gives with the presets.
 std::optional<SongEdit> applySongText(const SongSlideFactory &factory, const QList<slides::Slide> &currentSlides,
                                       const QList<SongSectionPreset> &presets, const Song &currentSong,
-                                      const QString &text,
-                                      const std::function<QString()> &newSectionId = {});
+                                      const QString &text, const std::function<QString()> &newSectionId = {});
 
 // Rewrites the occurrence-th header (from 0) naming oldName (case ignored) as
 // "[newName]"; the first one when there are fewer; the text unchanged when

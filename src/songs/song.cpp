@@ -21,8 +21,8 @@ std::optional<std::int64_t> argbOf(const OJson &object, const char *key)
     const auto it = object.find(key);
     if (it == object.end() || !it->is_number_integer())
         return std::nullopt;
-    const std::uint64_t bits = it->is_number_unsigned() ? it->get<std::uint64_t>()
-                                                        : static_cast<std::uint64_t>(it->get<std::int64_t>());
+    const std::uint64_t bits =
+        it->is_number_unsigned() ? it->get<std::uint64_t>() : static_cast<std::uint64_t>(it->get<std::int64_t>());
     return static_cast<std::int64_t>(bits & 0xFFFFFFFFu);
 }
 
@@ -98,12 +98,18 @@ OJson SongDetails::toJson() const
 SongDetails SongDetails::copyWith(const Changes &c) const
 {
     SongDetails d = *this;
-    if (c.artist) d.artist = *c.artist;
-    if (c.author) d.author = *c.author;
-    if (c.publisher) d.publisher = *c.publisher;
-    if (c.copyrightYear) d.copyrightYear = *c.copyrightYear;
-    if (c.ccliNumber) d.ccliNumber = *c.ccliNumber;
-    if (c.notes) d.notes = *c.notes;
+    if (c.artist)
+        d.artist = *c.artist;
+    if (c.author)
+        d.author = *c.author;
+    if (c.publisher)
+        d.publisher = *c.publisher;
+    if (c.copyrightYear)
+        d.copyrightYear = *c.copyrightYear;
+    if (c.ccliNumber)
+        d.ccliNumber = *c.ccliNumber;
+    if (c.notes)
+        d.notes = *c.notes;
     return d;
 }
 
@@ -156,8 +162,10 @@ OJson SongArrangement::toJson() const
 SongArrangement SongArrangement::copyWith(const Changes &c) const
 {
     SongArrangement a = *this;
-    if (c.name) a.name = *c.name;
-    if (c.sectionIds) a.sectionIds = *c.sectionIds;
+    if (c.name)
+        a.name = *c.name;
+    if (c.sectionIds)
+        a.sectionIds = *c.sectionIds;
     return a;
 }
 
@@ -225,11 +233,16 @@ std::optional<Song> Song::decode(const std::optional<QString> &text)
 Song Song::copyWith(const Changes &c) const
 {
     Song s = *this;
-    if (c.details) s.details = *c.details;
-    if (c.sections) s.sections = *c.sections;
-    if (c.arrangements) s.arrangements = *c.arrangements;
-    if (c.defaultArrangementId) s.defaultArrangementId = *c.defaultArrangementId;
-    if (c.clearDefaultArrangement) s.defaultArrangementId.reset();
+    if (c.details)
+        s.details = *c.details;
+    if (c.sections)
+        s.sections = *c.sections;
+    if (c.arrangements)
+        s.arrangements = *c.arrangements;
+    if (c.defaultArrangementId)
+        s.defaultArrangementId = *c.defaultArrangementId;
+    if (c.clearDefaultArrangement)
+        s.defaultArrangementId.reset();
     return s;
 }
 

@@ -32,11 +32,9 @@ public:
 // The store over the content repository of the open library.
 class ContentSongArrangementStore final : public SongArrangementStore {
 public:
-    ContentSongArrangementStore(core::PresentationsRepository &presentations,
-                                core::PlaylistEntriesRepository &entries)
+    ContentSongArrangementStore(core::PresentationsRepository &presentations, core::PlaylistEntriesRepository &entries)
         : m_presentations(presentations), m_entries(entries)
-    {
-    }
+    {}
     QFuture<void> setPlaylistEntryArrangement(const QString &entryId, const QString &arrangementId) override;
     QFuture<std::optional<core::ContentPresentation>> getPresentation(const QString &presentationId) override;
     QFuture<void> updatePresentation(const core::ContentPresentation &presentation) override;

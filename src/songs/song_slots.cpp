@@ -142,15 +142,15 @@ std::optional<QString> firstPresent(std::initializer_list<const std::optional<QS
 int slotAnchorIndex(const QList<SongSlot> &slotList, const SlotCursor &c)
 {
     return resolveSlotIndex(slotList, firstPresent({&c.previewSlotKey, &c.previewSlideId, &c.selectedSlotKey,
-                                                 &c.selectedSlideId, &c.liveSlotKey, &c.liveSlideId}));
+                                                    &c.selectedSlideId, &c.liveSlotKey, &c.liveSlideId}));
 }
 
 std::optional<SongSlot> stepCueSlot(const QList<SongSlot> &slotList, const SlotCursor &c, int step)
 {
     if (slotList.isEmpty())
         return std::nullopt;
-    const auto key = firstPresent({&c.selectedSlotKey, &c.selectedSlideId, &c.previewSlotKey, &c.previewSlideId,
-                                   &c.liveSlotKey, &c.liveSlideId});
+    const auto key = firstPresent(
+        {&c.selectedSlotKey, &c.selectedSlideId, &c.previewSlotKey, &c.previewSlideId, &c.liveSlotKey, &c.liveSlideId});
     int position = resolveSlotIndex(slotList, key);
     if (position < 0)
         position = 0;

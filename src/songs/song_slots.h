@@ -26,8 +26,8 @@ namespace tavix::songs {
 
 struct SongSlot {
     slides::Slide slide;
-    int index = 0;      // position in the slot list
-    int occurrence = 0; // earlier slots showing the same slide
+    int index = 0;                      // position in the slot list
+    int occurrence = 0;                 // earlier slots showing the same slide
     std::optional<SongSection> section; // the section the slot was placed for
 
     QString key() const;

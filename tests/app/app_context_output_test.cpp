@@ -23,9 +23,9 @@ TEST(AppContextOutput, CoordinatorIsStartedOnTheRealFacility)
 
     // Close requests reaching the main window are the coordinator's to answer.
     std::optional<core::WindowMethodResult> answer;
-    context.multiWindowFacility().currentWindow()->invokeMethod(
-        QStringLiteral("output.requestClose"), OJson{{"role", "audience"}, {"windowId", "7"}},
-        [&](const core::WindowMethodResult &r) { answer = r; });
+    context.multiWindowFacility().currentWindow()->invokeMethod(QStringLiteral("output.requestClose"),
+                                                                OJson{{"role", "audience"}, {"windowId", "7"}},
+                                                                [&](const core::WindowMethodResult &r) { answer = r; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
     EXPECT_TRUE(answer->ok);
     EXPECT_EQ(answer->value, (OJson{{"closed", false}}));

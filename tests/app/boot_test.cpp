@@ -34,8 +34,8 @@ TEST(BootScreen, CardFillsOnlyAWindowOfItsOwnSize)
         QRectF card;
     } cases[] = {
         {{560, 340}, {0, 0, 560, 340}},
-        {{1280, 800}, {360, 230, 560, 340}},   // never scaled up
-        {{280, 340}, {0, 85, 280, 170}},       // scaled down to fit
+        {{1280, 800}, {360, 230, 560, 340}}, // never scaled up
+        {{280, 340}, {0, 85, 280, 170}},     // scaled down to fit
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.window.width());

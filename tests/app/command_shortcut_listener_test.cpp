@@ -82,8 +82,8 @@ protected:
             command("mac.only", {"j", false, false, false, true}, CommandSafetyLevel::safe, runs,
                     core::ShortcutScope::global, core::ShortcutPlatform::macos),
         });
-        listener = std::make_unique<CommandShortcutListener>(
-            defaultBindingResolver(core::ModuleRegistry::build({&module})));
+        listener =
+            std::make_unique<CommandShortcutListener>(defaultBindingResolver(core::ModuleRegistry::build({&module})));
         auto *content = new QWidget;
         plain = new QWidget(content);
         plain->setFocusPolicy(Qt::StrongFocus);

@@ -72,7 +72,10 @@ public:
         else
             done(false);
     }
-    void resizeAndCentre(QSize size) override { calls << QStringLiteral("resizeAndCentre %1x%2").arg(size.width()).arg(size.height()); }
+    void resizeAndCentre(QSize size) override
+    {
+        calls << QStringLiteral("resizeAndCentre %1x%2").arg(size.width()).arg(size.height());
+    }
 };
 
 struct HandOverFixture : ::testing::Test {
@@ -96,7 +99,8 @@ struct HandOverFixture : ::testing::Test {
 TEST(ChooseLaunchTarget, RestoresOnlyAnAppliedNonEmptyPlacement)
 {
     EXPECT_EQ(chooseLaunchTarget(true, QString(), false), (LaunchTarget{LaunchPlace::centredDefault, true}));
-    EXPECT_EQ(chooseLaunchTarget(false, QString("1 2 3 4 |z0"), true), (LaunchTarget{LaunchPlace::restoreSaved, false}));
+    EXPECT_EQ(chooseLaunchTarget(false, QString("1 2 3 4 |z0"), true),
+              (LaunchTarget{LaunchPlace::restoreSaved, false}));
     EXPECT_EQ(chooseLaunchTarget(false, QString("1 2 3 4 |z0"), false).place, LaunchPlace::centredDefault);
     EXPECT_EQ(chooseLaunchTarget(false, std::nullopt, true).place, LaunchPlace::centredDefault);
     EXPECT_EQ((LaunchTarget{LaunchPlace::restoreSaved, true}).toString(), "LaunchTarget(restoreSaved, maximize: true)");
@@ -119,8 +123,8 @@ TEST_F(HandOverFixture, EmptyPlacementWithMaximiseCentresThenMaximises)
     run({"", true}, /*reducedMotion=*/true);
     clock.flush();
     EXPECT_EQ(placed, true);
-    EXPECT_EQ(window->calls, (QStringList{"opacity 0.01", "minSize", "launchMode off", "applyCentred", "maximize",
-                                          "opacity 1"}));
+    EXPECT_EQ(window->calls,
+              (QStringList{"opacity 0.01", "minSize", "launchMode off", "applyCentred", "maximize", "opacity 1"}));
 }
 
 TEST_F(HandOverFixture, RefusedPlacementFallsBackToCentring)

@@ -32,7 +32,8 @@ public:
 
 class RecordingService final : public StartableService {
 public:
-    RecordingService(StartLog &log, QString name, bool throws = false) : log(log), name(std::move(name)), throws(throws) {}
+    RecordingService(StartLog &log, QString name, bool throws = false) : log(log), name(std::move(name)), throws(throws)
+    {}
     void start() override
     {
         log.calls << name + ".start";
@@ -66,8 +67,7 @@ protected:
 TEST_F(ShellEntryTest, StartsEachServiceOnceInOrderEvenWhenOneThrows)
 {
     ShellEntry entry(services(/*checkinThrows=*/true), QtFuture::makeReadyFuture(), &layout, {}, false);
-    EXPECT_EQ(log.calls,
-              (QStringList{"selector.start", "account.restore", "checkin.start", "update.start"}));
+    EXPECT_EQ(log.calls, (QStringList{"selector.start", "account.restore", "checkin.start", "update.start"}));
     ASSERT_NE(entry.shell(), nullptr); // migration already done: the shell at once
     EXPECT_EQ(entry.updatingScreen(), nullptr);
 }
@@ -79,12 +79,13 @@ TEST_F(ShellEntryTest, UpdatingCardUntilTheMigrationEndsWhateverItsOutcome)
         QPromise<void> migration;
         migration.start();
         int built = 0;
-        ShellEntry entry(services(), migration.future(), &layout,
-                         [&](QWidget *parent) {
-                             ++built;
-                             return new QWidget(parent);
-                         },
-                         false);
+        ShellEntry entry(
+            services(), migration.future(), &layout,
+            [&](QWidget *parent) {
+                ++built;
+                return new QWidget(parent);
+            },
+            false);
         entry.resize(1280, 800);
         EXPECT_EQ(entry.shell(), nullptr);
         auto *card = qobject_cast<BootScreen *>(entry.updatingScreen());

@@ -32,16 +32,13 @@ struct BootstrapFixture : ::testing::Test {
     {
         if (candidates.isEmpty())
             candidates = {bundle};
-        AppBootstrapService service(std::make_shared<FixedResolver>(root),
-                                    std::make_shared<PackagedSeedBundleLocator>(candidates),
-                                    [this](const QString &l) { log << l; }, &clock);
+        AppBootstrapService service(
+            std::make_shared<FixedResolver>(root), std::make_shared<PackagedSeedBundleLocator>(candidates),
+            [this](const QString &l) { log << l; }, &clock);
         return service.bootstrap();
     }
     void writeBundle(const QByteArray &manifest) { tmp.write("bundle/manifest.json", manifest); }
-    OJson marker() const
-    {
-        return *parseJson(test::TempDataDir::read(root + "/.bootstrap/seed_install.json"));
-    }
+    OJson marker() const { return *parseJson(test::TempDataDir::read(root + "/.bootstrap/seed_install.json")); }
     bool logged(const QString &line) const { return log.contains(line); }
 };
 
@@ -201,9 +198,14 @@ TEST(SeedBundleManifest, ReadsTypesStrictlyAndDefaultsMissingKeys)
     EXPECT_EQ(m.mediaAssets[0].assetPath, "");
 
     const char *bad[] = {
-        R"({"appSchemaVersion": true})", R"({"summary": 3})", R"({"generatedBy": 1})",
-        R"({"mediaAssets": {}})", R"({"mediaAssets": [3]})", R"({"mediaCountsByType": {"a": "1"}})",
-        R"({"mediaAssets": [{"type": 5}]})", R"({"totalMediaBytes": "9"})",
+        R"({"appSchemaVersion": true})",
+        R"({"summary": 3})",
+        R"({"generatedBy": 1})",
+        R"({"mediaAssets": {}})",
+        R"({"mediaAssets": [3]})",
+        R"({"mediaCountsByType": {"a": "1"}})",
+        R"({"mediaAssets": [{"type": 5}]})",
+        R"({"totalMediaBytes": "9"})",
     };
     for (const char *json : bad) {
         SCOPED_TRACE(json);
@@ -217,10 +219,10 @@ TEST(SeedBundleManifest, WritesElevenKeysInOrder)
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"seedVersion", "appSchemaVersion", "generatedAt", "summary",
-                                              "generatedBy", "databaseAssetPath", "databaseSizeBytes",
-                                              "bundledBibleAssetPath", "mediaAssets", "mediaCountsByType",
-                                              "totalMediaBytes"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"seedVersion", "appSchemaVersion", "generatedAt", "summary", "generatedBy",
+                                        "databaseAssetPath", "databaseSizeBytes", "bundledBibleAssetPath",
+                                        "mediaAssets", "mediaCountsByType", "totalMediaBytes"}));
     EXPECT_EQ(SeedBundleManifest::fromJson(j), SeedBundleManifest::defaults());
 }
 

@@ -29,11 +29,13 @@ TEST(RunWithLimit, SettlesOnceOnTheCallingThread)
         int calls = 0;
         std::optional<bool> result;
         QThread *ranOn = nullptr;
-        core::runWithLimit(clock, 100, [&](core::Done d) { done = std::move(d); }, [&](bool completed) {
-            ++calls;
-            result = completed;
-            ranOn = QThread::currentThread();
-        });
+        core::runWithLimit(
+            clock, 100, [&](core::Done d) { done = std::move(d); },
+            [&](bool completed) {
+                ++calls;
+                result = completed;
+                ranOn = QThread::currentThread();
+            });
         clock.advance(c.advanceBeforeDone);
         if (c.fromWorker)
             std::thread([&] { done(); }).join();

@@ -7,7 +7,10 @@ using namespace tavix::core;
 
 namespace {
 
-QDateTime at(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+QDateTime at(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
 
 TEST(IsNewerVersion, ComparesPartsAsNumbers)
 {
@@ -15,9 +18,11 @@ TEST(IsNewerVersion, ComparesPartsAsNumbers)
         std::optional<QString> candidate;
         bool newer;
     } cases[] = {
-        {"1.0.5", true},   {"1.1.0", true},   {"2.0.0", true},    {"1.0.10", true},  {"1.0.4", false},
-        {"1.0.3", false},  {"0.9.9", false},  {"v1.0.5", false},  {"1.1", false},    {"1.0.5-beta", false},
-        {" 1.0.5", false}, {std::nullopt, false}, {"", false},   {"01.0.5", true}, {"99999999999999999999.0.0", true},
+        {"1.0.5", true},       {"1.1.0", true},   {"2.0.0", true},
+        {"1.0.10", true},      {"1.0.4", false},  {"1.0.3", false},
+        {"0.9.9", false},      {"v1.0.5", false}, {"1.1", false},
+        {"1.0.5-beta", false}, {" 1.0.5", false}, {std::nullopt, false},
+        {"", false},           {"01.0.5", true},  {"99999999999999999999.0.0", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.candidate.value_or("<absent>").toStdString());

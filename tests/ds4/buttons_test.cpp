@@ -277,8 +277,8 @@ TEST_F(Ds4AssetsTest, FontsAreRegisteredAndMapped)
         const char *asked;
         const char *family;
     };
-    for (const Row r : {Row{"IBMPlexSans", "IBM Plex Sans"}, Row{"SF Mono", "IBM Plex Mono"},
-                        Row{"IBMPlexMono", "IBM Plex Mono"}}) {
+    for (const Row r :
+         {Row{"IBMPlexSans", "IBM Plex Sans"}, Row{"SF Mono", "IBM Plex Mono"}, Row{"IBMPlexMono", "IBM Plex Mono"}}) {
         SCOPED_TRACE(r.asked);
         QFont f(QString::fromLatin1(r.asked));
         f.setPixelSize(13);
@@ -291,9 +291,9 @@ TEST_F(Ds4AssetsTest, FontsAreRegisteredAndMapped)
 
 TEST_F(Ds4AssetsTest, EveryNamedGlyphDraws)
 {
-    for (char16_t g : {Ds4Glyph::warning, Ds4Glyph::error, Ds4Glyph::chevronDown, Ds4Glyph::close, Ds4Glyph::radioOff,
-                       Ds4Glyph::info, Ds4Glyph::radioOn, Ds4Glyph::check, Ds4Glyph::eye, Ds4Glyph::eyeOff,
-                       Ds4Glyph::search}) {
+    for (char16_t g :
+         {Ds4Glyph::warning, Ds4Glyph::error, Ds4Glyph::chevronDown, Ds4Glyph::close, Ds4Glyph::radioOff,
+          Ds4Glyph::info, Ds4Glyph::radioOn, Ds4Glyph::check, Ds4Glyph::eye, Ds4Glyph::eyeOff, Ds4Glyph::search}) {
         SCOPED_TRACE(int(g));
         QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);

@@ -144,12 +144,13 @@ TEST_F(Ds4ChoiceTest, ToggleRowAndPicker)
 
     std::optional<int> chosen;
     int shown = 0;
-    Ds4FormPicker::setMenuPresenter([&](QWidget *, const QStringList &labels, int current, std::function<void(int)> done) {
-        ++shown;
-        EXPECT_EQ(labels.size(), 2);
-        EXPECT_EQ(current, -1);
-        done(shown == 1 ? -1 : 1);
-    });
+    Ds4FormPicker::setMenuPresenter(
+        [&](QWidget *, const QStringList &labels, int current, std::function<void(int)> done) {
+            ++shown;
+            EXPECT_EQ(labels.size(), 2);
+            EXPECT_EQ(current, -1);
+            done(shown == 1 ? -1 : 1);
+        });
     Ds4FormPicker picker(QStringLiteral("Screen"), {QStringLiteral("A"), QStringLiteral("B")}, -1,
                          QStringLiteral("Choose…"));
     picker.onChanged = [&](int i) { chosen = i; };
@@ -197,8 +198,8 @@ TEST_F(Ds4ChoiceTest, FocusRegionsReportAndRegister)
     auto sink = std::make_shared<FakeSink>();
     QWidget window;
     auto *leftEdit = new QLineEdit;
-    auto *left = new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.leftSidebar"), leftEdit, registry, sink,
-                                              &window);
+    auto *left =
+        new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.leftSidebar"), leftEdit, registry, sink, &window);
     auto *right = new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.rightInspector"), new QWidget, registry,
                                                sink, &window);
     left->setGeometry(0, 0, 200, 200);

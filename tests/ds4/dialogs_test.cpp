@@ -26,8 +26,9 @@ protected:
     Ds4OverlayRoute *confirm(bool destructive)
     {
         answers.clear();
-        return showDs4Confirm(&window, {QStringLiteral("Delete playlist?"), QStringLiteral("It cannot be undone."),
-                                        QStringLiteral("Delete"), destructive, 0},
+        return showDs4Confirm(&window,
+                              {QStringLiteral("Delete playlist?"), QStringLiteral("It cannot be undone."),
+                               QStringLiteral("Delete"), destructive, 0},
                               [this](bool yes) { answers.append(yes); });
     }
     QWidget window;
@@ -43,12 +44,9 @@ TEST_F(Ds4DialogTest, ConfirmKeyboardFollowsDestructiveness)
         QList<bool> expected;
     };
     const Case cases[] = {
-        {false, Qt::Key_Return, Qt::NoModifier, {true}},
-        {false, Qt::Key_Enter, Qt::KeypadModifier, {true}},
-        {false, Qt::Key_Escape, Qt::NoModifier, {false}},
-        {true, Qt::Key_Return, Qt::NoModifier, {}},
-        {true, Qt::Key_Enter, Qt::KeypadModifier, {}},
-        {true, Qt::Key_Escape, Qt::NoModifier, {false}},
+        {false, Qt::Key_Return, Qt::NoModifier, {true}},  {false, Qt::Key_Enter, Qt::KeypadModifier, {true}},
+        {false, Qt::Key_Escape, Qt::NoModifier, {false}}, {true, Qt::Key_Return, Qt::NoModifier, {}},
+        {true, Qt::Key_Enter, Qt::KeypadModifier, {}},    {true, Qt::Key_Escape, Qt::NoModifier, {false}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("destructive %1 key %2").arg(c.destructive).arg(c.key).toStdString());

@@ -173,12 +173,8 @@ TEST(Ds4ColorValues, ParseFormatAndTallyTest)
         const char *in;
         std::optional<QRgb> out;
     };
-    const Parse parses[] = {{"abc", std::nullopt},
-                            {"  #1a2B3c ", 0xFF1A2B3C},
-                            {"1A2B3C", 0xFF1A2B3C},
-                            {"zzzzzz", std::nullopt},
-                            {"##1A2B3C", std::nullopt},
-                            {"1A2B3C4", std::nullopt}};
+    const Parse parses[] = {{"abc", std::nullopt},    {"  #1a2B3c ", 0xFF1A2B3C}, {"1A2B3C", 0xFF1A2B3C},
+                            {"zzzzzz", std::nullopt}, {"##1A2B3C", std::nullopt}, {"1A2B3C4", std::nullopt}};
     for (const Parse &p : parses) {
         SCOPED_TRACE(p.in);
         const auto got = ds4ParseHex(QString::fromLatin1(p.in));

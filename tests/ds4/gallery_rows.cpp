@@ -123,19 +123,21 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
     auto *toggleOn = new Ds4ToggleRow(QStringLiteral("Loop"), QStringLiteral("Start again at the end"), true);
     auto *toggleOff = new Ds4ToggleRow(QStringLiteral("Mute"), QString(), false);
     auto *toggleHover = pinned(new Ds4ToggleRow(QStringLiteral("Hovered"), QString(), false), kHover);
-    rows.append({QStringLiteral("selectable, nav, toggle"),
-                 {column({selectable(QStringLiteral("Plain row"), false), selectable(QStringLiteral("Selected row"), true)},
-                         180),
-                  column({nav(QStringLiteral("1"), true, std::nullopt), nav(QStringLiteral("2"), false, std::nullopt),
-                          nav(QStringLiteral("3"), false, kHover), nav(QStringLiteral("4"), false, kPressed)},
-                         180),
-                  column({toggleOn, toggleOff, toggleHover}, 240)}});
+    rows.append(
+        {QStringLiteral("selectable, nav, toggle"),
+         {column({selectable(QStringLiteral("Plain row"), false), selectable(QStringLiteral("Selected row"), true)},
+                 180),
+          column({nav(QStringLiteral("1"), true, std::nullopt), nav(QStringLiteral("2"), false, std::nullopt),
+                  nav(QStringLiteral("3"), false, kHover), nav(QStringLiteral("4"), false, kPressed)},
+                 180),
+          column({toggleOn, toggleOff, toggleHover}, 240)}});
 
     // Media cards and tiles.
     QList<QWidget *> media;
-    const std::tuple<std::optional<Ds4Tally>, bool, const char *> cards[] = {
-        {std::nullopt, false, "2:31"}, {std::nullopt, true, "0:12"}, {Ds4Tally::live, true, ""},
-        {Ds4Tally::preview, false, "10:00"}};
+    const std::tuple<std::optional<Ds4Tally>, bool, const char *> cards[] = {{std::nullopt, false, "2:31"},
+                                                                             {std::nullopt, true, "0:12"},
+                                                                             {Ds4Tally::live, true, ""},
+                                                                             {Ds4Tally::preview, false, "10:00"}};
     int i = 0;
     for (const auto &[tally, selected, duration] : cards) {
         Ds4MediaCard::Fields f;
@@ -164,7 +166,8 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
         {QStringLiteral("Text"), QStringLiteral("F1"), Ds4Glyph::info, QStringLiteral("Amazing grace, verse 1"), [] {}},
         {QStringLiteral("Media"), QStringLiteral("F2"), Ds4Glyph::eye, std::nullopt, [] {}},
         {QStringLiteral("Background"), QString(), Ds4Glyph::radioOn, QStringLiteral("Blue motion"), [] {}}};
-    auto *stack = new Ds4LayerStack(layers, [] {}, [] {});
+    auto *stack = new Ds4LayerStack(
+        layers, [] {}, [] {});
     stack->setFixedWidth(460);
     auto *clearAll = new Ds4ClearAllButton([] {}, QStringLiteral("Ctrl+K"));
     auto *armed = new Ds4ClearAllButton([] {});
@@ -220,12 +223,12 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
     tiny.alwaysDark = false;
     auto *tinyMessage = new Ds4MonitorMessage(tiny);
     tinyMessage->setFixedSize(90, 40);
-    rows.append({QStringLiteral("monitors"),
-                 {monitor(QStringLiteral("program"), Ds4Tally::live, true,
-                          new FakePicture(QColor(0x7C2D12), QColor(0xF97316)), false),
-                  monitor(QStringLiteral("preview"), Ds4Tally::preview, false, new Ds4MonitorMessage(err), true),
-                  monitor(QStringLiteral("stage"), std::nullopt, false, new Ds4MonitorMessage(idle), false),
-                  tinyMessage}});
+    rows.append(
+        {QStringLiteral("monitors"),
+         {monitor(QStringLiteral("program"), Ds4Tally::live, true, new FakePicture(QColor(0x7C2D12), QColor(0xF97316)),
+                  false),
+          monitor(QStringLiteral("preview"), Ds4Tally::preview, false, new Ds4MonitorMessage(err), true),
+          monitor(QStringLiteral("stage"), std::nullopt, false, new Ds4MonitorMessage(idle), false), tinyMessage}});
 
     // Transport bars and zoom controls.
     Ds4TransportBar::Fields t;

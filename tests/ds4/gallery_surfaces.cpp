@@ -14,16 +14,15 @@ QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
     QList<std::pair<QString, QList<QWidget *>>> rows;
 
     using Entry = TavixContextMenuEntry;
-    auto *menu = new Ds4MenuBody({Entry::action(1, QStringLiteral("Rename"), true),
-                                  Entry::action(2, QStringLiteral("Duplicate")), Entry::separator(),
-                                  Entry::action(3, QStringLiteral("Disabled"), false, false),
-                                  Entry::action(4, QStringLiteral("Delete"), false, true,
-                                                TavixContextMenuActionTone::danger)},
-                                 QString(), 232, {}, {});
+    auto *menu = new Ds4MenuBody(
+        {Entry::action(1, QStringLiteral("Rename"), true), Entry::action(2, QStringLiteral("Duplicate")),
+         Entry::separator(), Entry::action(3, QStringLiteral("Disabled"), false, false),
+         Entry::action(4, QStringLiteral("Delete"), false, true, TavixContextMenuActionTone::danger)},
+        QString(), 232, {}, {});
     menu->model().setHighlighted(1);
-    auto *dangerMenu = new Ds4MenuBody({Entry::action(1, QStringLiteral("Remove from playlist"), false, true,
-                                                      TavixContextMenuActionTone::danger)},
-                                       QStringLiteral("Filter"), 232, {}, {});
+    auto *dangerMenu = new Ds4MenuBody(
+        {Entry::action(1, QStringLiteral("Remove from playlist"), false, true, TavixContextMenuActionTone::danger)},
+        QStringLiteral("Filter"), 232, {}, {});
     dangerMenu->model().setHighlighted(0);
     auto *plain = new QLabel(QStringLiteral("Popover content"));
     plain->setMargin(8);
@@ -53,8 +52,7 @@ QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
     f.actions = {cancel, del};
     auto *alert = new Ds4AlertDialog(f);
     auto *sheet = new Ds4Sheet(QStringLiteral("New playlist with a rather long name that wraps"),
-                               QStringLiteral("Choose where it goes"), new QLabel(QStringLiteral("Form body")),
-                               [] {});
+                               QStringLiteral("Choose where it goes"), new QLabel(QStringLiteral("Form body")), [] {});
     rows.append({QStringLiteral("dialog, sheet"), {alert, sheet}});
 
     QList<QWidget *> chips;
@@ -66,9 +64,9 @@ QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
     rows.append({QStringLiteral("tally chips, count"), chips});
 
     QList<QWidget *> tiles;
-    const std::pair<std::optional<Ds4Tally>, bool> states[] = {
-        {std::nullopt, false}, {std::nullopt, true}, {Ds4Tally::live, true}, {Ds4Tally::preview, false},
-        {Ds4Tally::armed, false}, {Ds4Tally::noSignal, false}};
+    const std::pair<std::optional<Ds4Tally>, bool> states[] = {{std::nullopt, false},    {std::nullopt, true},
+                                                               {Ds4Tally::live, true},   {Ds4Tally::preview, false},
+                                                               {Ds4Tally::armed, false}, {Ds4Tally::noSignal, false}};
     int i = 0;
     for (const auto &[tally, selected] : states) {
         Ds4ThumbnailTile::Fields f;

@@ -80,8 +80,10 @@ Ds4Button *button(const QString &label, Ds4ButtonKind kind, std::optional<Ds4Pre
 void fill(Gallery &g)
 {
     const QList<std::pair<QString, Ds4ButtonKind>> kinds{
-        {QStringLiteral("prominent"), Ds4ButtonKind::prominent},     {QStringLiteral("tinted"), Ds4ButtonKind::tinted},
-        {QStringLiteral("gray"), Ds4ButtonKind::gray},               {QStringLiteral("plain"), Ds4ButtonKind::plain},
+        {QStringLiteral("prominent"), Ds4ButtonKind::prominent},
+        {QStringLiteral("tinted"), Ds4ButtonKind::tinted},
+        {QStringLiteral("gray"), Ds4ButtonKind::gray},
+        {QStringLiteral("plain"), Ds4ButtonKind::plain},
         {QStringLiteral("plainNeutral"), Ds4ButtonKind::plainNeutral},
         {QStringLiteral("destructive"), Ds4ButtonKind::destructive},
         {QStringLiteral("destructiveQuiet"), Ds4ButtonKind::destructiveQuiet}};
@@ -222,8 +224,8 @@ void fill(Gallery &g)
 
     auto *seg = new Ds4SegmentedControl(
         {{1, QStringLiteral("Songs")}, {2, QStringLiteral("Media"), 0, 1234}, {3, QStringLiteral("Decks")}}, 2);
-    auto *segSmall = new Ds4SegmentedControl({{1, QStringLiteral("List")}, {2, QStringLiteral("Grid")}}, 1,
-                                             Ds4ControlSize::small);
+    auto *segSmall =
+        new Ds4SegmentedControl({{1, QStringLiteral("List")}, {2, QStringLiteral("Grid")}}, 1, Ds4ControlSize::small);
     auto *tabs = new Ds4PageTabs(QStringLiteral("scripture"));
     auto *kit = new Ds4Slider(0.6, 0, 1);
     kit->onChanged = [](double) {};
@@ -253,8 +255,8 @@ void fill(Gallery &g)
     section->addRow(toggle);
     section->addRow(new Ds4FormRow(QStringLiteral("Name"), new Ds4FormValue(QStringLiteral("Main hall")),
                                    QStringLiteral("As shown to the booth")));
-    section->addRow(new Ds4FormPicker(QStringLiteral("Screen"), {QStringLiteral("HDMI-1")}, -1,
-                                      QStringLiteral("Choose…")));
+    section->addRow(
+        new Ds4FormPicker(QStringLiteral("Screen"), {QStringLiteral("HDMI-1")}, -1, QStringLiteral("Choose…")));
     section->setFixedWidth(560);
     g.row(QStringLiteral("card, settings"), {card, section});
 

@@ -106,8 +106,9 @@ protected:
     }
     Ds4OverlayRoute *open(const QList<Entry> &entries, const QString &filter = {})
     {
-        return showDs4Menu(&window, window.mapToGlobal(QPoint(790, 590)), entries,
-                           [this](const QVariant &v) { results.append(v); }, filter);
+        return showDs4Menu(
+            &window, window.mapToGlobal(QPoint(790, 590)), entries, [this](const QVariant &v) { results.append(v); },
+            filter);
     }
     QWidget window;
     QList<QVariant> results;

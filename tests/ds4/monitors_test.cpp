@@ -87,9 +87,9 @@ TEST_F(Ds4MonitorsTest, ZoomStepsThroughTheCallerAndDisablesAtLimits)
         bool outEnabled, inEnabled;
     };
     const Case cases[] = {
-        {zoom.zoomInButton(), "150%", true, true}, {zoom.zoomInButton(), "200%", true, false},
+        {zoom.zoomInButton(), "150%", true, true},  {zoom.zoomInButton(), "200%", true, false},
         {zoom.zoomInButton(), "200%", true, false}, // at the limit a press does nothing
-        {zoom.valueButton(), "100%", true, true},  {zoom.zoomOutButton(), "75%", true, true},
+        {zoom.valueButton(), "100%", true, true},   {zoom.zoomOutButton(), "75%", true, true},
         {zoom.zoomOutButton(), "50%", false, true}, {zoom.zoomOutButton(), "50%", false, true},
     };
     for (const Case &k : cases) {

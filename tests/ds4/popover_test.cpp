@@ -57,8 +57,7 @@ TEST(Ds4PopoverPlacementTest, BelowAboveAndInsideTheWindow)
         {"right edge stays 8 inside", {760, 100, 30, 24}, {}, {200, 150}, {592, 130}},
         {"left edge stays 8 inside", {2, 100, 30, 24}, {}, {200, 150}, {8, 130}},
         {"inside the bounds' right edge", {500, 100, 30, 24}, QRectF(0, 0, 600, 600), {200, 150}, {392, 130}},
-        {"narrow bounds are widened to the popover", {500, 100, 30, 24}, QRectF(0, 0, 100, 600), {200, 150},
-         {8, 130}},
+        {"narrow bounds are widened to the popover", {500, 100, 30, 24}, QRectF(0, 0, 100, 600), {200, 150}, {8, 130}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +84,8 @@ protected:
                 body->setFixedHeight(contentHeight);
                 return body;
             },
-            QStringLiteral("Colour"), [this](const QVariant &v) {
+            QStringLiteral("Colour"),
+            [this](const QVariant &v) {
                 ++answers;
                 result = v;
             });

@@ -18,12 +18,11 @@ TEST(Ds4RowFrameTest, BackgroundRulesInOrder)
         QColor want;
     };
     const Case cases[] = {
-        {true, true, true, false, true, c.accentSubtle},   // selected wins over everything
-        {false, true, true, false, true, c.fillPressed},   // then pressed
-        {false, false, true, false, true, c.fill},         // then expanded (not flat)
-        {false, false, true, true, true, c.surfaceAlt},    // a flat expanded row only hovers
-        {false, false, false, false, true, c.surfaceAlt},
-        {false, false, false, false, false, Qt::transparent},
+        {true, true, true, false, true, c.accentSubtle}, // selected wins over everything
+        {false, true, true, false, true, c.fillPressed}, // then pressed
+        {false, false, true, false, true, c.fill},       // then expanded (not flat)
+        {false, false, true, true, true, c.surfaceAlt},  // a flat expanded row only hovers
+        {false, false, false, false, true, c.surfaceAlt}, {false, false, false, false, false, Qt::transparent},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.selected << k.pressed << k.expanded << k.flat << k.hovered);
@@ -261,10 +260,10 @@ TEST_F(Ds4RowsTest, ToggleRowReportsTheInvertedValue)
 TEST_F(Ds4RowsTest, LayerRowsClearOnlyWhenOccupied)
 {
     int textCleared = 0, mediaCleared = 0, headerText = 0;
-    Ds4LayerStack stack({{QStringLiteral("Text"), QStringLiteral("F1"), 0, QStringLiteral("Verse 1"),
-                          [&] { ++textCleared; }},
-                         {QStringLiteral("Media"), QString(), 0, std::nullopt, [&] { ++mediaCleared; }}},
-                        [&] { ++headerText; }, [] {});
+    Ds4LayerStack stack(
+        {{QStringLiteral("Text"), QStringLiteral("F1"), 0, QStringLiteral("Verse 1"), [&] { ++textCleared; }},
+         {QStringLiteral("Media"), QString(), 0, std::nullopt, [&] { ++mediaCleared; }}},
+        [&] { ++headerText; }, [] {});
     stack.resize(460, 120);
     stack.show();
     auto *text = stack.findChild<Ds4Pressable *>(QStringLiteral("ds4-layer-clear-Text"));

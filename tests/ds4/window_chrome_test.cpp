@@ -86,7 +86,8 @@ TEST_F(Ds4WindowPiecesTest, WindowButtonsCallTheOperationsAndFollowTheMaximisedS
     auto *controls = new TavixWindowControls(&window);
     QStringList calls;
     controls->setOperations({[&] { calls << QStringLiteral("minimize"); }, [&] { calls << QStringLiteral("maximize"); },
-                             [&] { calls << QStringLiteral("unmaximize"); }, [&] { calls << QStringLiteral("close"); }});
+                             [&] { calls << QStringLiteral("unmaximize"); },
+                             [&] { calls << QStringLiteral("close"); }});
     window.show();
     EXPECT_EQ(controls->sizeHint(), QSize(3 * 46, 44));
     EXPECT_EQ(controls->maximizeButton()->glyph(), Ds4Glyph::maximize);
@@ -98,8 +99,8 @@ TEST_F(Ds4WindowPiecesTest, WindowButtonsCallTheOperationsAndFollowTheMaximisedS
     EXPECT_EQ(controls->maximizeButton()->glyph(), Ds4Glyph::restore);
     QTest::mouseClick(controls->maximizeButton(), Qt::LeftButton);
     QTest::mouseClick(controls->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("minimize"), QStringLiteral("maximize"),
-                                  QStringLiteral("unmaximize"), QStringLiteral("close")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("minimize"), QStringLiteral("maximize"), QStringLiteral("unmaximize"),
+                                  QStringLiteral("close")}));
     window.setWindowState(Qt::WindowNoState);
     EXPECT_EQ(controls->maximizeButton()->glyph(), Ds4Glyph::maximize);
 }

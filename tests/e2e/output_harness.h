@@ -14,15 +14,15 @@
 #include "host/multi_window_host.h"
 #include "live/audience_layers.h"
 #include "live/display_settings.h"
+#include "live/mocks/fake_transport_sources.h"
 #include "live/output_management.h"
 #include "live/output_scene_controllers.h"
-#include "live/production_runtime.h"
 #include "live/output_window_coordinator.h"
 #include "live/presentation_runtime.h"
+#include "live/production_runtime.h"
 #include "live/qt_screen_source.h"
 #include "live/service_transport.h"
 #include "live/service_workflow.h"
-#include "live/mocks/fake_transport_sources.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -129,7 +129,10 @@ struct LaunchedChild {
     std::int64_t startedAtUs = 0;
 };
 
-inline std::int64_t nowUs() { return core::SystemClock::instance().nowUs(); }
+inline std::int64_t nowUs()
+{
+    return core::SystemClock::instance().nowUs();
+}
 
 // Resident memory of a process in kB, from /proc/<pid>/status; 0 when gone.
 inline qint64 residentKb(qint64 pid)

@@ -17,17 +17,20 @@ namespace {
 using live::ManagedOutputRole;
 
 // The centre of the picture, where no text is drawn on these slides.
-QRgb centre(const QImage &image) { return image.pixel(image.width() / 2, image.height() / 2); }
+QRgb centre(const QImage &image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
 
 // Neither slide's colour: both red and blue well present.
-bool isMix(QRgb p) { return qRed(p) > 60 && qBlue(p) > 60 && std::abs(qRed(p) - qBlue(p)) < 150; }
+bool isMix(QRgb p)
+{
+    return qRed(p) > 60 && qBlue(p) > 60 && std::abs(qRed(p) - qBlue(p)) < 150;
+}
 
 class OutputWindowE2E : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        RecordProperty("platform", QGuiApplication::platformName().toStdString());
-    }
+    void SetUp() override { RecordProperty("platform", QGuiApplication::platformName().toStdString()); }
 
     std::unique_ptr<OutputHarness> start(int fadeMs)
     {
@@ -133,8 +136,9 @@ TEST_F(OutputWindowE2E, CloseRequestIsHonouredOnlyForTheRegisteredWindow)
     auto other = h->facility->createWindow(QStringLiteral(R"({"type":"external-output","role":"stage"})"));
     ASSERT_TRUE(link);
     host::QtMultiWindowChild peer(*link);
-    peer.currentWindow()->setMethodHandler(
-        [](const QString &, const OJson &, const core::WindowReply &reply) { reply(core::WindowMethodResult::success()); });
+    peer.currentWindow()->setMethodHandler([](const QString &, const OJson &, const core::WindowReply &reply) {
+        reply(core::WindowMethodResult::success());
+    });
     peer.connectToHost();
     ASSERT_TRUE(h->waitFor([&] { return peer.isConnected(); }));
     auto mainWindow = peer.windowById(QString::fromLatin1(host::kMainWindowId));

@@ -25,7 +25,10 @@ struct Answer {
     }
 };
 
-bool answered(Answer &answer) { return QTest::qWaitFor([&] { return answer.done; }, 15000); }
+bool answered(Answer &answer)
+{
+    return QTest::qWaitFor([&] { return answer.done; }, 15000);
+}
 
 } // namespace
 
@@ -36,11 +39,12 @@ TEST(OutputProcess, StartsConfiguresGrabsAndClosesARealOutputWindow)
     qputenv("TAVIX_OUTPUT_TEST_HOOKS", "1");
     host::QtMultiWindowHost host({.program = program});
     std::vector<OJson> painted;
-    host.currentWindow()->setMethodHandler([&](const QString &method, const OJson &arguments, const core::WindowReply &reply) {
-        if (method == QLatin1String("output.framePainted"))
-            painted.push_back(arguments);
-        reply(core::WindowMethodResult::success());
-    });
+    host.currentWindow()->setMethodHandler(
+        [&](const QString &method, const OJson &arguments, const core::WindowReply &reply) {
+            if (method == QLatin1String("output.framePainted"))
+                painted.push_back(arguments);
+            reply(core::WindowMethodResult::success());
+        });
     const auto window = host.createWindow(QStringLiteral(R"({"type":"external-output","role":"stage"})"));
     qunsetenv("TAVIX_OUTPUT_TEST_HOOKS");
 

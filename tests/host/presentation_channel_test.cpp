@@ -135,8 +135,11 @@ TEST(QtPresentationChannel, FindsWindowsByTheirNativeNumber)
     channel.beginProjectorMode({{"windowId", number}});
     EXPECT_TRUE(mode.isInProjectorMode(&window));
     // Integers and doubles are both numbers for the rectangle.
-    EXPECT_TRUE(channel.coverDisplay(
-        {{"windowId", number}, {"x", screen.x()}, {"y", 0.0}, {"width", screen.width()}, {"height", screen.height() * 1.0}}));
+    EXPECT_TRUE(channel.coverDisplay({{"windowId", number},
+                                      {"x", screen.x()},
+                                      {"y", 0.0},
+                                      {"width", screen.width()},
+                                      {"height", screen.height() * 1.0}}));
     EXPECT_EQ(window.geometry(), screen);
     // Missing numbers count as 0: an empty rectangle.
     EXPECT_FALSE(channel.coverDisplay({{"windowId", number}, {"x", 0}, {"y", 0}}));
@@ -144,7 +147,8 @@ TEST(QtPresentationChannel, FindsWindowsByTheirNativeNumber)
     // An unknown window: begin and end still count; cover answers false.
     channel.beginProjectorMode({{"windowId", number + 12345}});
     EXPECT_EQ(mode.activeSessions(), 2);
-    EXPECT_FALSE(channel.coverDisplay({{"windowId", number + 12345}, {"x", 0}, {"y", 0}, {"width", 100}, {"height", 100}}));
+    EXPECT_FALSE(
+        channel.coverDisplay({{"windowId", number + 12345}, {"x", 0}, {"y", 0}, {"width", 100}, {"height", 100}}));
     channel.endProjectorMode({{"windowId", number + 12345}});
     channel.endProjectorMode({{"windowId", number}});
     EXPECT_EQ(mode.activeSessions(), 0);

@@ -74,7 +74,8 @@ struct ViewsFixture : ::testing::Test {
         QImage image(480, 270, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        ManagedOutputSceneCanvas{scene, ManagedOutputRole::audience, false, services()}.paint(p, QRectF(0, 0, 480, 270));
+        ManagedOutputSceneCanvas{scene, ManagedOutputRole::audience, false, services()}.paint(p,
+                                                                                              QRectF(0, 0, 480, 270));
         return image;
     }
 
@@ -128,12 +129,15 @@ AudienceMessageLayerContent message(const QString &text, AudienceMessagePosition
     return {text, QStringLiteral("Notice"), position, style, QStringLiteral("msg")};
 }
 
-QRgb pixel(const QImage &image, int x, int y) { return image.pixel(x, y); }
+QRgb pixel(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y);
+}
 
 bool near(QRgb a, QRgb b, int tolerance = 12)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
 } // namespace
@@ -165,8 +169,8 @@ TEST_F(ViewsFixture, EachLayerKindMatchesItsReferencePicture)
         {"media_image",
          [&] {
              ManagedOutputScene s;
-             s.mediaLayer = mediaLayer(picture, core::MediaItemType::image,
-                                       slides::SlideBackgroundImageFit::fitToScreen);
+             s.mediaLayer =
+                 mediaLayer(picture, core::MediaItemType::image, slides::SlideBackgroundImageFit::fitToScreen);
              return s;
          }},
         {"props_text",
@@ -251,9 +255,10 @@ TEST_F(ViewsFixture, PropsCardsAreLimitedByPosition)
         EXPECT_NEAR(card.top(), c.topLeft.y(), 0.5);
     }
     // A long text stays inside the corner's limit.
-    const QRectF text = AudiencePropsLayerView{textProp(QString(400, QLatin1Char('w')), AudiencePropPositionPreset::topLeft),
-                                               services()}
-                            .cardRect(box);
+    const QRectF text =
+        AudiencePropsLayerView{textProp(QString(400, QLatin1Char('w')), AudiencePropPositionPreset::topLeft),
+                               services()}
+            .cardRect(box);
     EXPECT_LE(text.width(), 320.0);
     EXPECT_LE(text.height(), 180.0);
 }
@@ -293,8 +298,8 @@ TEST_F(ViewsFixture, MessagesWrapAtTheirPositionsWidth)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(audienceMessagePositionName(c.position).toStdString());
-        const QRectF card = AudienceMessageLayerView{message(longText, c.position, AudienceMessageStylePreset::standard)}
-                                .cardRect(box);
+        const QRectF card =
+            AudienceMessageLayerView{message(longText, c.position, AudienceMessageStylePreset::standard)}.cardRect(box);
         EXPECT_LE(card.width(), c.width);
         EXPECT_GT(card.width(), c.width - 120); // it did wrap, at about that width
         EXPECT_GT(card.height(), 28 * 1.15 * 2);

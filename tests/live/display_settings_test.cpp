@@ -78,7 +78,8 @@ TEST(DisplayPreferencesMatchTest, MatchesByIdThenNameAndResolution)
         std::optional<QString> expected;
     } cases[] = {
         {"same id", {"z", "Other", "1 x 1", false}, QStringLiteral("z")},
-        {"id changed, name and resolution same", {"old-id", "Projector", "1920 x 1080", false},
+        {"id changed, name and resolution same",
+         {"old-id", "Projector", "1920 x 1080", false},
          QStringLiteral("new-id")},
         {"two alike: first listed wins", {"gone", "Twin", "1920 x 1080", false}, QStringLiteral("x")},
         {"name alone is not enough", {"gone", "Wall", "1920 x 1080", false}, std::nullopt},
@@ -226,8 +227,8 @@ TEST_F(DisplaySettingsTest, DiagnosticsFlagTogglesAndIsStored)
     auto settings = makeController();
     settings->toggleProjectorDiagnosticsOverlay();
     EXPECT_TRUE(settings->state().preferences.showProjectorDiagnosticsOverlay);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return stored() && (*stored())["showProjectorDiagnosticsOverlay"] == true; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stored() && (*stored())["showProjectorDiagnosticsOverlay"] == true; }, 10000));
     settings->setProjectorDiagnosticsOverlay(false);
     EXPECT_FALSE(settings->state().preferences.showProjectorDiagnosticsOverlay);
 }

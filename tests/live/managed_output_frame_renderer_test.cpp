@@ -36,7 +36,8 @@ TEST(ManagedOutputFrameRendererTest, NothingWithoutSceneOrSlide)
 TEST(ManagedOutputFrameRendererTest, FrameSizeIsTheTruncatedLogicalSize)
 {
     PaintedManagedOutputFrameRenderer renderer;
-    const auto frame = renderer.renderSceneFrame(slideScene(), ManagedOutputFrameFormat::rgba8888, QSizeF(1280.9, 720.4));
+    const auto frame =
+        renderer.renderSceneFrame(slideScene(), ManagedOutputFrameFormat::rgba8888, QSizeF(1280.9, 720.4));
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->width, 1280);
     EXPECT_EQ(frame->height, 720);

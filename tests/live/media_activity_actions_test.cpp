@@ -132,8 +132,8 @@ TEST(ApplyMediaToSlideBackground, PicturesAndVideosTakeTheirPlaces)
         {"video, blank thumbnail", media(MediaItemType::video, "/m/v.mkv", " "), none, none, "/m/v.mkv", "key_v.mkv"},
         {"sound with a duration", media(MediaItemType::audio, "/m/s.mp3", none, 3000), none, none, "/m/s.mp3",
          "key_s.mp3"},
-        {"picture typed file named like a video", media(MediaItemType::image, "/m/CLIP.MOV"), none, none,
-         "/m/CLIP.MOV", "key_CLIP.MOV"},
+        {"picture typed file named like a video", media(MediaItemType::image, "/m/CLIP.MOV"), none, none, "/m/CLIP.MOV",
+         "key_CLIP.MOV"},
     };
     Slide before = slideWith("s", 0);
     before.background.videoPath = "/old/video.mp4";
@@ -183,7 +183,8 @@ TEST_F(MediaActions, SetAsBackgroundChangesTheSelectedSlideOfTheOpenDeck)
         EXPECT_EQ(previews, c.changed ? 1 : 0);
         const SlideDeck d1 = deck("d1");
         EXPECT_EQ(picture(d1.slides[0]), std::optional<QString>("/old/picture.png"));
-        EXPECT_EQ(picture(d1.slides[1]), c.changed ? std::optional<QString>("/m/new.png") : std::optional<QString>("/old/picture.png"));
+        EXPECT_EQ(picture(d1.slides[1]),
+                  c.changed ? std::optional<QString>("/m/new.png") : std::optional<QString>("/old/picture.png"));
         EXPECT_EQ(picture(deck("d2").slides[0]), std::optional<QString>("/old/picture.png"));
         store(deckOf("d1", {"a", "b"}));
     }
@@ -227,8 +228,8 @@ TEST_F(MediaActions, TheScriptureWorkspaceTakesTheBackgroundForItsTemplateAndScr
         EXPECT_EQ(previews, c.previews);
 
         store(deckOf("scripture_template_lib", {"tpl"}));
-        live::test::settle(db->execute("DELETE FROM slides WHERE deck_id = ?1", {kTransientScriptureDeckId},
-                                       {"slides"}));
+        live::test::settle(
+            db->execute("DELETE FROM slides WHERE deck_id = ?1", {kTransientScriptureDeckId}, {"slides"}));
     }
 }
 
@@ -261,7 +262,8 @@ TEST_F(MediaActions, ApplyBackgroundToAllSlidesOfTheOpenDeck)
         EXPECT_EQ(await(actions->applyBackgroundToAllSlides(item)), c.applied);
         EXPECT_EQ(previews, c.previews);
         for (const Slide &s : deck("d1").slides)
-            EXPECT_EQ(picture(s), c.applied ? std::optional<QString>("/m/all.png") : std::optional<QString>("/old/picture.png"));
+            EXPECT_EQ(picture(s),
+                      c.applied ? std::optional<QString>("/m/all.png") : std::optional<QString>("/old/picture.png"));
     }
     open("d1");
     EXPECT_EQ(await(actions->deckSlideCount()), 2);

@@ -73,8 +73,8 @@ TEST(DisplayNamingTest, RecordsCarryPositionScaleAndThePrimaryMark)
 
 TEST(DisplayIdTest, IdsAreBuiltFromIdentityAndMadeUnique)
 {
-    EXPECT_EQ(stableDisplayId({QStringLiteral(" HDMI-1 "), QStringLiteral("DEL"), QStringLiteral("U2720Q"),
-                               QStringLiteral("ABC")}),
+    EXPECT_EQ(stableDisplayId(
+                  {QStringLiteral(" HDMI-1 "), QStringLiteral("DEL"), QStringLiteral("U2720Q"), QStringLiteral("ABC")}),
               QStringLiteral("HDMI-1|DEL|U2720Q|ABC"));
     const ScreenIdentity same{QStringLiteral("Screen"), {}, {}, {}};
     EXPECT_EQ(uniqueDisplayIds({same, same, same}),
@@ -200,13 +200,13 @@ TEST_F(OutputManagementTest, AssignmentsThatChangeNothingLeaveTheStateAlone)
     const auto before = outputs.state();
     const int changesBefore = changes;
 
-    outputs.assignDisplay(Role::audience, QStringLiteral("Z"));           // not connected
-    outputs.assignDisplay(Role::stage, QStringLiteral("A"));              // its own display
-    outputs.assignDisplay(Role::stage, QStringLiteral(" A"));             // not an id we know
-    outputs.assignStageDisplay(QStringLiteral("   "));                    // blank: clears
+    outputs.assignDisplay(Role::audience, QStringLiteral("Z")); // not connected
+    outputs.assignDisplay(Role::stage, QStringLiteral("A"));    // its own display
+    outputs.assignDisplay(Role::stage, QStringLiteral(" A"));   // not an id we know
+    outputs.assignStageDisplay(QStringLiteral("   "));          // blank: clears
     EXPECT_EQ(changes, changesBefore + 1);
     EXPECT_FALSE(stage().displayId);
-    outputs.assignStageDisplay(std::nullopt);                             // already clear
+    outputs.assignStageDisplay(std::nullopt); // already clear
     EXPECT_EQ(changes, changesBefore + 1);
     EXPECT_EQ(outputs.state().audienceOutput(), before.audienceOutput());
 }

@@ -22,7 +22,8 @@ slides::SlideDeck deckOf(const QString &deckId, int count)
     slides::SlideDeck deck;
     deck.id = deckId;
     for (int i = 0; i < count; ++i) {
-        slides::Slide s = slides::Slide::create(i, i == 2 ? QStringLiteral("Verse 2") : QStringLiteral("Slide %1").arg(i + 1));
+        slides::Slide s =
+            slides::Slide::create(i, i == 2 ? QStringLiteral("Verse 2") : QStringLiteral("Slide %1").arg(i + 1));
         s.id = deckId + QStringLiteral("-s%1").arg(i);
         s.notes = i == 2 ? std::optional<QString>(QStringLiteral("  breathe  ")) : std::nullopt;
         deck.slides.append(s);
@@ -114,7 +115,11 @@ TEST_F(SceneControllersTest, AudienceSceneFollowsRuntimeLayersAndTimer)
              EXPECT_EQ(s->clockLabel, QStringLiteral("10:13 PM"));
              EXPECT_EQ(s->timerLabel, QStringLiteral("05:00"));
          }},
-        {"the timer runs", [&] { production.startTimer(); clock.advance(2000); },
+        {"the timer runs",
+         [&] {
+             production.startTimer();
+             clock.advance(2000);
+         },
          [](const Scene &s) { EXPECT_EQ(s->timerLabel, QStringLiteral("04:58")); }},
         {"a minute passes", [&] { clock.advance(60000); },
          [](const Scene &s) { EXPECT_EQ(s->clockLabel, QStringLiteral("10:14 PM")); }},
@@ -132,7 +137,8 @@ TEST_F(SceneControllersTest, AudienceSceneFollowsRuntimeLayersAndTimer)
              EXPECT_TRUE(s->activationToken.startsWith(QStringLiteral("audience_media:video_7")));
              EXPECT_FALSE(s->transition);
          }},
-        {"a hidden message stays off", [&] {
+        {"a hidden message stays off",
+         [&] {
              layers.showMessage(QStringLiteral("Welcome"), AudienceMessageStylePreset::standard);
              layers.setMessageVisible(false);
          },
@@ -191,7 +197,8 @@ TEST_F(SceneControllersTest, StageSceneFollowsTheLiveDeckAndEveryInput)
              EXPECT_EQ(s.stageLook.timerName, QStringLiteral("Service"));
              EXPECT_TRUE(slides.watched.isEmpty());
          }},
-        {"a presentation is opened", [&] { workflow.openPresentation(presentationOf(QStringLiteral("d1"), QStringLiteral("Sunday"))); },
+        {"a presentation is opened",
+         [&] { workflow.openPresentation(presentationOf(QStringLiteral("d1"), QStringLiteral("Sunday"))); },
          [&](const ManagedOutputScene &s) {
              EXPECT_EQ(slides.watched, QStringList{QStringLiteral("d1")});
              EXPECT_EQ(s.title, QStringLiteral("Sunday"));
@@ -203,7 +210,8 @@ TEST_F(SceneControllersTest, StageSceneFollowsTheLiveDeckAndEveryInput)
              EXPECT_EQ(stage.deck(), d1);
              EXPECT_EQ(s.body, QStringLiteral("Nothing live"));
          }},
-        {"the third slide goes live", [&] {
+        {"the third slide goes live",
+         [&] {
              goLive(frameOf(d1, 2));
              liveToken = runtime.state().liveContent->activationToken;
          },
@@ -220,15 +228,15 @@ TEST_F(SceneControllersTest, StageSceneFollowsTheLiveDeckAndEveryInput)
              EXPECT_EQ(s.stageLook.slideCount, 12);
              EXPECT_EQ(s.stageLook.slideNotes, QStringLiteral("breathe"));
          }},
-        {"another presentation is opened while it is live", [&] {
-             workflow.openPresentation(presentationOf(QStringLiteral("d2"), QStringLiteral("Notices")));
-         },
+        {"another presentation is opened while it is live",
+         [&] { workflow.openPresentation(presentationOf(QStringLiteral("d2"), QStringLiteral("Notices"))); },
          [&](const ManagedOutputScene &s) {
              EXPECT_EQ(slides.watched, QStringList{QStringLiteral("d1")}) << "the live deck stays watched";
              EXPECT_EQ(s.title, QStringLiteral("Notices"));
              EXPECT_EQ(s.statusLabel, QStringLiteral("3/12 • Verse 2"));
          }},
-        {"a live id missing from its deck", [&] {
+        {"a live id missing from its deck",
+         [&] {
              PresentationFrame f = frameOf(d1, 2);
              f.slideId = QStringLiteral("gone");
              runtime.setLiveFrame(f, QStringLiteral("gone"), std::nullopt, kFade);
@@ -251,7 +259,8 @@ TEST_F(SceneControllersTest, StageSceneFollowsTheLiveDeckAndEveryInput)
              EXPECT_TRUE(s.subtitle.isEmpty()) << "the last slot has no next slide";
              EXPECT_TRUE(s.preloadSlides.isEmpty());
          }},
-        {"the operator sends a message", [&] {
+        {"the operator sends a message",
+         [&] {
              clock.advance(60000);
              production.showMessage(QStringLiteral(" Two minutes "), RuntimeMessageVariant::warning);
          },
@@ -271,7 +280,8 @@ TEST_F(SceneControllersTest, StageSceneFollowsTheLiveDeckAndEveryInput)
              EXPECT_EQ(s.timerLabel, QStringLiteral("05:00"));
              EXPECT_EQ(s.stageLook.timerEndsLabel, QStringLiteral("Ends 22:19"));
          }},
-        {"the layout asks for hours", [&] {
+        {"the layout asks for hours",
+         [&] {
              StageDisplaySettings settings;
              settings.timerFormat = StageTimerFormat::hmmss;
              settings.layoutPreset = StageLayoutPreset::currentOnly;

@@ -74,10 +74,9 @@ TEST(AudienceScene, LayerOnlyFallbacks)
                                                               AudiencePropPositionPreset::center);
     auto imageMedia = videoLayer();
     imageMedia.type = core::MediaItemType::image;
-    const auto message = AudienceMessageLayerContent::fromText(clock, QStringLiteral("Parking"),
-                                                               AudienceMessagePositionPreset::bottomCenter,
-                                                               AudienceMessageStylePreset::standard,
-                                                               QStringLiteral("msg-tok"));
+    const auto message = AudienceMessageLayerContent::fromText(
+        clock, QStringLiteral("Parking"), AudienceMessagePositionPreset::bottomCenter,
+        AudienceMessageStylePreset::standard, QStringLiteral("msg-tok"));
     struct Case {
         const char *name;
         AudienceLayerState layers;
@@ -86,10 +85,16 @@ TEST(AudienceScene, LayerOnlyFallbacks)
         {"video alone", {videoLayer(), {}, {}, {}, true}, "Waves", "Media layer video", "media-tok"},
         {"image alone", {imageMedia, {}, {}, {}, true}, "Waves", "Media layer image", "media-tok"},
         {"text prop alone", {{}, textProp, {}, {}, true}, "Text Prop", "Props layer text", "prop-tok"},
-        {"media and prop", {videoLayer(), textProp, {}, {}, true}, "Text Prop", "Media layer with text prop overlay",
+        {"media and prop",
+         {videoLayer(), textProp, {}, {}, true},
+         "Text Prop",
+         "Media layer with text prop overlay",
          "media-tok"},
         {"message alone", {{}, {}, message, {}, true}, "Audience Message", "Messages layer notice", "msg-tok"},
-        {"message and media", {videoLayer(), {}, message, {}, true}, "Audience Message", "Message overlay active",
+        {"message and media",
+         {videoLayer(), {}, message, {}, true},
+         "Audience Message",
+         "Message overlay active",
          "media-tok"},
     };
     for (const auto &c : cases) {
@@ -156,7 +161,8 @@ TEST(AudienceScene, ActiveSceneWinsAndCarriesPendingTransition)
 {
     PresentationRuntimeState runtime;
     runtime.liveContent = frame(QStringLiteral("old"), OJson::object());
-    PresentationFrame active = frame(QStringLiteral("new"), slide(QStringLiteral("new"), 0, QStringLiteral("N")).toJson());
+    PresentationFrame active =
+        frame(QStringLiteral("new"), slide(QStringLiteral("new"), 0, QStringLiteral("N")).toJson());
     runtime.activeOutputSceneByChannel[PresentationOutputChannel::audience] = ActiveOutputScene{active};
     runtime.pendingTransition = PendingTransitionMetadata{{PresentationTransitionType::fade, 500}, QStringLiteral("x")};
     const auto scene = deriveAudienceOutputScene(runtime, {}, {}, {});
@@ -238,7 +244,8 @@ TEST(StageScene, LiveSlideFoundInItsOwnDeckAfterOpeningAnother)
 TEST(StageLookSlides, SectionNameAndColourWinOverSlide)
 {
     const slides::SlideDeck deck = twelveSlideDeck(QStringLiteral("d1"));
-    QList<songs::SongSlot> slotList = songs::buildSongSlots(slides::buildOrderedSlides(deck), std::nullopt, std::nullopt);
+    QList<songs::SongSlot> slotList =
+        songs::buildSongSlots(slides::buildOrderedSlides(deck), std::nullopt, std::nullopt);
     songs::SongSection chorus;
     chorus.name = QStringLiteral("Chorus");
     chorus.color = 0xFF112233;

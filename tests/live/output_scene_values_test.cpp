@@ -11,7 +11,10 @@ using namespace tavix::live;
 
 namespace {
 
-OJson parse(const char *text) { return OJson::parse(text); }
+OJson parse(const char *text)
+{
+    return OJson::parse(text);
+}
 
 } // namespace
 

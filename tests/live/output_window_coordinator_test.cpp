@@ -354,8 +354,7 @@ TEST_F(CoordinatorTest, CloseRequestIsHonouredOnlyFromTheRegisteredWindow)
         {"no window id", "output.requestClose", OJson{{"role", "audience"}}, id, OJson{{"closed", false}}},
         {"role not open", "output.requestClose", OJson{{"role", "stage"}, {"windowId", sid}}, id,
          OJson{{"closed", false}}},
-        {"capitalised role", "output.requestClose", OJson{{"role", "Audience"}, {"windowId", sid}}, id,
-         OJson(nullptr)},
+        {"capitalised role", "output.requestClose", OJson{{"role", "Audience"}, {"windowId", sid}}, id, OJson(nullptr)},
         {"other method", "projector.close", OJson{{"role", "audience"}, {"windowId", sid}}, id, OJson(nullptr)},
     };
     for (const auto &c : refused) {

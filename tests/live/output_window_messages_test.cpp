@@ -106,9 +106,12 @@ TEST(ProjectorConfigure, CreationArgumentAndReadyReply)
     struct Case {
         const char *reply;
         bool ready;
-    } cases[] = {{R"({"ready":true})", true},          {R"({"ready":true,"role":"stage"})", true},
-                 {R"({"ready":true,"role":"audience"})", false}, {R"({"ready":"true"})", false},
-                 {"null", false},                      {R"({"ready":true,"role":null})", true}};
+    } cases[] = {{R"({"ready":true})", true},
+                 {R"({"ready":true,"role":"stage"})", true},
+                 {R"({"ready":true,"role":"audience"})", false},
+                 {R"({"ready":"true"})", false},
+                 {"null", false},
+                 {R"({"ready":true,"role":null})", true}};
     for (const auto &c : cases)
         EXPECT_EQ(isProjectorReadyReply(OJson::parse(c.reply), ManagedOutputRole::stage), c.ready) << c.reply;
 }

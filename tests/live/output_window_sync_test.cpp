@@ -40,8 +40,8 @@ struct SyncFixture : ::testing::Test {
 
     void request(const ManagedOutputWindowState &st, bool force = false)
     {
-        service.requestSync(service.assess(st, force), trySync(), [] { return false; },
-                            [](ManagedOutputRole) { return true; });
+        service.requestSync(
+            service.assess(st, force), trySync(), [] { return false; }, [](ManagedOutputRole) { return true; });
         QCoreApplication::processEvents();
     }
 
@@ -109,8 +109,9 @@ TEST_F(SyncFixture, FailedSendIsRetried)
 
 TEST_F(SyncFixture, InactiveOrDisplaylessRolesAreNotSent)
 {
-    service.requestSync(service.assess(state(QStringLiteral("a")), false), trySync(), [] { return false; },
-                        [](ManagedOutputRole) { return false; });
+    service.requestSync(
+        service.assess(state(QStringLiteral("a")), false), trySync(), [] { return false; },
+        [](ManagedOutputRole) { return false; });
     auto st = state(QStringLiteral("a"));
     st.display.reset();
     request(st);
@@ -132,7 +133,8 @@ TEST_F(SyncFixture, DisposedServiceDoesNotFlush)
 TEST(OutputSignatures, WhatCountsAsAChange)
 {
     ManagedOutputScene base;
-    base.slide = OJson::parse(R"({"id":"s1","updatedAt":5,"name":"A","elements":[{},{}],"background":{"colorValue":1}})");
+    base.slide =
+        OJson::parse(R"({"id":"s1","updatedAt":5,"name":"A","elements":[{},{}],"background":{"colorValue":1}})");
     const QString sig = managedOutputSceneContentSignature(base);
     EXPECT_EQ(sig.count(QChar(0x0001)), 65);
     EXPECT_EQ(managedOutputSceneContentSignature(std::nullopt), QString());

@@ -210,8 +210,8 @@ TEST_F(RuntimeTest, GoLiveLiftsBlackOutSoALaterReleaseDoesNothing)
 
 TEST_F(RuntimeTest, BlackFrameWithoutStashCountsAsBlack)
 {
-    runtime.setLiveFrame(frameFor(QStringLiteral("black_99")), QStringLiteral("black_99"), std::nullopt,
-                         std::nullopt, Channel::stage);
+    runtime.setLiveFrame(frameFor(QStringLiteral("black_99")), QStringLiteral("black_99"), std::nullopt, std::nullopt,
+                         Channel::stage);
     EXPECT_TRUE(isBlackOn(state(), Channel::stage));
     EXPECT_FALSE(state().isBlackedOut(Channel::stage));
     EXPECT_FALSE(isBlackOn(state(), Channel::audience));

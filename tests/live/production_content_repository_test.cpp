@@ -29,7 +29,9 @@ protected:
     {
         dir = new tavix::test::TempDataDir;
         clock = new tavix::test::FakeClock;
-        db = core::TavixDatabase::openAtPath(dir->filePath(QStringLiteral("data/tavix.db")), [] {}, clock).release();
+        db = core::TavixDatabase::openAtPath(
+                 dir->filePath(QStringLiteral("data/tavix.db")), [] {}, clock)
+                 .release();
     }
     static void TearDownTestSuite()
     {
@@ -86,20 +88,29 @@ TEST_F(ContentRepositoryTest, MediaItemsOfTheLibraryByQueryTypeAndLimit)
         bool anyOrder; // search ranking decides the order
     };
     const Case cases[] = {
-        {"newest change first", std::nullopt, 10, std::nullopt, std::nullopt,
-         {"vid_new", "aud_1", "gif_1", "img_old"}, false},
+        {"newest change first",
+         std::nullopt,
+         10,
+         std::nullopt,
+         std::nullopt,
+         {"vid_new", "aud_1", "gif_1", "img_old"},
+         false},
         {"limited", std::nullopt, 2, std::nullopt, std::nullopt, {"vid_new", "aud_1"}, false},
         {"blank query lists", QStringLiteral("  "), 10, QStringLiteral("   "), MediaItemType::audio, {"aud_1"}, false},
         {"stored type read loosely: video", std::nullopt, 10, std::nullopt, MediaItemType::video, {"vid_new"}, false},
-        {"stored type read loosely: image", std::nullopt, 10, std::nullopt, MediaItemType::image,
-         {"gif_1", "img_old"}, false},
+        {"stored type read loosely: image",
+         std::nullopt,
+         10,
+         std::nullopt,
+         MediaItemType::image,
+         {"gif_1", "img_old"},
+         false},
         {"another library", QStringLiteral(" w1 "), 10, std::nullopt, std::nullopt, {"w1_img"}, false},
         {"zero limit", std::nullopt, 0, std::nullopt, std::nullopt, {}, false},
         {"negative limit", std::nullopt, -1, QStringLiteral("sunrise"), std::nullopt, {}, false},
         {"search", std::nullopt, 10, QStringLiteral(" sunrise "), std::nullopt, {"aud_1", "img_old", "vid_new"}, true},
         {"search of one type", std::nullopt, 10, QStringLiteral("sunrise"), MediaItemType::video, {"vid_new"}, false},
-        {"search in another library", QStringLiteral("w1"), 10, QStringLiteral("sun"), std::nullopt, {"w1_img"},
-         false},
+        {"search in another library", QStringLiteral("w1"), 10, QStringLiteral("sun"), std::nullopt, {"w1_img"}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +133,19 @@ TEST_F(ContentRepositoryTest, SearchSyntaxTypedByTheOperatorNeverFails)
     addMedia(QStringLiteral("img_1"), QStringLiteral("image"), QStringLiteral("Sunrise hills"), 100,
              QStringLiteral("syntax"));
     DatabaseProductionContentRepository repo(*db, QStringLiteral("syntax"));
-    const QString inputs[] = {"\"", "sunrise\" OR \"x", "AND", "OR NOT", "NEAR(sunrise", "*", "-hills", "(", ")",
-                              "display_name:sunrise", "^sunrise", "'; DROP TABLE media_items; --", "{a b}"};
+    const QString inputs[] = {"\"",
+                              "sunrise\" OR \"x",
+                              "AND",
+                              "OR NOT",
+                              "NEAR(sunrise",
+                              "*",
+                              "-hills",
+                              "(",
+                              ")",
+                              "display_name:sunrise",
+                              "^sunrise",
+                              "'; DROP TABLE media_items; --",
+                              "{a b}"};
     for (const QString &input : inputs) {
         SCOPED_TRACE(input.toStdString());
         EXPECT_NO_THROW(await(repo.getMediaItems(10, input)));
@@ -175,8 +197,8 @@ TEST_F(ContentRepositoryTest, BibleBooksChaptersAndVerses)
     EXPECT_EQ(await(repo.getBibleChapters(QStringLiteral("WEB"), QStringLiteral("Amos"))), (QList<int>{1, 3}));
     const auto verses = await(repo.getBibleVerses(QStringLiteral("WEB"), QStringLiteral("Amos"), 1, 2, 3));
     ASSERT_EQ(verses.size(), 2);
-    EXPECT_EQ(verses[0], (ScriptureVerse{QStringLiteral("WEB"), QStringLiteral("Amos"), 1, 2,
-                                         QStringLiteral("Amos 1:2")}));
+    EXPECT_EQ(verses[0],
+              (ScriptureVerse{QStringLiteral("WEB"), QStringLiteral("Amos"), 1, 2, QStringLiteral("Amos 1:2")}));
     EXPECT_EQ(verses[1].verse, 3);
     EXPECT_TRUE(await(repo.getBibleBooks(QStringLiteral("Unknown"))).isEmpty());
 }
@@ -187,8 +209,7 @@ TEST(ContentRepository, NeedsADatabase)
         makeProductionContentRepository(nullptr, std::nullopt);
         FAIL() << "no repository without a database";
     } catch (const core::StateError &e) {
-        EXPECT_STREQ(e.what(),
-                     "appDatabaseProvider must be overridden before using production content repositories.");
+        EXPECT_STREQ(e.what(), "appDatabaseProvider must be overridden before using production content repositories.");
     }
 }
 

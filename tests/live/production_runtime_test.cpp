@@ -20,12 +20,12 @@ TEST(FormatCountdown, RoundsTowardTheShownSecondAndCapsAtADay)
         const char *text;
     };
     const Case cases[] = {
-        {299999, false, "05:00"},   {59001, false, "01:00"},     {0, false, "00:00"},
-        {1, false, "00:01"},        {-1, false, "+00:00"},       {-999, false, "+00:00"},
-        {-61500, false, "+01:01"},  {6000000, false, "100:00"},  {3600000, true, "1:00:00"},
-        {59999, true, "0:01:00"},   {90000000, true, "24:00:00"}, {-90000000, true, "+24:00:00"},
-        {86400000, false, "1440:00"}, {kMax, false, "1440:00"},  {kMin, false, "+1440:00"},
-        {kMin, true, "+24:00:00"},  {kMax, true, "24:00:00"},
+        {299999, false, "05:00"},     {59001, false, "01:00"},      {0, false, "00:00"},
+        {1, false, "00:01"},          {-1, false, "+00:00"},        {-999, false, "+00:00"},
+        {-61500, false, "+01:01"},    {6000000, false, "100:00"},   {3600000, true, "1:00:00"},
+        {59999, true, "0:01:00"},     {90000000, true, "24:00:00"}, {-90000000, true, "+24:00:00"},
+        {86400000, false, "1440:00"}, {kMax, false, "1440:00"},     {kMin, false, "+1440:00"},
+        {kMin, true, "+24:00:00"},    {kMax, true, "24:00:00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ms << (c.hours ? " with hours" : ""));
@@ -57,15 +57,15 @@ TEST(AdvanceCountdown, StopsAtZeroOrCountsUpWithinItsBounds)
         {"past zero stops", running, now + 500000, 0, false, std::nullopt},
         {"clock set back holds at the duration", running, now - 100000, 60000, true, now + 60000},
         {"counting up past zero", counting, now + 61000, -1000, true, now + 60000},
-        {"counting up stops growing at a day", counting, now + 60000 + 2 * kCountdownLimitMs, -kCountdownLimitMs,
-         true, now + 60000},
+        {"counting up stops growing at a day", counting, now + 60000 + 2 * kCountdownLimitMs, -kCountdownLimitMs, true,
+         now + 60000},
         {"enormous instant", counting, kMax, -kCountdownLimitMs, true, now + 60000},
         {"instant at the minimum", running, kMin, 60000, true, now + 60000},
         {"end at the minimum", running.copyWith({}, {}, kMin), kMax, 0, false, std::nullopt},
         {"end at the maximum", counting.copyWith({}, {}, kMax), kMin, 60000, true, kMax},
         {"not running is left alone", running.copyWith({}, {}, {}, false), now + 90000, 60000, false, now + 60000},
-        {"running without an end is left alone", running.copyWith({}, {}, {}, {}, {}, true), now + 90000, 60000,
-         true, std::nullopt},
+        {"running without an end is left alone", running.copyWith({}, {}, {}, {}, {}, true), now + 90000, 60000, true,
+         std::nullopt},
         {"a negative duration still bounds the count", counting.copyWith(-5000, {}, now), now + 1000, -5000, true, now},
     };
     for (const Case &c : cases) {
@@ -227,15 +227,22 @@ TEST_F(ProductionRuntimeTest, MessageRules)
     };
     const std::int64_t t0 = clock.nowMs();
     const Step steps[] = {
-        {"blank text shows nothing", [&] { runtime.showMessage(QStringLiteral("   \n"), RuntimeMessageVariant::warning); },
-         RuntimeMessageState{}},
-        {"text is trimmed", [&] { runtime.showMessage(QStringLiteral("  Doors close  "), RuntimeMessageVariant::warning); },
+        {"blank text shows nothing",
+         [&] { runtime.showMessage(QStringLiteral("   \n"), RuntimeMessageVariant::warning); }, RuntimeMessageState{}},
+        {"text is trimmed",
+         [&] { runtime.showMessage(QStringLiteral("  Doors close  "), RuntimeMessageVariant::warning); },
          {QStringLiteral("Doors close"), RuntimeMessageVariant::warning, true, t0}},
-        {"hide keeps the text", [&] { clock.advance(2000); runtime.hideMessage(); },
+        {"hide keeps the text",
+         [&] {
+             clock.advance(2000);
+             runtime.hideMessage();
+         },
          {QStringLiteral("Doors close"), RuntimeMessageVariant::warning, false, t0}},
-        {"blank text keeps the hidden message", [&] { runtime.showMessage(QString(), RuntimeMessageVariant::accent); },
+        {"blank text keeps the hidden message",
+         [&] { runtime.showMessage(QString(), RuntimeMessageVariant::accent); },
          {QStringLiteral("Doors close"), RuntimeMessageVariant::warning, false, t0}},
-        {"showing again stamps the time", [&] { runtime.showMessage(QStringLiteral("Wrap up"), RuntimeMessageVariant::accent); },
+        {"showing again stamps the time",
+         [&] { runtime.showMessage(QStringLiteral("Wrap up"), RuntimeMessageVariant::accent); },
          {QStringLiteral("Wrap up"), RuntimeMessageVariant::accent, true, t0 + 2000}},
     };
     for (const Step &s : steps) {

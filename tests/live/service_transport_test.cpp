@@ -45,7 +45,8 @@ protected:
         s.sections = {{QStringLiteral("sv1"), QStringLiteral("Verse 1"), 0xFF112233, {QStringLiteral("v1")}},
                       {QStringLiteral("sc"), QStringLiteral("Chorus"), 0xFF445566, {QStringLiteral("c")}},
                       {QStringLiteral("sv2"), QStringLiteral("Verse 2"), 0xFF778899, {QStringLiteral("v2")}}};
-        s.arrangements = {{QStringLiteral("arr"), QStringLiteral("Sunday"),
+        s.arrangements = {{QStringLiteral("arr"),
+                           QStringLiteral("Sunday"),
                            {QStringLiteral("sv1"), QStringLiteral("sc"), QStringLiteral("sv2"), QStringLiteral("sc"),
                             QStringLiteral("sc")}}};
         s.defaultArrangementId = QStringLiteral("arr");
@@ -94,12 +95,10 @@ protected:
 
 TEST_F(TransportTest, NextWalksTheRepeatedChorusAndStopsAtTheEnd)
 {
-    EXPECT_EQ(walk(&ServiceTransportController::next, 6),
-              (QStringList{"v1", "c", "v2", "c~1", "c~2", "c~2"}));
+    EXPECT_EQ(walk(&ServiceTransportController::next, 6), (QStringList{"v1", "c", "v2", "c~1", "c~2", "c~2"}));
     EXPECT_EQ(state().previewSlideId, QStringLiteral("c"));
     EXPECT_EQ(state().selectedSlotKey, QStringLiteral("c~2"));
-    EXPECT_EQ(walk(&ServiceTransportController::previous, 5),
-              (QStringList{"c~1", "v2", "c", "v1", "v1"}));
+    EXPECT_EQ(walk(&ServiceTransportController::previous, 5), (QStringList{"c~1", "v2", "c", "v1", "v1"}));
 }
 
 TEST_F(TransportTest, WithNothingAnchoredBothDirectionsStageTheFirstSlot)
@@ -117,7 +116,8 @@ TEST_F(TransportTest, TheLiveMarkerFollowsTheSlotKey)
     walk(&ServiceTransportController::next, 2); // c
     settle(transport.goLive());
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("c"));
-    EXPECT_EQ(state().pendingTransition->transition, (PresentationTransition{PresentationTransitionType::dissolve, 600}));
+    EXPECT_EQ(state().pendingTransition->transition,
+              (PresentationTransition{PresentationTransitionType::dissolve, 600}));
     EXPECT_EQ(state().pendingTransition->source, QStringLiteral("service_transport"));
 
     walk(&ServiceTransportController::next, 2); // v2, c~1
@@ -236,9 +236,8 @@ TEST_F(TransportTest, GoingLiveSwitchesAnAssignedAudienceOutputOn)
         connectDisplays(c.assigned);
         walk(&ServiceTransportController::next, 1);
         bool onAtChange = false;
-        auto conn = QObject::connect(&outputs, &OutputManagementController::changed, [&] {
-            onAtChange = runtime.state().activeSceneFor(c.channel).has_value();
-        });
+        auto conn = QObject::connect(&outputs, &OutputManagementController::changed,
+                                     [&] { onAtChange = runtime.state().activeSceneFor(c.channel).has_value(); });
         settle(transport.goLive(c.channel));
         QObject::disconnect(conn);
         EXPECT_EQ(outputs.state().audienceOutput().enabled, c.expectOn);

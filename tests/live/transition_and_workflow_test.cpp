@@ -41,9 +41,8 @@ TEST(PresentationTransitionTest, EffectiveDurationIsClamped)
         int durationMs;
         int expected;
     } cases[] = {
-        {Type::fade, 50, 120},       {Type::fade, 9000, 2000},      {Type::fade, 0, 120},
-        {Type::dissolve, 1'000'000, 2000}, {Type::slideLeft, 640, 640}, {Type::fade, -5, 120},
-        {Type::cut, 800, 0},         {Type::cut, 1'000'000, 0},
+        {Type::fade, 50, 120},       {Type::fade, 9000, 2000}, {Type::fade, 0, 120}, {Type::dissolve, 1'000'000, 2000},
+        {Type::slideLeft, 640, 640}, {Type::fade, -5, 120},    {Type::cut, 800, 0},  {Type::cut, 1'000'000, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(presentationTransitionStorageKey(c.type).toStdString() + " " + std::to_string(c.durationMs));

@@ -13,7 +13,10 @@ using namespace tavix::output;
 
 namespace {
 
-OJson parse(const char *text) { return OJson::parse(text); }
+OJson parse(const char *text)
+{
+    return OJson::parse(text);
+}
 
 OutputConfigureContext context(ManagedOutputRole role)
 {
@@ -43,8 +46,8 @@ TEST(ConfigureReader, EmptyMessageGivesDefaults)
     test::FakeClock clock;
     const OutputConfigure c = readOutputConfigure(OJson::object(), clock);
     EXPECT_FALSE(c.x || c.width || c.displayScaleFactor);
-    EXPECT_FALSE(c.applyDisplay);   // does not move the window
-    EXPECT_TRUE(c.activateWindow);  // but focuses it
+    EXPECT_FALSE(c.applyDisplay);  // does not move the window
+    EXPECT_TRUE(c.activateWindow); // but focuses it
     EXPECT_FALSE(c.hostWindowId);
     EXPECT_FALSE(c.slide);
     EXPECT_FALSE(c.mediaLayer || c.propsLayer || c.messageLayer || c.announcementLayer);
@@ -70,9 +73,15 @@ TEST(ConfigureReader, EveryKeyWithAWrongTypeFallsBack)
         }
     }
     // A few keys whose fallback is visible.
-    OJson m = OJson::object({{"slide", "text"}, {"preloadSlides", 5}, {"stageLook", OJson::array()},
-                             {"transitionDurationMs", "long"}, {"transitionType", 4}, {"mediaLayerVolume", "1"},
-                             {"overlayVisible", "true"}, {"hostWindowId", 12}, {"width", "1280.5"},
+    OJson m = OJson::object({{"slide", "text"},
+                             {"preloadSlides", 5},
+                             {"stageLook", OJson::array()},
+                             {"transitionDurationMs", "long"},
+                             {"transitionType", 4},
+                             {"mediaLayerVolume", "1"},
+                             {"overlayVisible", "true"},
+                             {"hostWindowId", 12},
+                             {"width", "1280.5"},
                              {"height", OJson::array()}});
     const OutputConfigure c = readOutputConfigure(m, clock);
     EXPECT_FALSE(c.slide);
@@ -103,10 +112,10 @@ TEST(ConfigureReader, LayerRules)
          R"({"announcementLayerPresentationId":"p","announcementLayerDeckId":"d","announcementLayerSlide":{"id":"s"}})",
          false, false, false, true},
         {"announcement with nothing",
-         R"({"announcementLayerPresentationId":"p","announcementLayerDeckId":"d","announcementLayerTitle":" "})",
-         false, false, false, false},
-        {"announcement without deck", R"({"announcementLayerPresentationId":"p","announcementLayerTitle":"T"})",
-         false, false, false, false},
+         R"({"announcementLayerPresentationId":"p","announcementLayerDeckId":"d","announcementLayerTitle":" "})", false,
+         false, false, false},
+        {"announcement without deck", R"({"announcementLayerPresentationId":"p","announcementLayerTitle":"T"})", false,
+         false, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,13 +136,15 @@ TEST(ConfigureReader, LayerRules)
     EXPECT_EQ(parseAudienceMediaLayer(parse(R"({"mediaLayerType":"image","mediaLayerPath":"/a.png"})"))->volume, 0.0);
 
     const auto prop = parseAudiencePropsLayer(parse(R"({"propsLayerType":"image","propsLayerPath":"/p.png",
-        "propsLayerPosition":"Center"})"), clock);
+        "propsLayerPosition":"Center"})"),
+                                              clock);
     ASSERT_TRUE(prop);
     EXPECT_EQ(prop->activationToken, QStringLiteral("audience_prop_image:/p.png"));
     EXPECT_EQ(prop->position, AudiencePropPositionPreset::bottomRight);
 
     const auto msg = parseAudienceMessageLayer(parse(R"({"messageLayerText":"Hi","messageLayerPosition":"Center",
-        "messageLayerStyle":"subtle","messageLayerActivationToken":"tok"})"), clock);
+        "messageLayerStyle":"subtle","messageLayerActivationToken":"tok"})"),
+                                               clock);
     ASSERT_TRUE(msg);
     EXPECT_EQ(msg->position, AudienceMessagePositionPreset::topCenter);
     EXPECT_EQ(msg->style, AudienceMessageStylePreset::subtle);
@@ -219,9 +230,8 @@ TEST(ConfigureReader, WriterToReaderRoundTrips)
     media.volume = 0.5;
     media.muted = false;
     audience.mediaLayer = media;
-    audience.propsLayer = AudiencePropsLayerContent::textProp(clock, QStringLiteral("Welcome"),
-                                                              QStringLiteral("prop-tok"),
-                                                              AudiencePropPositionPreset::center);
+    audience.propsLayer = AudiencePropsLayerContent::textProp(
+        clock, QStringLiteral("Welcome"), QStringLiteral("prop-tok"), AudiencePropPositionPreset::center);
     audience.messageLayer = AudienceMessageLayerContent::fromText(
         clock, QStringLiteral("Parking"), AudienceMessagePositionPreset::bottomCenter,
         AudienceMessageStylePreset::warning, QStringLiteral("msg-tok"));

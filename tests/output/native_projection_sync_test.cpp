@@ -108,15 +108,36 @@ TEST(NativeProjectionSyncTest, DecisionsFirstMatchWins)
     } cases[] = {
         {"stage", ManagedOutputRole::stage, true, true, true, true, {}, {}},
         {"no content", ManagedOutputRole::audience, false, true, true, true, {}, {}},
-        {"unsupported", ManagedOutputRole::audience, true, false, true, true,
+        {"unsupported",
+         ManagedOutputRole::audience,
+         true,
+         false,
+         true,
+         true,
          {true, false, P::drawnFallback, QStringLiteral("unsupportedPlatform")},
          {true, false, P::drawnFallback, QStringLiteral("unsupportedPlatform")}},
-        {"unavailable", ManagedOutputRole::audience, true, true, false, true,
+        {"unavailable",
+         ManagedOutputRole::audience,
+         true,
+         true,
+         false,
+         true,
          {true, false, P::drawnFallback, QStringLiteral("nativeVideoUnavailable")},
          {true, false, P::drawnFallback, QStringLiteral("nativeVideoUnavailable")}},
-        {"activated", ManagedOutputRole::audience, true, true, true, true, {true, true, P::native, kNone},
+        {"activated",
+         ManagedOutputRole::audience,
+         true,
+         true,
+         true,
+         true,
+         {true, true, P::native, kNone},
          {true, true, P::native, kNone}},
-        {"not activated", ManagedOutputRole::audience, true, true, true, false,
+        {"not activated",
+         ManagedOutputRole::audience,
+         true,
+         true,
+         true,
+         false,
          {true, true, P::drawnFallback, QStringLiteral("nativeBackgroundVideoNotActivated")},
          {true, true, P::drawnFallback, QStringLiteral("nativeAudienceMediaLayerNotActivated")}},
     };
@@ -166,10 +187,10 @@ TEST(NativeProjectionSyncTest, FadeAndPacketDurations)
         SCOPED_TRACE(c.ms);
         const PresentationTransition t{c.type, c.ms};
         EXPECT_EQ(backgroundVideoFadeMs(t), c.fade);
-        EXPECT_EQ(prepareAudienceRenderPacket(std::nullopt, std::nullopt,
-                                              AudienceRenderRealizationPath::drawnFallback, t)
-                      .transitionDurationMs,
-                  c.packet);
+        EXPECT_EQ(
+            prepareAudienceRenderPacket(std::nullopt, std::nullopt, AudienceRenderRealizationPath::drawnFallback, t)
+                .transitionDurationMs,
+            c.packet);
     }
 }
 
@@ -201,23 +222,22 @@ TEST(NativeProjectionSyncTest, DescriptorKeysAndFlags)
         {"token wins", std::nullopt, "123", "T", "", true, slideWith(),
          AudiencePreparedSceneDescriptor{"presentation:123", "123", K::presentation, true, true, false, false}},
         {"slide id without token", std::nullopt, "", "", "", false, slideWithElement(text),
-         AudiencePreparedSceneDescriptor{"presentation:slide-7", "slide-7", K::presentation, true, true, false,
-                                         false}},
+         AudiencePreparedSceneDescriptor{"presentation:slide-7", "slide-7", K::presentation, true, true, false, false}},
         {"blank element text", std::nullopt, "", "", "", false, slideWithElement(blankText),
          AudiencePreparedSceneDescriptor{"presentation:slide-7", "slide-7", K::presentation, true, false, false,
                                          false}},
         {"texts joined", std::nullopt, "", "A", "C", true, std::nullopt,
          AudiencePreparedSceneDescriptor{"presentation:A||C", "A||C", K::presentation, false, true, false, false}},
         {"announcement position", announcement, "999", "", "", true, slideWith(),
-         AudiencePreparedSceneDescriptor{"announcement:deck-1:2/3", "deck-1:2/3", K::announcement, true, true,
-                                         false, false}},
+         AudiencePreparedSceneDescriptor{"announcement:deck-1:2/3", "deck-1:2/3", K::announcement, true, true, false,
+                                         false}},
         {"announcement token", tokened, "", "", "", false, std::nullopt,
          AudiencePreparedSceneDescriptor{"announcement:777", "777", K::announcement, true, true, false, false}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(prepareAudienceSceneDescriptor(c.announcement, c.token, c.title, none, c.body, c.slidesLayer,
-                                                 c.slide, false, false),
+        EXPECT_EQ(prepareAudienceSceneDescriptor(c.announcement, c.token, c.title, none, c.body, c.slidesLayer, c.slide,
+                                                 false, false),
                   c.expected);
     }
     // The native flags are taken as given.

@@ -20,8 +20,9 @@ protected:
     std::unique_ptr<OutputWindowProgram> make(live::ManagedOutputRole role = live::ManagedOutputRole::audience)
     {
         auto program = std::make_unique<OutputWindowProgram>(
-            role, OutputWindowProgram::Dependencies{windows, wm, presentation, clock,
-                                                     [this](const output::OutputConfigure &c) { applied.push_back(c); }});
+            role,
+            OutputWindowProgram::Dependencies{windows, wm, presentation, clock,
+                                              [this](const output::OutputConfigure &c) { applied.push_back(c); }});
         program->start();
         return program;
     }
@@ -50,9 +51,9 @@ protected:
 TEST_F(OutputWindowProgramTest, SetUpPreparesAHiddenFramelessWindowAndBeginsProjectorMode)
 {
     auto program = make();
-    EXPECT_EQ(wm.log, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "hide", "opacity 0", "background #00000000",
-                                   "windowNumber", "titleBarHidden", "shadow 0", "resizable 0", "minimizable 0",
-                                   "maximizable 0"}));
+    EXPECT_EQ(wm.log, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "hide", "opacity 0",
+                                   "background #00000000", "windowNumber", "titleBarHidden", "shadow 0", "resizable 0",
+                                   "minimizable 0", "maximizable 0"}));
     ASSERT_EQ(presentation.calls.size(), 1u);
     EXPECT_EQ(presentation.calls[0].first, QStringLiteral("begin"));
     EXPECT_EQ(presentation.calls[0].second, (OJson{{"windowId", 42}}));
@@ -156,11 +157,17 @@ TEST_F(OutputWindowProgramTest, TheDisplayRectangleRule)
     };
     const Case cases[] = {
         {"one rectangle", display(0, 0, 1920, 1080), OJson::object(), 1, true},
-        {"apply-display absent", {{"x", 0.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}}, OJson::object(), 0,
+        {"apply-display absent",
+         {{"x", 0.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}},
+         OJson::object(),
+         0,
          false},
         {"apply-display as text", with(display(0, 0, 1920, 1080), {{"applyDisplay", "true"}}), OJson::object(), 0,
          false},
-        {"height missing", {{"x", 0.0}, {"y", 0.0}, {"width", 1920.0}, {"applyDisplay", true}}, OJson::object(), 0,
+        {"height missing",
+         {{"x", 0.0}, {"y", 0.0}, {"width", 1920.0}, {"applyDisplay", true}},
+         OJson::object(),
+         0,
          false},
         {"zero width", display(0, 0, 0, 1080), OJson::object(), 0, false},
         {"negative height", display(0, 0, 1920, -1080), OJson::object(), 0, false},
@@ -170,8 +177,11 @@ TEST_F(OutputWindowProgramTest, TheDisplayRectangleRule)
         {"moved by 0.4", display(0, 0, 1920, 1080), display(0.4, 0, 1920.4, 1080), 1, true},
         {"moved by 0.6", display(0, 0, 1920, 1080), display(0.6, 0, 1920, 1080), 2, true},
         {"moved to the second display", display(0, 0, 1920, 1080), display(1920, 0, 1920, 1080), 2, true},
-        {"second without apply-display", display(0, 0, 1920, 1080),
-         {{"x", 1920.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}}, 1, true},
+        {"second without apply-display",
+         display(0, 0, 1920, 1080),
+         {{"x", 1920.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}},
+         1,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +295,8 @@ TEST_F(OutputWindowProgramTest, CloseEndsProjectorModeThenClosesTheWindow)
 
     // Afterwards: configures are answered but change nothing; a second close does nothing.
     const auto logSize = wm.log.size();
-    windows.own->deliver(QStringLiteral("projector.configure"), with(display(1920, 0, 1920, 1080), {{"title", "Late"}}));
+    windows.own->deliver(QStringLiteral("projector.configure"),
+                         with(display(1920, 0, 1920, 1080), {{"title", "Late"}}));
     windows.own->deliver(QStringLiteral("projector.close"));
     EXPECT_EQ(wm.log.size(), logSize);
     EXPECT_EQ(applied.size(), 1u);

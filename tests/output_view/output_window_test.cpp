@@ -121,9 +121,9 @@ TEST_F(OutputWindowTest, TestHooksReportEachNewTokenOnceAndGrabTheFrame)
     FakeOutputWindowManager wm;
     FakePresentationChannel presentation;
     FakeMultiWindowFacility windows;
-    output::OutputWindowProgram program(live::ManagedOutputRole::audience,
-                                        {windows, wm, presentation, clock,
-                                         [this](const output::OutputConfigure &c) { window.applyContent(c); }});
+    output::OutputWindowProgram program(
+        live::ManagedOutputRole::audience,
+        {windows, wm, presentation, clock, [this](const output::OutputConfigure &c) { window.applyContent(c); }});
     program.start();
     output::installOutputTestHooks(program, window);
 
@@ -134,9 +134,9 @@ TEST_F(OutputWindowTest, TestHooksReportEachNewTokenOnceAndGrabTheFrame)
                 calls.push_back(call.arguments);
         return calls;
     };
-    const auto before = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     windows.own->deliver(QStringLiteral("projector.configure"),
                          {{"hostWindowId", "0"}, {"activationToken", "1700000000000001"}, {"title", "One"}});
     window.repaint();
@@ -157,6 +157,7 @@ TEST_F(OutputWindowTest, TestHooksReportEachNewTokenOnceAndGrabTheFrame)
     const auto &grab = windows.own->replies.back().second;
     ASSERT_TRUE(grab.ok);
     ASSERT_TRUE(grab.value["png"].is_string());
-    const QImage image = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(grab.value["png"].get<std::string>())), "PNG");
+    const QImage image = QImage::fromData(
+        QByteArray::fromBase64(QByteArray::fromStdString(grab.value["png"].get<std::string>())), "PNG");
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
 }

@@ -9,7 +9,10 @@ using namespace tavix::scripture;
 
 namespace {
 
-const ScriptureBookCatalog &catalog() { return ScriptureBookCatalog::instance(); }
+const ScriptureBookCatalog &catalog()
+{
+    return ScriptureBookCatalog::instance();
+}
 
 TEST(ScriptureBookCatalog, HoldsSixtySixBooksInCanonicalOrderWithDistinctKeys)
 {
@@ -39,8 +42,7 @@ TEST(ScriptureBookCatalog, GeneratesOrdinalAliases)
     const ScriptureBook *sam = catalog().bookById("1-samuel");
     ASSERT_NE(sam, nullptr);
     EXPECT_EQ(sam->name, "1 Samuel");
-    EXPECT_EQ(sam->aliases,
-              (QStringList{"1 samuel", "first samuel", "1 sam", "1 sa", "first sam", "first sa"}));
+    EXPECT_EQ(sam->aliases, (QStringList{"1 samuel", "first samuel", "1 sam", "1 sa", "first sam", "first sa"}));
     const ScriptureBook *john3 = catalog().bookById("3-john");
     ASSERT_NE(john3, nullptr);
     EXPECT_TRUE(john3->aliases.contains("third jhn"));

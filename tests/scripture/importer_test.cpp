@@ -25,22 +25,19 @@ OJson row(const char *book, OJson chapter, OJson verse, const char *text)
 
 OJson translation(const char *version, OJson rows)
 {
-    return OJson{{"id", 7},           {"version", version},  {"display_name", " "},
-                 {"source", " here "}, {"bundled", true},     {"public_domain", "yes"},
-                 {"rows", std::move(rows)}};
+    return OJson{{"id", 7},         {"version", version},     {"display_name", " "},    {"source", " here "},
+                 {"bundled", true}, {"public_domain", "yes"}, {"rows", std::move(rows)}};
 }
 
 class ImporterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        db = TavixDatabase::openAtPath(dir.filePath("tavix.db"), {}, &clock);
-    }
+    void SetUp() override { db = TavixDatabase::openAtPath(dir.filePath("tavix.db"), {}, &clock); }
     void TearDown() override { db->close(); }
 
     BibleTranslationImporter importer(const QString &assetPath = {})
     {
-        return BibleTranslationImporter(*db, [this](const QString &line) { log << line; }, assetPath, &clock);
+        return BibleTranslationImporter(
+            *db, [this](const QString &line) { log << line; }, assetPath, &clock);
     }
     qint64 count(const QString &version) { return await(db->countBibleVersesForVersion(version)); }
     QList<QStringList> stored(const QString &version)
@@ -90,7 +87,9 @@ TEST(BibleSeedBundle, ReadsTheFormatLeniently)
 
     const struct {
         const char *text;
-    } broken[] = {{"[1, 2]"}, {"not json"}, {R"({"translations": [3]})"},
+    } broken[] = {{"[1, 2]"},
+                  {"not json"},
+                  {R"({"translations": [3]})"},
                   {R"({"translations": [{"rows": ["x"]}]})"},
                   {R"({"translations": [{"rows": [{"chapter": "3"}]}]})"}};
     for (const auto &c : broken) {
@@ -101,10 +100,10 @@ TEST(BibleSeedBundle, ReadsTheFormatLeniently)
 
 TEST(BibleNormalization, MapsBooksCollapsesTextAndSorts)
 {
-    BibleTranslationSeed seed = BibleTranslationSeed::fromJson(translation(
-        " T1 ", {row("Psalms", 23, 1, "  The LORD\n is   my shepherd "), row("1 Sam", 1, 1, "Now"),
-                 row("Song of Songs", 1, 1, "The song"), row("psalm", 22, 5, "x"), row("Genesis", 1, 2, "   "),
-                 row("ps.", 23, 1, "again")}));
+    BibleTranslationSeed seed = BibleTranslationSeed::fromJson(
+        translation(" T1 ", {row("Psalms", 23, 1, "  The LORD\n is   my shepherd "), row("1 Sam", 1, 1, "Now"),
+                             row("Song of Songs", 1, 1, "The song"), row("psalm", 22, 5, "x"),
+                             row("Genesis", 1, 2, "   "), row("ps.", 23, 1, "again")}));
     const NormalizedBibleTranslation n = normalizeBibleTranslation(seed, 42);
     EXPECT_EQ(n.install, (BibleTranslationInstall{"T1", "T1", "here", true, false, 5, 42}));
     ASSERT_EQ(n.rows.size(), 5);
@@ -140,14 +139,15 @@ TEST(BibleNormalization, MapsBooksCollapsesTextAndSorts)
 
 TEST_F(ImporterTest, ImportsOnceAndRewritesInstallRecordsOnRepeat)
 {
-    const BibleSeedBundle bundle = BibleSeedBundle::fromJson(OJson{
-        {"translations",
-         {translation("A", {row("John", 3, 17, "second"), row("Psalms", 23, 1, "shepherd"), row("John", 3, 16, "first")}),
-          translation("B", {row("Rev", 22, 21, "grace")})}}});
+    const BibleSeedBundle bundle = BibleSeedBundle::fromJson(
+        OJson{{"translations",
+               {translation(
+                    "A", {row("John", 3, 17, "second"), row("Psalms", 23, 1, "shepherd"), row("John", 3, 16, "first")}),
+                translation("B", {row("Rev", 22, 21, "grace")})}}});
     await(importer().importBundle(bundle));
-    EXPECT_EQ(stored("A"), (QList<QStringList>{{"Psalm", "23", "1", "shepherd"},
-                                                {"John", "3", "16", "first"},
-                                                {"John", "3", "17", "second"}}));
+    EXPECT_EQ(stored("A"),
+              (QList<QStringList>{
+                  {"Psalm", "23", "1", "shepherd"}, {"John", "3", "16", "first"}, {"John", "3", "17", "second"}}));
     EXPECT_EQ(install("A")->rowCount, 3);
     EXPECT_EQ(install("A")->importedAt, 1'750'000'000'000);
     EXPECT_EQ(count("B"), 1);
@@ -167,8 +167,8 @@ TEST_F(ImporterTest, ImportsOnceAndRewritesInstallRecordsOnRepeat)
 TEST_F(ImporterTest, ABadRowAbortsTheWholeBundleBeforeAnyWrite)
 {
     const BibleSeedBundle bundle = BibleSeedBundle::fromJson(
-        OJson{{"translations", {translation("A", {row("John", 3, 16, "first")}),
-                                translation("B", {row("Maccabees", 1, 1, "no")})}}});
+        OJson{{"translations",
+               {translation("A", {row("John", 3, 16, "first")}), translation("B", {row("Maccabees", 1, 1, "no")})}}});
     try {
         await(importer().importBundle(bundle));
         ADD_FAILURE() << "import succeeded";
@@ -188,8 +188,10 @@ TEST_F(ImporterTest, StartUpSurvivesABrokenAssetAndLogsIt)
         {"missing file", {}},
         {"not json", "{\"translations\": ["},
         {"not an object", "[]"},
-        {"unknown book", R"({"translations":[{"version":"X","rows":[{"book":"Tobit","chapter":1,"verse":1,"verse_text":"a"}]}]})"},
-        {"chapter 0", R"({"translations":[{"version":"X","rows":[{"book":"John","chapter":0,"verse":1,"verse_text":"a"}]}]})"},
+        {"unknown book",
+         R"({"translations":[{"version":"X","rows":[{"book":"Tobit","chapter":1,"verse":1,"verse_text":"a"}]}]})"},
+        {"chapter 0",
+         R"({"translations":[{"version":"X","rows":[{"book":"John","chapter":0,"verse":1,"verse_text":"a"}]}]})"},
         {"empty version", R"({"translations":[{"version":" ","rows":[]}]})"},
     };
     for (const auto &c : cases) {
@@ -207,9 +209,9 @@ TEST_F(ImporterTest, StartUpSurvivesABrokenAssetAndLogsIt)
 
 TEST_F(ImporterTest, StartUpRepairsAnIncompleteInstallAndThenLeavesItAlone)
 {
-    const QString path = dir.write(
-        "bundle.json",
-        R"({"translations":[{"version":"X","display_name":"Ex","bundled":true,"public_domain":true,"rows":[
+    const QString path =
+        dir.write("bundle.json",
+                  R"({"translations":[{"version":"X","display_name":"Ex","bundled":true,"public_domain":true,"rows":[
             {"book":"John","chapter":3,"verse":16,"verse_text":"a"},
             {"book":"John","chapter":3,"verse":16,"verse_text":"duplicate"},
             {"book":"John","chapter":3,"verse":17,"verse_text":"  "},
@@ -251,7 +253,7 @@ TEST_F(ImporterTest, FreshStartInstallsTheShippedTranslationsOnceAndHidesTheSamp
     EXPECT_TRUE(after.hidesSampleFallbackFromPrimaryList());
     EXPECT_FALSE(after.isSampleFallbackOnly());
     EXPECT_EQ(after.visibleVersions(), (QStringList{"KJV", "WEB"})); // sorted by display name
-    EXPECT_EQ(after.bundledPublicDomainCount(), 3); // the sample counts too
+    EXPECT_EQ(after.bundledPublicDomainCount(), 3);                  // the sample counts too
     EXPECT_EQ(after.sampleInstall()->version, "Tavix Sample");
 
     clock.advance(60'000);

@@ -1,7 +1,7 @@
 // Scripture settings document, its controller and the template actions.
 #include "scripture/scripture_templates.h"
-#include "slides/drift_slides_repository.h"
 #include "scripture_test_util.h"
+#include "slides/drift_slides_repository.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -17,8 +17,8 @@ namespace {
 
 TEST(ScriptureSettings, ReadsForgivinglyAndWritesAllKeysInOrder)
 {
-    const auto s = ScriptureSettings::fromJson(
-        OJson::parse(R"({"defaultVersion": "  KJV ", "templateDeckIds": [" a ", "", 3, "b"],
+    const auto s =
+        ScriptureSettings::fromJson(OJson::parse(R"({"defaultVersion": "  KJV ", "templateDeckIds": [" a ", "", 3, "b"],
                          "activeTemplateDeckId": ""})"));
     EXPECT_EQ(s.defaultVersion, "KJV");
     EXPECT_EQ(s.templateDeckIds, (QStringList{"a", "b"}));
@@ -32,8 +32,8 @@ TEST(ScriptureSettings, ReadsForgivinglyAndWritesAllKeysInOrder)
               R"({"defaultVersion":null,"templateDeckIds":[],"activeTemplateDeckId":null})");
     EXPECT_EQ(ScriptureSettings::fromJson(s.toJson()), s);
 
-    const auto cleared = s.copyWith({.defaultVersion = QString("WEB"), .activeTemplateDeckId = QString("a"),
-                                     .clearDefaultVersion = true});
+    const auto cleared = s.copyWith(
+        {.defaultVersion = QString("WEB"), .activeTemplateDeckId = QString("a"), .clearDefaultVersion = true});
     EXPECT_EQ(cleared.defaultVersion, std::nullopt);
     EXPECT_EQ(cleared.activeTemplateDeckId, "a");
 }
@@ -174,7 +174,8 @@ TEST_F(SettingsFixture, FollowingTheActiveTemplateSeesEditsOfItsDeck)
 
     auto context = std::make_unique<QObject>();
     QStringList seen;
-    actions.watchActiveTemplate(context.get(), [&](const ScriptureTemplate &t) { seen << t.deckId + "/" + t.slide.name; });
+    actions.watchActiveTemplate(context.get(),
+                                [&](const ScriptureTemplate &t) { seen << t.deckId + "/" + t.slide.name; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 10000));
     auto edited = *await(store->getDeck(copy));
     edited.slides[0].name = "Edited";

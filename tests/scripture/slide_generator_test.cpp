@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace tavix::scripture;
+using tavix::slides::elementAs;
 using tavix::slides::Slide;
 using tavix::slides::TextSlideElement;
-using tavix::slides::elementAs;
 
 namespace {
 

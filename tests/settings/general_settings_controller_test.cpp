@@ -1,7 +1,7 @@
 // GeneralSettingsController: loading, changes, persistence.
-#include "core/settings/settings_keys.h"
 #include "core/database/db_test_util.h"
 #include "core/errors.h"
+#include "core/settings/settings_keys.h"
 #include "settings/general_settings_controller.h"
 
 #include <QSignalSpy>
@@ -27,7 +27,8 @@ protected:
 TEST_F(GeneralSettingsControllerTest, LoadsTheStoredDocument)
 {
     open();
-    await(db->setRawAppSetting(settings_keys::generalSettings, R"({"showTooltips":false,"appearance":{"booth":true}})"));
+    await(
+        db->setRawAppSetting(settings_keys::generalSettings, R"({"showTooltips":false,"appearance":{"booth":true}})"));
     GeneralSettingsController controller(db.get());
     EXPECT_TRUE(controller.settings().showTooltips) << "defaults while loading";
     finish(controller.loaded());

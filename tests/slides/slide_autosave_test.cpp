@@ -51,8 +51,7 @@ struct Fixture : ::testing::Test {
         ctl = std::make_unique<SlideAutosaveController<int>>(
             clock, store.fn(),
             SlideAutosaveController<int>::Callbacks{[this](bool s) { savingEvents.push_back(s); },
-                                                    [this](std::exception_ptr) { ++errors; },
-                                                    [this] { ++idles; }});
+                                                    [this](std::exception_ptr) { ++errors; }, [this] { ++idles; }});
     }
 };
 
@@ -173,8 +172,8 @@ TEST_F(SlideAutosave, FlushGivesUpAfterTheLimit)
 {
     std::vector<bool> results;
     ctl->markDirty(1);
-    ctl->flush([&](bool ok) { results.push_back(ok); });      // starts the save
-    ctl->flush([&](bool ok) { results.push_back(ok); });      // waits for it
+    ctl->flush([&](bool ok) { results.push_back(ok); }); // starts the save
+    ctl->flush([&](bool ok) { results.push_back(ok); }); // waits for it
     clock.advance(SlideAutosaveController<int>::kFlushLimitMs - 1);
     EXPECT_TRUE(results.empty());
     clock.advance(1);

@@ -19,7 +19,10 @@ OJson loadGolden(const QString &name)
     return OJson::parse(f.readAll().toStdString());
 }
 
-OJson parse(const char *text) { return OJson::parse(text); }
+OJson parse(const char *text)
+{
+    return OJson::parse(text);
+}
 
 } // namespace
 
@@ -45,14 +48,18 @@ TEST(SlideElementJson, KindsAndKeyOrder)
         SlideElementType type;
         std::vector<std::string> ownKeys;
     };
-    const std::vector<std::string> common{"id", "type", "rect", "rotation", "opacity", "visible", "locked", "lockRatio"};
+    const std::vector<std::string> common{"id",      "type",    "rect",   "rotation",
+                                          "opacity", "visible", "locked", "lockRatio"};
     const Case cases[] = {
         {R"({"type":" Image "})", SlideElementType::image, {"filePath", "fit", "cornerRadius", "crop"}},
-        {R"({"type":"VIDEO"})", SlideElementType::video,
+        {R"({"type":"VIDEO"})",
+         SlideElementType::video,
          {"filePath", "autoplay", "loop", "volume", "fit", "thumbnailPath"}},
-        {R"({"type":"shape"})", SlideElementType::shape,
+        {R"({"type":"shape"})",
+         SlideElementType::shape,
          {"shape", "fillColor", "strokeColor", "strokeWidth", "cornerRadius"}},
-        {R"({"type":"chart"})", SlideElementType::text,
+        {R"({"type":"chart"})",
+         SlideElementType::text,
          {"text", "fontFamily", "fontSize", "fontWeight", "color", "align", "lineHeight", "letterSpacing",
           "backgroundColor", "backgroundPadding", "backgroundMedia", "blurSigma", "shadowColor", "shadowOffsetX",
           "shadowOffsetY", "italic", "underline", "autoFit"}},
@@ -117,10 +124,8 @@ TEST(SlideRectJson, StoredSizeRule)
         SlideRect expected;
     };
     const Case cases[] = {
-        {R"({"w":0})", {0, 0, 0.0005, 0.1}},
-        {R"({"w":-3})", {0, 0, 0.0005, 0.1}},
-        {R"({"h":5})", {0, 0, 0.2, 1.0}},
-        {R"({"x":-0.5,"y":1.5,"w":null})", {-0.5, 1.5, 0.2, 0.1}},
+        {R"({"w":0})", {0, 0, 0.0005, 0.1}},      {R"({"w":-3})", {0, 0, 0.0005, 0.1}},
+        {R"({"h":5})", {0, 0, 0.2, 1.0}},         {R"({"x":-0.5,"y":1.5,"w":null})", {-0.5, 1.5, 0.2, 0.1}},
         {R"({"x":1,"w":0.5})", {1, 0, 0.5, 0.1}},
     };
     for (const auto &c : cases) {
@@ -144,27 +149,41 @@ TEST(SlideElementJson, LenientFields)
         std::function<void(const SlideElementPtr &)> check;
     };
     const Case cases[] = {
-        {R"({"align":"Left"})", [](auto &e) { EXPECT_EQ(elementAs<TextSlideElement>(e)->textAlign, SlideTextAlign::center); }},
-        {R"({"align":"start"})", [](auto &e) { EXPECT_EQ(elementAs<TextSlideElement>(e)->textAlign, SlideTextAlign::center); }},
-        {R"({"align":"justify"})", [](auto &e) { EXPECT_EQ(elementAs<TextSlideElement>(e)->textAlign, SlideTextAlign::justify); }},
+        {R"({"align":"Left"})",
+         [](auto &e) { EXPECT_EQ(elementAs<TextSlideElement>(e)->textAlign, SlideTextAlign::center); }},
+        {R"({"align":"start"})",
+         [](auto &e) { EXPECT_EQ(elementAs<TextSlideElement>(e)->textAlign, SlideTextAlign::center); }},
+        {R"({"align":"justify"})",
+         [](auto &e) { EXPECT_EQ(elementAs<TextSlideElement>(e)->textAlign, SlideTextAlign::justify); }},
         {R"({"type":"video"})", [](auto &e) { EXPECT_TRUE(elementAs<VideoSlideElement>(e)->autoplay); }},
-        {R"({"type":"video","autoplay":null})", [](auto &e) { EXPECT_FALSE(elementAs<VideoSlideElement>(e)->autoplay); }},
-        {R"({"type":"video","autoplay":"yes"})", [](auto &e) { EXPECT_FALSE(elementAs<VideoSlideElement>(e)->autoplay); }},
+        {R"({"type":"video","autoplay":null})",
+         [](auto &e) { EXPECT_FALSE(elementAs<VideoSlideElement>(e)->autoplay); }},
+        {R"({"type":"video","autoplay":"yes"})",
+         [](auto &e) { EXPECT_FALSE(elementAs<VideoSlideElement>(e)->autoplay); }},
         {R"({"type":"video","volume":3})", [](auto &e) { EXPECT_EQ(elementAs<VideoSlideElement>(e)->volume, 1.0); }},
         {R"({"type":"video","volume":-1})", [](auto &e) { EXPECT_EQ(elementAs<VideoSlideElement>(e)->volume, 0.0); }},
-        {R"({"type":"video","fit":"Cover"})", [](auto &e) { EXPECT_EQ(elementAs<VideoSlideElement>(e)->fit, SlideBoxFit::contain); }},
-        {R"({"type":"image","crop":"none"})", [](auto &e) { EXPECT_TRUE(elementAs<ImageSlideElement>(e)->crop.isNone()); }},
-        {R"({"type":"image","crop":null})", [](auto &e) { EXPECT_TRUE(elementAs<ImageSlideElement>(e)->crop.isNone()); }},
+        {R"({"type":"video","fit":"Cover"})",
+         [](auto &e) { EXPECT_EQ(elementAs<VideoSlideElement>(e)->fit, SlideBoxFit::contain); }},
+        {R"({"type":"image","crop":"none"})",
+         [](auto &e) { EXPECT_TRUE(elementAs<ImageSlideElement>(e)->crop.isNone()); }},
+        {R"({"type":"image","crop":null})",
+         [](auto &e) { EXPECT_TRUE(elementAs<ImageSlideElement>(e)->crop.isNone()); }},
         {R"({"type":"image","crop":{"left":2,"top":-1,"right":"x"}})",
-         [](auto &e) { EXPECT_EQ(elementAs<ImageSlideElement>(e)->crop, (SlideCrop{0.95, 0, 0, 0})); }},
-        {R"({"type":"shape","shape":"Ellipse"})", [](auto &e) { EXPECT_EQ(elementAs<ShapeSlideElement>(e)->kind, SlideShapeKind::rectangle); }},
-        {R"({"type":"shape","shape":7})", [](auto &e) { EXPECT_EQ(elementAs<ShapeSlideElement>(e)->kind, SlideShapeKind::rectangle); }},
-        {R"({"visible":0,"locked":1,"lockRatio":"true"})", [](auto &e) {
+         [](auto &e) {
+             EXPECT_EQ(elementAs<ImageSlideElement>(e)->crop, (SlideCrop{0.95, 0, 0, 0}));
+         }},
+        {R"({"type":"shape","shape":"Ellipse"})",
+         [](auto &e) { EXPECT_EQ(elementAs<ShapeSlideElement>(e)->kind, SlideShapeKind::rectangle); }},
+        {R"({"type":"shape","shape":7})",
+         [](auto &e) { EXPECT_EQ(elementAs<ShapeSlideElement>(e)->kind, SlideShapeKind::rectangle); }},
+        {R"({"visible":0,"locked":1,"lockRatio":"true"})",
+         [](auto &e) {
              EXPECT_TRUE(e->visible);
              EXPECT_FALSE(e->locked);
              EXPECT_FALSE(e->lockRatio);
          }},
-        {R"({"fontWeight":700.9,"color":-1.5})", [](auto &e) {
+        {R"({"fontWeight":700.9,"color":-1.5})",
+         [](auto &e) {
              EXPECT_EQ(elementAs<TextSlideElement>(e)->fontWeightValue, 700);
              EXPECT_EQ(elementAs<TextSlideElement>(e)->colorValue, -1);
          }},

@@ -16,7 +16,10 @@ OJson loadGolden(const QString &name)
     return OJson::parse(f.readAll().toStdString());
 }
 
-OJson parse(const char *text) { return OJson::parse(text); }
+OJson parse(const char *text)
+{
+    return OJson::parse(text);
+}
 
 std::vector<std::string> keysOf(const OJson &j)
 {
@@ -53,28 +56,34 @@ TEST(SlideBackgroundJson, ReadingRules)
         std::function<void(const SlideBackground &)> check;
     };
     const Case cases[] = {
-        {R"({"imageFit":"cover"})", [](auto &b) {
+        {R"({"imageFit":"cover"})",
+         [](auto &b) {
              EXPECT_EQ(b.imageFit, SlideBackgroundImageFit::fill);
              EXPECT_EQ(b.toJson()["imageFit"], "fill");
          }},
-        {R"({"imageFit":"contain","videoFit":"fit_to_screen"})", [](auto &b) {
+        {R"({"imageFit":"contain","videoFit":"fit_to_screen"})",
+         [](auto &b) {
              EXPECT_EQ(b.imageFit, SlideBackgroundImageFit::fitToScreen);
              EXPECT_EQ(b.videoFit, SlideBackgroundImageFit::fitToScreen);
          }},
-        {R"({"imageFit":"STRETCH","videoFit":"stretch"})", [](auto &b) {
+        {R"({"imageFit":"STRETCH","videoFit":"stretch"})",
+         [](auto &b) {
              EXPECT_EQ(b.imageFit, SlideBackgroundImageFit::fill);
              EXPECT_EQ(b.videoFit, SlideBackgroundImageFit::stretch);
          }},
         {R"({"imageFit":3,"videoFit":{}})", [](auto &b) { EXPECT_EQ(b.imageFit, SlideBackgroundImageFit::fill); }},
-        {R"({"imageMargin":0.9,"videoVolume":1.5})", [](auto &b) {
+        {R"({"imageMargin":0.9,"videoVolume":1.5})",
+         [](auto &b) {
              EXPECT_EQ(b.imageMargin, 0.45);
              EXPECT_EQ(b.videoVolume, 1.0);
          }},
-        {R"({"videoLoop":null,"videoAutoplay":0})", [](auto &b) {
+        {R"({"videoLoop":null,"videoAutoplay":0})",
+         [](auto &b) {
              EXPECT_TRUE(b.videoLoop);
              EXPECT_TRUE(b.videoAutoplay);
          }},
-        {R"({"videoLoop":false,"colorValue":4278255360.7})", [](auto &b) {
+        {R"({"videoLoop":false,"colorValue":4278255360.7})",
+         [](auto &b) {
              EXPECT_FALSE(b.videoLoop);
              EXPECT_EQ(b.colorValue, 4278255360LL);
          }},
@@ -139,8 +148,8 @@ TEST(SlideJson, EmptyObjectDefaults)
     EXPECT_FALSE(s.group.has_value());
     EXPECT_GE(s.updatedAt, before);
     const OJson j = s.toJson();
-    EXPECT_EQ(keysOf(j), (std::vector<std::string>{"id", "order", "name", "aspectRatio", "background", "elements",
-                                                   "updatedAt"}));
+    EXPECT_EQ(keysOf(j),
+              (std::vector<std::string>{"id", "order", "name", "aspectRatio", "background", "elements", "updatedAt"}));
     EXPECT_TRUE(j["order"].is_number_integer());
     EXPECT_TRUE(j["aspectRatio"].is_number_float());
 }

@@ -63,7 +63,8 @@ TEST(SlideThumbnailPreview, Rules)
              s.elements = {image("/el.png")};
          },
          {QStringLiteral("/bg.png"), std::nullopt}},
-        {"image key of an image item", [](Slide &s) { s.background.imageMediaKey = "image_1"; },
+        {"image key of an image item",
+         [](Slide &s) { s.background.imageMediaKey = "image_1"; },
          {QStringLiteral("/m/pic.png"), std::nullopt}},
         {"image key of a video item goes on",
          [](Slide &s) {
@@ -77,9 +78,11 @@ TEST(SlideThumbnailPreview, Rules)
              s.elements = {image("/el.png")};
          },
          {}},
-        {"video key with thumbnail", [](Slide &s) { s.background.videoMediaKey = "video_1"; },
+        {"video key with thumbnail",
+         [](Slide &s) { s.background.videoMediaKey = "video_1"; },
          {QStringLiteral("/m/clip.jpg"), std::nullopt}},
-        {"video key without thumbnail", [](Slide &s) { s.background.videoMediaKey = "video_2"; },
+        {"video key without thumbnail",
+         [](Slide &s) { s.background.videoMediaKey = "video_2"; },
          {std::nullopt, QStringLiteral("/m/raw.mp4")}},
         {"unknown video key falls to its path",
          [](Slide &s) {
@@ -88,11 +91,15 @@ TEST(SlideThumbnailPreview, Rules)
          },
          {QStringLiteral("/m/clip.jpg"), std::nullopt}},
         {"invisible image skipped, video thumbnail used",
-         [](Slide &s) { s.elements = {image("/hidden.png", false), video("/v.mp4", QStringLiteral("/v.jpg"))}; },
+         [](Slide &s) {
+             s.elements = {image("/hidden.png", false), video("/v.mp4", QStringLiteral("/v.jpg"))};
+         },
          {QStringLiteral("/v.jpg"), std::nullopt}},
-        {"video element found by path", [](Slide &s) { s.elements = {video("/m/clip.mp4")}; },
+        {"video element found by path",
+         [](Slide &s) { s.elements = {video("/m/clip.mp4")}; },
          {QStringLiteral("/m/clip.jpg"), std::nullopt}},
-        {"bare video element", [](Slide &s) { s.elements = {video(" /other.mp4 ")}; },
+        {"bare video element",
+         [](Slide &s) { s.elements = {video(" /other.mp4 ")}; },
          {std::nullopt, QStringLiteral("/other.mp4")}},
         {"text and shapes only", [](Slide &s) { s.elements.append(makeElement(ShapeSlideElement())); }, {}},
     };

@@ -84,7 +84,8 @@ TEST(SlideProjection, FrameFields)
     EXPECT_EQ(frame.preloadSlides[1]["id"], "c");
     EXPECT_EQ(frame.activationToken, "");
 
-    const auto explicitPreload = buildPresentationFrame("deck1", slides, "pres1", slides[2], "tok", QList<Slide>{slides[0]});
+    const auto explicitPreload =
+        buildPresentationFrame("deck1", slides, "pres1", slides[2], "tok", QList<Slide>{slides[0]});
     ASSERT_EQ(explicitPreload.preloadSlides.size(), 1);
     EXPECT_EQ(explicitPreload.preloadSlides[0]["id"], "a");
     EXPECT_EQ(explicitPreload.activationToken, "tok");

@@ -166,7 +166,8 @@ TEST_F(SlidesRepo, GroupSurvivesUpdatesAndKeepsOtherOverrides)
     s.group = SlideGroup::response;
     await(repo->updateSlide("d1", s));
     EXPECT_EQ(await(repo->getSlide("g"))->group, SlideGroup::response);
-    EXPECT_EQ(sql("SELECT json_extract(theme_override_json, '$.font') FROM slides WHERE id = 'g'")[0].get<QString>(0), "x");
+    EXPECT_EQ(sql("SELECT json_extract(theme_override_json, '$.font') FROM slides WHERE id = 'g'")[0].get<QString>(0),
+              "x");
     s.group.reset();
     await(repo->updateSlide("d1", s));
     EXPECT_EQ(await(repo->getSlide("g"))->group, std::nullopt);
@@ -194,23 +195,27 @@ TEST_F(SlidesRepo, StoredBackgroundReadingIsLenient)
         std::function<void(const StoredBackgroundImage &)> check;
     };
     const Case cases[] = {
-        {"  media/old.png ", [](auto &r) {
+        {"  media/old.png ",
+         [](auto &r) {
              EXPECT_EQ(r.path, std::optional<QString>("media/old.png"));
              EXPECT_EQ(r.fit, SlideBackgroundImageFit::fill);
              EXPECT_EQ(r.margin, 0.0);
          }},
-        {R"({"margin":0.9,"videoVolume":3})", [](auto &r) {
+        {R"({"margin":0.9,"videoVolume":3})",
+         [](auto &r) {
              EXPECT_EQ(r.margin, 0.45);
              EXPECT_EQ(r.videoVolume, 1.0);
              EXPECT_TRUE(r.videoLoop);
          }},
-        {R"({"imagePath":" /a.png ","fit":"contain","videoLoop":false})", [](auto &r) {
+        {R"({"imagePath":" /a.png ","fit":"contain","videoLoop":false})",
+         [](auto &r) {
              EXPECT_EQ(r.path, std::optional<QString>("/a.png"));
              EXPECT_EQ(r.fit, SlideBackgroundImageFit::fitToScreen);
              EXPECT_FALSE(r.videoLoop);
          }},
         // One field of the wrong type keeps the others.
-        {R"({"path":"/b.png","margin":"wide","videoPath":7,"videoFit":"stretch"})", [](auto &r) {
+        {R"({"path":"/b.png","margin":"wide","videoPath":7,"videoFit":"stretch"})",
+         [](auto &r) {
              EXPECT_EQ(r.path, std::optional<QString>("/b.png"));
              EXPECT_EQ(r.margin, 0.0);
              EXPECT_EQ(r.videoPath, std::nullopt);

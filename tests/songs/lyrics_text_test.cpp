@@ -9,7 +9,10 @@ using tavix::slides::Slide;
 
 namespace {
 
-std::optional<QString> name(const char *n) { return QString::fromUtf8(n); }
+std::optional<QString> name(const char *n)
+{
+    return QString::fromUtf8(n);
+}
 
 QString sectionIdGen()
 {
@@ -26,14 +29,28 @@ TEST(LyricsHeader, Grammar)
         std::optional<QString> name;
     };
     const Case cases[] = {
-        {"[Verse 1]", name("Verse 1")},     {"  [  Bridge  ]  ", name("Bridge")}, {"[ ]", std::nullopt},
-        {"[]", std::nullopt},               {"[Solo: guitar]", name("Solo: guitar")},
-        {"[a]b]", name("a]b")},             {"verse 2:", name("Verse 2")},        {"CHORUS", name("Chorus")},
-        {"chorus:", name("Chorus")},        {"chorus :", name("Chorus")},         {"pre-chorus", name("Pre-Chorus")},
-        {"Prechorus 1", name("Prechorus 1")}, {"Verse2", std::nullopt},          {"Verse 2 x", std::nullopt},
-        {"Verse 2::", std::nullopt},        {"verses", std::nullopt},             {"Hook 02", name("Hook 02")},
-        {"Instrumental", name("Instrumental")}, {"Refrain:", name("Refrain")},    {"Amazing grace", std::nullopt},
-        {"", std::nullopt},                 {"[Chorus", std::nullopt},
+        {"[Verse 1]", name("Verse 1")},
+        {"  [  Bridge  ]  ", name("Bridge")},
+        {"[ ]", std::nullopt},
+        {"[]", std::nullopt},
+        {"[Solo: guitar]", name("Solo: guitar")},
+        {"[a]b]", name("a]b")},
+        {"verse 2:", name("Verse 2")},
+        {"CHORUS", name("Chorus")},
+        {"chorus:", name("Chorus")},
+        {"chorus :", name("Chorus")},
+        {"pre-chorus", name("Pre-Chorus")},
+        {"Prechorus 1", name("Prechorus 1")},
+        {"Verse2", std::nullopt},
+        {"Verse 2 x", std::nullopt},
+        {"Verse 2::", std::nullopt},
+        {"verses", std::nullopt},
+        {"Hook 02", name("Hook 02")},
+        {"Instrumental", name("Instrumental")},
+        {"Refrain:", name("Refrain")},
+        {"Amazing grace", std::nullopt},
+        {"", std::nullopt},
+        {"[Chorus", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -119,8 +136,7 @@ protected:
         bg.imagePath = QStringLiteral("/media/sunrise.png");
         slides[5] = slides[5].copyWith({.background = bg});
         song.sections = {section("sec_v", "Verse", {"v1", "v2", "v3"}, 0xFF0078CC),
-                         section("sec_c", "Chorus", {"c1", "c2"}, 0xFFB4009E),
-                         section("sec_t", "Tag", {}, 0xFF0891B2)};
+                         section("sec_c", "Chorus", {"c1", "c2"}, 0xFFB4009E), section("sec_t", "Tag", {}, 0xFF0891B2)};
         song.arrangements = {{QStringLiteral("arr"), QStringLiteral("A"), {"sec_v", "sec_c", "sec_t", "sec_c"}}};
         song.defaultArrangementId = QStringLiteral("arr");
         text = songToText(song, slides);
@@ -371,9 +387,9 @@ TEST(LyricsApplyWords, PlainDeckWithoutSong)
 {
     const QList<Slide> slides = textSlides({"a", "b"});
     CountingFactory f;
-    const auto edit = applySongText(f.factory(), slides, defaultSongSectionPresets(), Song{},
-                                    QStringLiteral("Verse\na words\n\nb words"),
-                                    [] { return QStringLiteral("sec_fixed"); });
+    const auto edit =
+        applySongText(f.factory(), slides, defaultSongSectionPresets(), Song{},
+                      QStringLiteral("Verse\na words\n\nb words"), [] { return QStringLiteral("sec_fixed"); });
     ASSERT_TRUE(edit.has_value());
     // The unmatched Verse takes the spare slides in deck order.
     EXPECT_EQ(idsOf(edit->slides), QStringList({"a", "b"}));

@@ -37,7 +37,8 @@ Song twoArrangements()
     song.sections = {{QStringLiteral("sec_v"), QStringLiteral("Verse"), 0xFF0078CC, {}},
                      {QStringLiteral("sec_c"), QStringLiteral("Chorus"), 0xFFB4009E, {}}};
     song.arrangements = {{QStringLiteral("arr_short"), QStringLiteral("Short"), {QStringLiteral("sec_c")}},
-                         {QStringLiteral("arr_full"), QStringLiteral("Full"),
+                         {QStringLiteral("arr_full"),
+                          QStringLiteral("Full"),
                           {QStringLiteral("sec_v"), QStringLiteral("sec_c"), QStringLiteral("sec_c")}}};
     song.defaultArrangementId = QStringLiteral("arr_short");
     return song;
@@ -92,18 +93,48 @@ TEST(SongArrangementController, WhereTheChoiceGoes)
     };
     const QString json = twoArrangements().encode();
     const QList<Case> cases = {
-        {"entry gets the choice", {QStringLiteral("e1"), QStringLiteral("p1")}, QStringLiteral("arr_full"), json,
-         {{QStringLiteral("e1"), QStringLiteral("arr_full")}}, false, std::nullopt},
-        {"entry gets the master order as empty text", {QStringLiteral("e1"), QStringLiteral("p1")}, std::nullopt,
-         json, {{QStringLiteral("e1"), QString()}}, false, std::nullopt},
-        {"blank entry id falls through to the song", {QStringLiteral("  "), QStringLiteral("p1")},
-         QStringLiteral("arr_full"), json, {}, true, std::optional<QString>(QStringLiteral("arr_full"))},
-        {"library song gets a new default", {std::nullopt, QStringLiteral("p1")}, QStringLiteral("arr_full"), json,
-         {}, true, std::optional<QString>(QStringLiteral("arr_full"))},
-        {"master order clears the default", {std::nullopt, QStringLiteral("p1")}, std::nullopt, json, {}, true,
+        {"entry gets the choice",
+         {QStringLiteral("e1"), QStringLiteral("p1")},
+         QStringLiteral("arr_full"),
+         json,
+         {{QStringLiteral("e1"), QStringLiteral("arr_full")}},
+         false,
+         std::nullopt},
+        {"entry gets the master order as empty text",
+         {QStringLiteral("e1"), QStringLiteral("p1")},
+         std::nullopt,
+         json,
+         {{QStringLiteral("e1"), QString()}},
+         false,
+         std::nullopt},
+        {"blank entry id falls through to the song",
+         {QStringLiteral("  "), QStringLiteral("p1")},
+         QStringLiteral("arr_full"),
+         json,
+         {},
+         true,
+         std::optional<QString>(QStringLiteral("arr_full"))},
+        {"library song gets a new default",
+         {std::nullopt, QStringLiteral("p1")},
+         QStringLiteral("arr_full"),
+         json,
+         {},
+         true,
+         std::optional<QString>(QStringLiteral("arr_full"))},
+        {"master order clears the default",
+         {std::nullopt, QStringLiteral("p1")},
+         std::nullopt,
+         json,
+         {},
+         true,
          std::optional<QString>()},
-        {"presentation without song", {std::nullopt, QStringLiteral("p1")}, QStringLiteral("arr_full"),
-         std::nullopt, {}, true, std::nullopt},
+        {"presentation without song",
+         {std::nullopt, QStringLiteral("p1")},
+         QStringLiteral("arr_full"),
+         std::nullopt,
+         {},
+         true,
+         std::nullopt},
         {"nothing open", {std::nullopt, std::nullopt}, QStringLiteral("arr_full"), json, {}, false, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -190,8 +221,7 @@ TEST_F(SongArrangementStorage, PlaylistEntryAndSongDefaultAreStoredApart)
     finish(controller.setArrangement(std::nullopt));
     EXPECT_EQ(entryChoice(entry.id), QString());
     EXPECT_EQ(storedSong(song.id)->defaultArrangementId, QStringLiteral("arr_short"));
-    EXPECT_EQ(activeArrangementIdFor(PlaylistEntryArrangement{entryChoice(entry.id)}, storedSong(song.id)),
-              QString());
+    EXPECT_EQ(activeArrangementIdFor(PlaylistEntryArrangement{entryChoice(entry.id)}, storedSong(song.id)), QString());
     // The same song opened from the library still plays its default.
     EXPECT_EQ(activeArrangementIdFor(std::nullopt, storedSong(song.id)), QStringLiteral("arr_short"));
 

@@ -53,12 +53,13 @@ TEST(SongCopyright, ElementProperties)
     // The element's JSON, every key, as the output windows receive it.
     const OJson json = e->toJson();
     const OJson expected = {
-        {"id", "s_9-copyright"},  {"type", "text"},    {"rotation", 0.0},   {"opacity", 1.0},     {"visible", true},
-        {"locked", false},        {"lockRatio", false}, {"text", "© 2004"},  {"fontFamily", "KRD Sans"},
-        {"fontSize", 24.0},       {"fontWeight", 400}, {"color", 0xB3FFFFFF}, {"align", "left"},
-        {"lineHeight", 1.2},      {"letterSpacing", 0.0}, {"backgroundColor", 0}, {"backgroundPadding", 8.0},
-        {"backgroundMedia", ""},  {"blurSigma", 0.0},  {"shadowColor", 0},   {"shadowOffsetX", 0.0},
-        {"shadowOffsetY", 0.0},   {"italic", false},   {"underline", false}, {"autoFit", true},
+        {"id", "s_9-copyright"},    {"type", "text"},        {"rotation", 0.0},      {"opacity", 1.0},
+        {"visible", true},          {"locked", false},       {"lockRatio", false},   {"text", "© 2004"},
+        {"fontFamily", "KRD Sans"}, {"fontSize", 24.0},      {"fontWeight", 400},    {"color", 0xB3FFFFFF},
+        {"align", "left"},          {"lineHeight", 1.2},     {"letterSpacing", 0.0}, {"backgroundColor", 0},
+        {"backgroundPadding", 8.0}, {"backgroundMedia", ""}, {"blurSigma", 0.0},     {"shadowColor", 0},
+        {"shadowOffsetX", 0.0},     {"shadowOffsetY", 0.0},  {"italic", false},      {"underline", false},
+        {"autoFit", true},
     };
     for (const auto &[key, value] : expected.items()) {
         SCOPED_TRACE(key);
@@ -97,12 +98,9 @@ TEST(SongCopyright, OnlyTheLastSlotIsStagedWithTheLine)
     Song blank = song;
     blank.details.copyrightYear = QStringLiteral("  ");
     const QList<Case> cases = {
-        {"last slot", 2, true, song, true},
-        {"earlier showing of the same slide", 1, true, song, false},
-        {"first slot", 0, true, song, false},
-        {"setting off", 2, false, song, false},
-        {"no credits", 2, true, blank, false},
-        {"no song", 2, true, std::nullopt, false},
+        {"last slot", 2, true, song, true},    {"earlier showing of the same slide", 1, true, song, false},
+        {"first slot", 0, true, song, false},  {"setting off", 2, false, song, false},
+        {"no credits", 2, true, blank, false}, {"no song", 2, true, std::nullopt, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

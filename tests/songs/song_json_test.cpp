@@ -17,11 +17,15 @@ Song sampleSong()
     s.details.ccliNumber = QStringLiteral("12345");
     s.details.notes = QStringLiteral("Capo 2 · “soft”");
     s.sections = {
-        {QStringLiteral("sec_1"), QStringLiteral("Verse 1"), 0xFF0078CC, {QStringLiteral("s_1"), QStringLiteral("s_2")}},
+        {QStringLiteral("sec_1"),
+         QStringLiteral("Verse 1"),
+         0xFF0078CC,
+         {QStringLiteral("s_1"), QStringLiteral("s_2")}},
         {QStringLiteral("sec_2"), QStringLiteral("Chorus"), kFallbackSectionColor, {QStringLiteral("s_3")}},
     };
     s.arrangements = {
-        {QStringLiteral("arr_1"), QStringLiteral("Sunday"),
+        {QStringLiteral("arr_1"),
+         QStringLiteral("Sunday"),
          {QStringLiteral("sec_1"), QStringLiteral("sec_2"), QStringLiteral("sec_2"), QStringLiteral("sec_gone")}},
     };
     s.defaultArrangementId = QStringLiteral("arr_1");
@@ -69,8 +73,15 @@ TEST(SongJson, RoundTripsEverySongWithIds)
 TEST(SongJson, DecodesNoSongFromTextThatIsNoObject)
 {
     const QList<std::optional<QString>> cases = {
-        std::nullopt, QString(), QStringLiteral("   \n\t"), QStringLiteral("{"), QStringLiteral("not json"),
-        QStringLiteral("[]"), QStringLiteral("7"), QStringLiteral("\"song\""), QStringLiteral("null"),
+        std::nullopt,
+        QString(),
+        QStringLiteral("   \n\t"),
+        QStringLiteral("{"),
+        QStringLiteral("not json"),
+        QStringLiteral("[]"),
+        QStringLiteral("7"),
+        QStringLiteral("\"song\""),
+        QStringLiteral("null"),
     };
     for (const auto &text : cases) {
         SCOPED_TRACE(text.value_or(QStringLiteral("<absent>")).toStdString());
@@ -95,8 +106,7 @@ TEST(SongJson, ReadsWrongTypesAsTheirDefaults)
         // Signed 32-bit ARGB (opaque black) and out-of-range values keep their low 32 bits.
         {R"({"sections":[{"id":"s1","color":-16777216}]})", Song{{}, {section("s1", 0xFF000000)}, {}, {}}},
         {R"({"sections":[{"id":"s1","color":-1}]})", Song{{}, {section("s1", 0xFFFFFFFF)}, {}, {}}},
-        {R"({"sections":[{"id":"s1","color":18446744073709551615}]})",
-         Song{{}, {section("s1", 0xFFFFFFFF)}, {}, {}}},
+        {R"({"sections":[{"id":"s1","color":18446744073709551615}]})", Song{{}, {section("s1", 0xFFFFFFFF)}, {}, {}}},
         {R"({"sections":[{"id":"s1","slideIds":["a",1,"",null,"b"]}]})",
          Song{{}, {section("s1", kFallbackSectionColor, {"a", "", "b"})}, {}, {}}},
         {R"({"sections":{"id":"s1"},"arrangements":"x"})", Song{}},
@@ -148,8 +158,8 @@ TEST(SongModel, PrunedKeepsSectionsAndDropsWhatIsGone)
 
 TEST(SongModel, SlideIdsMappedDropsUnmappedIds)
 {
-    const Song mapped = sampleSong().withSlideIdsMapped({{QStringLiteral("s_1"), QStringLiteral("n_1")},
-                                                         {QStringLiteral("s_3"), QStringLiteral("n_3")}});
+    const Song mapped = sampleSong().withSlideIdsMapped(
+        {{QStringLiteral("s_1"), QStringLiteral("n_1")}, {QStringLiteral("s_3"), QStringLiteral("n_3")}});
     EXPECT_EQ(mapped.sections[0].slideIds, QStringList{QStringLiteral("n_1")});
     EXPECT_EQ(mapped.sections[1].slideIds, QStringList{QStringLiteral("n_3")});
     EXPECT_EQ(mapped.arrangements, sampleSong().arrangements);
@@ -177,9 +187,9 @@ TEST(SectionPresets, ColourForName)
         std::int64_t color;
     };
     const Case cases[] = {
-        {"  CHORUS ", 0xFFB4009E}, {"Pre-Chorus 2", 0xFFE07B00}, {"Verse2", 0xFF0078CC}, {"verse 10", 0xFF0078CC},
-        {"Solo", kFallbackSectionColor}, {"Bridge", 0xFF7500CC}, {"Blank", 0xFF3A3A3A}, {"", kFallbackSectionColor},
-        {"2", kFallbackSectionColor},
+        {"  CHORUS ", 0xFFB4009E}, {"Pre-Chorus 2", 0xFFE07B00},    {"Verse2", 0xFF0078CC},
+        {"verse 10", 0xFF0078CC},  {"Solo", kFallbackSectionColor}, {"Bridge", 0xFF7500CC},
+        {"Blank", 0xFF3A3A3A},     {"", kFallbackSectionColor},     {"2", kFallbackSectionColor},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,8 +120,8 @@ TEST(SongSlots, ResolvingKeys)
         int index;
     };
     const Case cases[] = {
-        {std::nullopt, -1}, {QStringLiteral("b~1"), 2}, {QStringLiteral("b"), 1}, {QStringLiteral("b~2"), 1},
-        {QStringLiteral("x"), -1}, {QStringLiteral("d"), 3}, {QString(), -1}, {QStringLiteral("~1"), -1},
+        {std::nullopt, -1},        {QStringLiteral("b~1"), 2}, {QStringLiteral("b"), 1}, {QStringLiteral("b~2"), 1},
+        {QStringLiteral("x"), -1}, {QStringLiteral("d"), 3},   {QString(), -1},          {QStringLiteral("~1"), -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key.value_or(QStringLiteral("<absent>")).toStdString());

@@ -10,7 +10,8 @@ struct FakeClock::Entry {
 class FakeClock::FakeTimer final : public core::Clock::Timer {
 public:
     FakeTimer(FakeClock *clock, std::pair<std::int64_t, std::uint64_t> key, std::shared_ptr<Entry> entry)
-        : m_clock(clock), m_key(key), m_entry(std::move(entry)) {}
+        : m_clock(clock), m_key(key), m_entry(std::move(entry))
+    {}
     ~FakeTimer() override { cancel(); }
     void cancel() override
     {
@@ -36,7 +37,10 @@ std::unique_ptr<core::Clock::Timer> FakeClock::singleShot(std::int64_t delayMs, 
     return std::make_unique<FakeTimer>(this, key, entry);
 }
 
-void FakeClock::advance(std::int64_t ms) { advanceUs(ms * 1000); }
+void FakeClock::advance(std::int64_t ms)
+{
+    advanceUs(ms * 1000);
+}
 
 void FakeClock::advanceUs(std::int64_t us)
 {

@@ -33,13 +33,13 @@ inline ::testing::AssertionResult matchesGolden(const QImage &picture, const QSt
     const QString actualPath = QDir::temp().filePath(QFileInfo(goldenPath).completeBaseName() + ".actual.png");
     if (expected.isNull()) {
         actual.save(actualPath, "PNG");
-        return ::testing::AssertionFailure() << "no reference picture " << goldenPath.toStdString()
-                                             << " (run with TAVIX_UPDATE_GOLDEN=1); actual: "
-                                             << actualPath.toStdString();
+        return ::testing::AssertionFailure()
+               << "no reference picture " << goldenPath.toStdString()
+               << " (run with TAVIX_UPDATE_GOLDEN=1); actual: " << actualPath.toStdString();
     }
     if (expected.size() != actual.size())
-        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " != "
-                                             << expected.width() << "x" << expected.height();
+        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height()
+                                             << " != " << expected.width() << "x" << expected.height();
     qint64 different = 0;
     for (int y = 0; y < actual.height(); ++y) {
         const QRgb *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));

@@ -62,8 +62,14 @@ struct CommandExecutionResult {
     {
         return {CommandExecutionStatus::executed, std::move(message)};
     }
-    static CommandExecutionResult blocked(QString message) { return {CommandExecutionStatus::blocked, std::move(message)}; }
-    static CommandExecutionResult failed(QString message) { return {CommandExecutionStatus::failed, std::move(message)}; }
+    static CommandExecutionResult blocked(QString message)
+    {
+        return {CommandExecutionStatus::blocked, std::move(message)};
+    }
+    static CommandExecutionResult failed(QString message)
+    {
+        return {CommandExecutionStatus::failed, std::move(message)};
+    }
     static CommandExecutionResult notFound() { return {CommandExecutionStatus::notFound, std::nullopt}; }
     bool operator==(const CommandExecutionResult &) const = default;
 };
@@ -83,6 +89,9 @@ struct CommandDefinition {
     CommandHandler handler;
 };
 
-inline size_t qHash(ShortcutScope scope, size_t seed = 0) noexcept { return ::qHash(int(scope), seed); }
+inline size_t qHash(ShortcutScope scope, size_t seed = 0) noexcept
+{
+    return ::qHash(int(scope), seed);
+}
 
 } // namespace tavix::core

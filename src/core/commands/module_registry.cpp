@@ -53,26 +53,26 @@ void AudioModule::registerCommands(ModuleRegistry &registry)
                                   channel->stop();
                                   return ready(CommandExecutionResult::executed());
                               }));
-    registry.add(audioCommand(
-        QStringLiteral("audio.playPause"), QStringLiteral("Play/Pause Audio"),
-        QStringLiteral("Pause a playing audio track, or resume/restart it when paused or stopped."),
-        [channel, loaded, nothing](const CommandInvocation &) {
-            if (!loaded())
-                return ready(CommandExecutionResult::blocked(nothing));
-            switch (channel->state()) {
-            case AudioChannel::State::playing:
-                channel->pause();
-                break;
-            case AudioChannel::State::stopped:
-                channel->playFromStart();
-                break;
-            case AudioChannel::State::paused:
-            case AudioChannel::State::empty:
-                channel->resume();
-                break;
-            }
-            return ready(CommandExecutionResult::executed());
-        }));
+    registry.add(
+        audioCommand(QStringLiteral("audio.playPause"), QStringLiteral("Play/Pause Audio"),
+                     QStringLiteral("Pause a playing audio track, or resume/restart it when paused or stopped."),
+                     [channel, loaded, nothing](const CommandInvocation &) {
+                         if (!loaded())
+                             return ready(CommandExecutionResult::blocked(nothing));
+                         switch (channel->state()) {
+                         case AudioChannel::State::playing:
+                             channel->pause();
+                             break;
+                         case AudioChannel::State::stopped:
+                             channel->playFromStart();
+                             break;
+                         case AudioChannel::State::paused:
+                         case AudioChannel::State::empty:
+                             channel->resume();
+                             break;
+                         }
+                         return ready(CommandExecutionResult::executed());
+                     }));
 }
 
 } // namespace tavix::core

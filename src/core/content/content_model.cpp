@@ -29,13 +29,20 @@ PresentationType presentationTypeFromString(const QString &text)
 QString presentationTypeToString(PresentationType type)
 {
     switch (type) {
-    case PresentationType::song: return QStringLiteral("song");
-    case PresentationType::presentation: return QStringLiteral("presentation");
-    case PresentationType::announcement: return QStringLiteral("announcement");
-    case PresentationType::countdown: return QStringLiteral("countdown");
-    case PresentationType::media: return QStringLiteral("media");
-    case PresentationType::scripture: return QStringLiteral("scripture");
-    case PresentationType::lyrics: return QStringLiteral("lyrics");
+    case PresentationType::song:
+        return QStringLiteral("song");
+    case PresentationType::presentation:
+        return QStringLiteral("presentation");
+    case PresentationType::announcement:
+        return QStringLiteral("announcement");
+    case PresentationType::countdown:
+        return QStringLiteral("countdown");
+    case PresentationType::media:
+        return QStringLiteral("media");
+    case PresentationType::scripture:
+        return QStringLiteral("scripture");
+    case PresentationType::lyrics:
+        return QStringLiteral("lyrics");
     }
     return QStringLiteral("presentation");
 }
@@ -45,8 +52,7 @@ int StoredTransition::storedDurationMs() const
     return std::clamp(durationMs, kMinDurationMs, kMaxDurationMs);
 }
 
-StoredTransition StoredTransition::fromPersistence(const std::optional<QString> &type,
-                                                   std::optional<qint64> durationMs)
+StoredTransition StoredTransition::fromPersistence(const std::optional<QString> &type, std::optional<qint64> durationMs)
 {
     StoredTransition t;
     const QString key = type.value_or(QString()).trimmed().toLower();
@@ -171,11 +177,16 @@ std::optional<QSet<PresentationType>> libraryCategoryTypes(LibraryCategory categ
     case LibraryCategory::all:
     case LibraryCategory::recent:
         return QSet<T>(std::begin(kAllPresentationTypes), std::end(kAllPresentationTypes));
-    case LibraryCategory::songs: return QSet<T>{T::song, T::lyrics};
-    case LibraryCategory::scripture: return QSet<T>{T::scripture};
-    case LibraryCategory::announcements: return QSet<T>{T::announcement, T::countdown};
-    case LibraryCategory::presentations: return QSet<T>{T::presentation};
-    default: return std::nullopt;
+    case LibraryCategory::songs:
+        return QSet<T>{T::song, T::lyrics};
+    case LibraryCategory::scripture:
+        return QSet<T>{T::scripture};
+    case LibraryCategory::announcements:
+        return QSet<T>{T::announcement, T::countdown};
+    case LibraryCategory::presentations:
+        return QSet<T>{T::presentation};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -184,11 +195,16 @@ std::optional<PresentationType> libraryCategoryNewItemType(LibraryCategory categ
     switch (category) {
     case LibraryCategory::all:
     case LibraryCategory::recent:
-    case LibraryCategory::presentations: return PresentationType::presentation;
-    case LibraryCategory::songs: return PresentationType::song;
-    case LibraryCategory::scripture: return PresentationType::scripture;
-    case LibraryCategory::announcements: return PresentationType::announcement;
-    default: return std::nullopt;
+    case LibraryCategory::presentations:
+        return PresentationType::presentation;
+    case LibraryCategory::songs:
+        return PresentationType::song;
+    case LibraryCategory::scripture:
+        return PresentationType::scripture;
+    case LibraryCategory::announcements:
+        return PresentationType::announcement;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -202,8 +218,8 @@ std::optional<LibraryCategory> libraryCategoryFromId(const QString &id)
 
 bool isUnlistedDeckId(const QString &deckId)
 {
-    return deckId == u"transient_scripture_deck" || deckId.startsWith(u"scripture_template_")
-        || deckId.startsWith(u"slide_template_");
+    return deckId == u"transient_scripture_deck" || deckId.startsWith(u"scripture_template_") ||
+           deckId.startsWith(u"slide_template_");
 }
 
 QString generateContentId(const QString &prefix, const Clock *clock)

@@ -31,8 +31,8 @@ struct ContentLibrary {
 enum class PresentationType { song, presentation, announcement, countdown, media, scripture, lyrics };
 
 inline constexpr PresentationType kAllPresentationTypes[] = {
-    PresentationType::song,  PresentationType::presentation, PresentationType::announcement,
-    PresentationType::countdown, PresentationType::media, PresentationType::scripture,
+    PresentationType::song,      PresentationType::presentation, PresentationType::announcement,
+    PresentationType::countdown, PresentationType::media,        PresentationType::scripture,
     PresentationType::lyrics,
 };
 
@@ -140,7 +140,18 @@ struct ContentPlaylistEntryRecord {
 };
 
 // The categories of the library browser.
-enum class LibraryCategory { all, recent, songs, scripture, announcements, presentations, media, props, stageLayouts, audio };
+enum class LibraryCategory {
+    all,
+    recent,
+    songs,
+    scripture,
+    announcements,
+    presentations,
+    media,
+    props,
+    stageLayouts,
+    audio
+};
 
 QString libraryCategoryId(LibraryCategory category); // the member name
 QString libraryCategoryLabel(LibraryCategory category);

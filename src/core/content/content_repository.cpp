@@ -1,8 +1,8 @@
 #include "core/content/content_repository.h"
 
 #include "core/database/schema_ops.h"
-#include "core/utils.h"
 #include "core/library/library_errors.h"
+#include "core/utils.h"
 
 #include <QSet>
 
@@ -12,8 +12,8 @@ namespace {
 
 // Every statement binds the workspace as ?1 and compares with IS, which
 // matches NULL to NULL: one form serves libraries and legacy rows alike.
-const QString kListed = QStringLiteral(
-    "deck_id <> 'transient_scripture_deck' AND deck_id NOT LIKE 'scripture_template_%'");
+const QString kListed =
+    QStringLiteral("deck_id <> 'transient_scripture_deck' AND deck_id NOT LIKE 'scripture_template_%'");
 
 const QString kPresentationColumns = QStringLiteral(
     "id, deck_id, library_id, title, workspace_id, type, notes, song_json, external_id, transition_type, "
@@ -70,9 +70,8 @@ ContentPlaylistEntry toEntry(const PlaylistEntryRow &r)
 QList<ContentLibrary> selectLibraries(SqlConnection &c, const QString &ws)
 {
     QList<ContentLibrary> out;
-    for (const LibraryRow &r :
-         c.selectRows<LibraryRow>(QStringLiteral("WHERE workspace_id IS ?1 ORDER BY sort_order ASC, created_at ASC"),
-                                  {wsParam(ws)}))
+    for (const LibraryRow &r : c.selectRows<LibraryRow>(
+             QStringLiteral("WHERE workspace_id IS ?1 ORDER BY sort_order ASC, created_at ASC"), {wsParam(ws)}))
         out.append(toLibrary(r));
     return out;
 }
@@ -92,8 +91,8 @@ QList<ContentPresentation> selectPresentations(SqlConnection &c, const QString &
 
 bool libraryExists(SqlConnection &c, const QString &ws, const QString &id)
 {
-    return c.selectOne(QStringLiteral("SELECT 1 FROM libraries WHERE id = ?2 AND workspace_id IS ?1"),
-                       {wsParam(ws), id})
+    return c
+        .selectOne(QStringLiteral("SELECT 1 FROM libraries WHERE id = ?2 AND workspace_id IS ?1"), {wsParam(ws), id})
         .has_value();
 }
 
@@ -125,7 +124,6 @@ StoredTransition defaultTransition(SqlConnection &c, const QString &ws)
     return StoredTransition::fromPersistence(type, duration);
 }
 
-
 ContentLibrary insertLibrary(SqlConnection &c, const QString &ws, const QString &name,
                              const std::optional<QString> &iconName, qint64 now)
 {
@@ -136,8 +134,8 @@ ContentLibrary insertLibrary(SqlConnection &c, const QString &ws, const QString 
     const QString trimmed = name.trimmed();
     const QString unique = nextUniqueName(trimmed.isEmpty() ? QStringLiteral("Library") : trimmed, names);
     const QString id = generateContentId(QStringLiteral("library"));
-    c.insert(LibrariesCompanion::insert(id, unique, now, now, wsColumn(ws), OptInt(existing.size()), OptInt(),
-                                        iconName));
+    c.insert(
+        LibrariesCompanion::insert(id, unique, now, now, wsColumn(ws), OptInt(existing.size()), OptInt(), iconName));
     return {id, unique, std::nullopt, iconName};
 }
 
@@ -149,10 +147,9 @@ void requirePlaylist(SqlConnection &c, const QString &ws, const QString &playlis
                             QStringLiteral("The playlist is not in this library."));
 }
 
-ContentPlaylistEntry appendEntry(SqlConnection &c, const QString &ws, const QString &playlistId,
-                                 PlaylistEntryType type, const std::optional<QString> &presentationId,
-                                 const std::optional<QString> &label, const std::optional<QString> &snapshotJson,
-                                 qint64 now)
+ContentPlaylistEntry appendEntry(SqlConnection &c, const QString &ws, const QString &playlistId, PlaylistEntryType type,
+                                 const std::optional<QString> &presentationId, const std::optional<QString> &label,
+                                 const std::optional<QString> &snapshotJson, qint64 now)
 {
     ContentPlaylistEntry entry;
     c.transaction([&] {
@@ -177,9 +174,8 @@ ContentPlaylistEntry appendEntry(SqlConnection &c, const QString &ws, const QStr
         entry.presentationId = presentationId;
         entry.labelOverride = labelOverride;
         entry.snapshotJson = snapshotJson;
-        c.insert(PlaylistEntriesCompanion::insert(entry.id, playlistId, count, now, now, wsColumn(ws),
-                                                  presentationId, labelOverride, snapshotJson,
-                                                  playlistEntryTypeToString(type)));
+        c.insert(PlaylistEntriesCompanion::insert(entry.id, playlistId, count, now, now, wsColumn(ws), presentationId,
+                                                  labelOverride, snapshotJson, playlistEntryTypeToString(type)));
     });
     return entry;
 }
@@ -197,16 +193,16 @@ QString likeEscape(const QString &text)
 
 DriftContentRepository::DriftContentRepository(TavixDatabase *db, const QString &workspaceId)
     : m_db(db), m_workspaceId(workspaceId.trimmed())
-{
-}
+{}
 
 // ---- libraries ----------------------------------------------------------------
 
 QueryWatch *DriftContentRepository::watchLibraries(QObject *context, WatchCallback<QList<ContentLibrary>> onResult)
 {
     const QString ws = m_workspaceId;
-    return m_db->watchQuery({QStringLiteral("libraries")}, [ws](SqlConnection &c) { return selectLibraries(c, ws); },
-                            context, std::move(onResult));
+    return m_db->watchQuery(
+        {QStringLiteral("libraries")}, [ws](SqlConnection &c) { return selectLibraries(c, ws); }, context,
+        std::move(onResult));
 }
 
 QFuture<QList<ContentLibrary>> DriftContentRepository::getLibraries()
@@ -235,8 +231,9 @@ QFuture<void> DriftContentRepository::renameLibrary(const QString &id, const QSt
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
     return m_db->run([=](SqlConnection &c) {
-        c.execute(QStringLiteral("UPDATE libraries SET name = ?3, updated_at = ?4 WHERE id = ?2 AND workspace_id IS ?1"),
-                  {wsParam(ws), id, trimmed, now}, {QStringLiteral("libraries")});
+        c.execute(
+            QStringLiteral("UPDATE libraries SET name = ?3, updated_at = ?4 WHERE id = ?2 AND workspace_id IS ?1"),
+            {wsParam(ws), id, trimmed, now}, {QStringLiteral("libraries")});
     });
 }
 
@@ -327,8 +324,8 @@ QueryWatch *DriftContentRepository::watchPresentationsForLibrary(const QString &
         {QStringLiteral("presentations")},
         [ws, libraryId](SqlConnection &c) {
             return selectPresentations(c,
-                                       QStringLiteral("WHERE workspace_id IS ?1 AND library_id = ?2 AND ") + kListed
-                                           + QStringLiteral(" ORDER BY updated_at ASC, created_at ASC"),
+                                       QStringLiteral("WHERE workspace_id IS ?1 AND library_id = ?2 AND ") + kListed +
+                                           QStringLiteral(" ORDER BY updated_at ASC, created_at ASC"),
                                        {wsParam(ws), libraryId});
         },
         context, std::move(onResult));
@@ -353,10 +350,11 @@ QueryWatch *DriftContentRepository::watchPresentationsOfTypes(const QSet<Present
                 params.append(n);
                 marks.append(QStringLiteral("?%1").arg(params.size()));
             }
-            return selectPresentations(c,
-                                       QStringLiteral("WHERE workspace_id IS ?1 AND type IN (%1) AND ").arg(marks.join(", "))
-                                           + kListed + QStringLiteral(" ORDER BY updated_at DESC, created_at DESC"),
-                                       params);
+            return selectPresentations(
+                c,
+                QStringLiteral("WHERE workspace_id IS ?1 AND type IN (%1) AND ").arg(marks.join(", ")) + kListed +
+                    QStringLiteral(" ORDER BY updated_at DESC, created_at DESC"),
+                params);
         },
         context, std::move(onResult));
 }
@@ -371,8 +369,8 @@ QueryWatch *DriftContentRepository::watchLibraryPresentationCounts(QObject *cont
             QMap<QString, qint64> counts;
             for (const SqlRecord &r :
                  c.select(QStringLiteral("SELECT library_id, COUNT(id) FROM presentations WHERE workspace_id IS ?1 "
-                                         "AND library_id IS NOT NULL AND ")
-                              + kListed + QStringLiteral(" GROUP BY library_id"),
+                                         "AND library_id IS NOT NULL AND ") +
+                              kListed + QStringLiteral(" GROUP BY library_id"),
                           {wsParam(ws)}))
                 counts.insert(r.get<QString>(0), r.get<qint64>(1));
             return counts;
@@ -389,8 +387,8 @@ QueryWatch *DriftContentRepository::watchPresentationTypeCounts(QObject *context
         [ws](SqlConnection &c) {
             QMap<PresentationType, qint64> counts;
             for (const SqlRecord &r : c.select(QStringLiteral("SELECT type, COUNT(id) FROM presentations WHERE "
-                                                              "workspace_id IS ?1 AND ")
-                                                   + kListed + QStringLiteral(" GROUP BY type"),
+                                                              "workspace_id IS ?1 AND ") +
+                                                   kListed + QStringLiteral(" GROUP BY type"),
                                                {wsParam(ws)}))
                 counts[presentationTypeFromString(r.get<QString>(0))] += r.get<qint64>(1);
             return counts;
@@ -423,10 +421,10 @@ QFuture<ContentPresentation> DriftContentRepository::createPresentation(const QS
             if (o.notes && !o.notes->trimmed().isEmpty())
                 notes = o.notes->trimmed();
             c.insert(SlideDecksCompanion::insert(id, finalTitle, now, wsColumn(ws)));
-            c.insert(PresentationsCompanion::insert(
-                id, id, finalTitle, presentationTypeToString(o.type), now, now, OptText(libraryId), wsColumn(ws),
-                notes, o.song ? OptText(o.song->encode()) : OptText(), o.externalId, transition.type,
-                qint64(transition.storedDurationMs())));
+            c.insert(PresentationsCompanion::insert(id, id, finalTitle, presentationTypeToString(o.type), now, now,
+                                                    OptText(libraryId), wsColumn(ws), notes,
+                                                    o.song ? OptText(o.song->encode()) : OptText(), o.externalId,
+                                                    transition.type, qint64(transition.storedDurationMs())));
             created = selectPresentation(c, ws, id);
         });
         if (!created)
@@ -496,9 +494,9 @@ QFuture<std::optional<QString>> DriftContentRepository::getSongJson(const QStrin
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) -> std::optional<QString> {
-        const auto row = c.selectOne(
-            QStringLiteral("SELECT song_json FROM presentations WHERE id = ?2 AND workspace_id IS ?1"),
-            {wsParam(ws), presentationId});
+        const auto row =
+            c.selectOne(QStringLiteral("SELECT song_json FROM presentations WHERE id = ?2 AND workspace_id IS ?1"),
+                        {wsParam(ws), presentationId});
         return row ? row->get<OptText>(0) : std::nullopt;
     });
 }
@@ -547,13 +545,16 @@ QFuture<void> DriftContentRepository::ensurePresentationForDeck(const QString &d
             const auto found = c.selectRow<PresentationRow>(QStringLiteral("WHERE deck_id = ?2 AND workspace_id IS ?1"),
                                                             {wsParam(ws), deckId});
             if (!found && c.selectOne(QStringLiteral("SELECT 1 FROM presentations WHERE id = ?1"), {deckId}))
-                throw StateError(QStringLiteral("Presentation ") + deckId + QStringLiteral(" belongs to another library."));
+                throw StateError(QStringLiteral("Presentation ") + deckId +
+                                 QStringLiteral(" belongs to another library."));
             // A deck of another library never gets a presentation here.
-            const auto deck = c.selectOne(QStringLiteral("SELECT workspace_id FROM slide_decks WHERE id = ?1"), {deckId});
+            const auto deck =
+                c.selectOne(QStringLiteral("SELECT workspace_id FROM slide_decks WHERE id = ?1"), {deckId});
             if (deck && deck->get<OptText>(0) != wsColumn(ws))
-                throw ArgumentError(QStringLiteral("deckId"), deckId, QStringLiteral("The deck is not in this library."));
-            const QString libraryId = found && found->libraryId ? *found->libraryId
-                                                                : schema::ensureDefaultLibrary(c, wsColumn(ws), now);
+                throw ArgumentError(QStringLiteral("deckId"), deckId,
+                                    QStringLiteral("The deck is not in this library."));
+            const QString libraryId =
+                found && found->libraryId ? *found->libraryId : schema::ensureDefaultLibrary(c, wsColumn(ws), now);
             if (!found) {
                 c.insert(PresentationsCompanion::insert(deckId, deckId, name, QStringLiteral("presentation"), updatedAt,
                                                         updatedAt, OptText(libraryId), wsColumn(ws), {}, {}, {},
@@ -583,8 +584,9 @@ QList<ContentPlaylist> selectPlaylists(SqlConnection &c, const QString &ws)
 QueryWatch *DriftContentRepository::watchPlaylists(QObject *context, WatchCallback<QList<ContentPlaylist>> onResult)
 {
     const QString ws = m_workspaceId;
-    return m_db->watchQuery({QStringLiteral("playlists")}, [ws](SqlConnection &c) { return selectPlaylists(c, ws); },
-                            context, std::move(onResult));
+    return m_db->watchQuery(
+        {QStringLiteral("playlists")}, [ws](SqlConnection &c) { return selectPlaylists(c, ws); }, context,
+        std::move(onResult));
 }
 
 QFuture<QList<ContentPlaylist>> DriftContentRepository::getPlaylists()
@@ -620,8 +622,9 @@ QFuture<void> DriftContentRepository::renamePlaylist(const QString &id, const QS
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
     return m_db->run([=](SqlConnection &c) {
-        c.execute(QStringLiteral("UPDATE playlists SET name = ?3, updated_at = ?4 WHERE id = ?2 AND workspace_id IS ?1"),
-                  {wsParam(ws), id, trimmed, now}, {QStringLiteral("playlists")});
+        c.execute(
+            QStringLiteral("UPDATE playlists SET name = ?3, updated_at = ?4 WHERE id = ?2 AND workspace_id IS ?1"),
+            {wsParam(ws), id, trimmed, now}, {QStringLiteral("playlists")});
     });
 }
 
@@ -638,8 +641,8 @@ QFuture<std::optional<ContentPlaylist>> DriftContentRepository::findPlaylistByEx
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) -> std::optional<ContentPlaylist> {
-        const auto row = c.selectRow<PlaylistRow>(QStringLiteral("WHERE external_id = ?2 AND workspace_id IS ?1 LIMIT 1"),
-                                                  {wsParam(ws), externalId});
+        const auto row = c.selectRow<PlaylistRow>(
+            QStringLiteral("WHERE external_id = ?2 AND workspace_id IS ?1 LIMIT 1"), {wsParam(ws), externalId});
         return row ? std::optional(ContentPlaylist{row->id, row->name}) : std::nullopt;
     });
 }
@@ -717,9 +720,10 @@ QFuture<void> DriftContentRepository::removePlaylistEntry(const QString &entryId
                 return;
             c.execute(QStringLiteral("DELETE FROM playlist_entries WHERE id = ?2 AND workspace_id IS ?1"),
                       {wsParam(ws), entryId}, {QStringLiteral("playlist_entries")});
-            const auto rest = c.select(QStringLiteral("SELECT id, sort_order FROM playlist_entries WHERE "
-                                                      "playlist_id = ?2 AND workspace_id IS ?1 ORDER BY sort_order ASC"),
-                                       {wsParam(ws), entry->playlistId});
+            const auto rest =
+                c.select(QStringLiteral("SELECT id, sort_order FROM playlist_entries WHERE "
+                                        "playlist_id = ?2 AND workspace_id IS ?1 ORDER BY sort_order ASC"),
+                         {wsParam(ws), entry->playlistId});
             for (int i = 0; i < rest.size(); ++i) {
                 if (rest.at(i).get<qint64>(1) != i)
                     c.execute(QStringLiteral("UPDATE playlist_entries SET sort_order = ?2 WHERE id = ?1"),

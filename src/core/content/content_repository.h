@@ -109,8 +109,9 @@ public:
                                                 WatchCallback<QList<ContentPlaylistEntryRecord>> onResult) = 0;
     virtual QFuture<ContentPlaylistEntry> addPresentationToPlaylist(const QString &playlistId,
                                                                     const QString &presentationId) = 0;
-    virtual QFuture<ContentPlaylistEntry> addHeaderToPlaylist(const QString &playlistId, const QString &label,
-                                                              const std::optional<QString> &snapshotJson = std::nullopt) = 0;
+    virtual QFuture<ContentPlaylistEntry>
+    addHeaderToPlaylist(const QString &playlistId, const QString &label,
+                        const std::optional<QString> &snapshotJson = std::nullopt) = 0;
     // Deletes the entry and renumbers its playlist 0, 1, 2, ...
     virtual QFuture<void> removePlaylistEntry(const QString &entryId) = 0;
     // A blank label clears the override.
@@ -174,8 +175,9 @@ public:
                                         WatchCallback<QList<ContentPlaylistEntryRecord>> onResult) override;
     QFuture<ContentPlaylistEntry> addPresentationToPlaylist(const QString &playlistId,
                                                             const QString &presentationId) override;
-    QFuture<ContentPlaylistEntry> addHeaderToPlaylist(const QString &playlistId, const QString &label,
-                                                      const std::optional<QString> &snapshotJson = std::nullopt) override;
+    QFuture<ContentPlaylistEntry>
+    addHeaderToPlaylist(const QString &playlistId, const QString &label,
+                        const std::optional<QString> &snapshotJson = std::nullopt) override;
     QFuture<void> removePlaylistEntry(const QString &entryId) override;
     QFuture<void> updatePlaylistEntryLabel(const QString &entryId, const QString &label) override;
     QFuture<void> setPlaylistEntryArrangement(const QString &entryId,

@@ -32,7 +32,8 @@ public:
     std::shared_ptr<DriftContentRepository> repository() const
     {
         if (!m_repository)
-            throw StateError(QStringLiteral("appDatabaseProvider must be overridden before using content repositories."));
+            throw StateError(
+                QStringLiteral("appDatabaseProvider must be overridden before using content repositories."));
         return m_repository;
     }
 

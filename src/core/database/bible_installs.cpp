@@ -74,7 +74,10 @@ OJson BibleTranslationInstall::toJson() const
 
 namespace bible {
 
-QString settingKey(const QString &version) { return QStringLiteral("bible.translation.") + version.toLower(); }
+QString settingKey(const QString &version)
+{
+    return QStringLiteral("bible.translation.") + version.toLower();
+}
 
 QList<BibleTranslationInstall> installs(SqlConnection &c)
 {
@@ -90,9 +93,8 @@ QList<BibleTranslationInstall> installs(SqlConnection &c)
             // An unreadable record must not hide the others.
         }
     }
-    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-        return a.displayName.toLower() < b.displayName.toLower();
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto &a, const auto &b) { return a.displayName.toLower() < b.displayName.toLower(); });
     return list;
 }
 
@@ -108,8 +110,8 @@ QList<BibleTranslationInstall> visibleInstalls(SqlConnection &c)
 
 void upsertInstall(SqlConnection &c, const BibleTranslationInstall &install)
 {
-    settings_rows::write(c, settingKey(install.version),
-                         QString::fromStdString(install.toJson().dump()), install.importedAt);
+    settings_rows::write(c, settingKey(install.version), QString::fromStdString(install.toJson().dump()),
+                         install.importedAt);
 }
 
 qint64 countVersesForVersion(SqlConnection &c, const QString &version)

@@ -35,8 +35,8 @@ namespace bible {
 QString settingKey(const QString &version); // not trimmed
 
 // Worker-side operations (see TavixDatabase for the asynchronous ones).
-QList<BibleTranslationInstall> installs(SqlConnection &c);           // sorted by lower-cased display name
-QList<BibleTranslationInstall> visibleInstalls(SqlConnection &c);    // without the sample, unless it is alone
+QList<BibleTranslationInstall> installs(SqlConnection &c);        // sorted by lower-cased display name
+QList<BibleTranslationInstall> visibleInstalls(SqlConnection &c); // without the sample, unless it is alone
 void upsertInstall(SqlConnection &c, const BibleTranslationInstall &install);
 qint64 countVersesForVersion(SqlConnection &c, const QString &version);
 

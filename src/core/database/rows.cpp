@@ -5,22 +5,64 @@
 namespace tavix::core {
 namespace {
 
-OJson jsonOf(const QString &v) { return v.toStdString(); }
-OJson jsonOf(qint64 v) { return v; }
-OJson jsonOf(double v) { return v; }
-OJson jsonOf(bool v) { return v; }
-template <class T> OJson jsonOf(const std::optional<T> &v) { return v ? jsonOf(*v) : OJson(nullptr); }
+OJson jsonOf(const QString &v)
+{
+    return v.toStdString();
+}
+OJson jsonOf(qint64 v)
+{
+    return v;
+}
+OJson jsonOf(double v)
+{
+    return v;
+}
+OJson jsonOf(bool v)
+{
+    return v;
+}
+template <class T> OJson jsonOf(const std::optional<T> &v)
+{
+    return v ? jsonOf(*v) : OJson(nullptr);
+}
 
-QString textOf(const QString &v) { return v; }
-QString textOf(qint64 v) { return QString::number(v); }
-QString textOf(double v) { return QString::number(v, 'g', 17); }
-QString textOf(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-template <class T> QString textOf(const std::optional<T> &v) { return v ? textOf(*v) : QStringLiteral("null"); }
+QString textOf(const QString &v)
+{
+    return v;
+}
+QString textOf(qint64 v)
+{
+    return QString::number(v);
+}
+QString textOf(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+QString textOf(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+template <class T> QString textOf(const std::optional<T> &v)
+{
+    return v ? textOf(*v) : QStringLiteral("null");
+}
 
-size_t hashOf(const QString &v, size_t seed) { return ::qHash(v, seed); }
-size_t hashOf(qint64 v, size_t seed) { return ::qHash(v, seed); }
-size_t hashOf(double v, size_t seed) { return ::qHash(v, seed); }
-size_t hashOf(bool v, size_t seed) { return ::qHash(v, seed); }
+size_t hashOf(const QString &v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
+size_t hashOf(qint64 v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
+size_t hashOf(double v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
+size_t hashOf(bool v, size_t seed)
+{
+    return ::qHash(v, seed);
+}
 template <class T> size_t hashOf(const std::optional<T> &v, size_t seed)
 {
     return v ? hashOf(*v, seed ^ 0x9e3779b9u) : ::qHash(0, seed);
@@ -28,66 +70,69 @@ template <class T> size_t hashOf(const std::optional<T> &v, size_t seed)
 
 } // namespace
 
-#define TAVIX_SCHEMA_COLUMN(T, field, sqlName, definition, required) \
+#define TAVIX_SCHEMA_COLUMN(T, field, sqlName, definition, required)                                                   \
     ColumnSchema{QStringLiteral(sqlName), QStringLiteral(definition), required},
-#define TAVIX_READ_FIELD(T, field, sqlName, definition, required) \
-    row.field = record.get<T>(QStringLiteral(sqlName));
+#define TAVIX_READ_FIELD(T, field, sqlName, definition, required) row.field = record.get<T>(QStringLiteral(sqlName));
 #define TAVIX_JSON_FIELD(T, field, sqlName, definition, required) json[#field] = jsonOf(field);
-#define TAVIX_TEXT_FIELD(T, field, sqlName, definition, required) \
-    parts << QStringLiteral(#field ": ") + textOf(field);
+#define TAVIX_TEXT_FIELD(T, field, sqlName, definition, required) parts << QStringLiteral(#field ": ") + textOf(field);
 #define TAVIX_HASH_FIELD(T, field, sqlName, definition, required) seed = hashOf(row.field, seed) * 31u + 7u;
-#define TAVIX_ASSIGN_FIELD(T, field, sqlName, definition, required) \
-    if (field.present())                                              \
+#define TAVIX_ASSIGN_FIELD(T, field, sqlName, definition, required)                                                    \
+    if (field.present())                                                                                               \
         out.append({QStringLiteral(sqlName), toSql(field.get())});
 #define TAVIX_FROM_ROW_FIELD(T, field, sqlName, definition, required) c.field = row.field;
 
-#define TAVIX_DEFINE_ROW(Row, COLUMNS, tableName, pk, uniques, constraints)  \
-    const TableSchema &Row::schema()                                         \
-    {                                                                        \
-        static const TableSchema s{QStringLiteral(tableName),                \
-                                   {COLUMNS(TAVIX_SCHEMA_COLUMN)}, pk, uniques, constraints}; \
-        return s;                                                            \
-    }                                                                        \
-    Row Row::fromRecord(const SqlRecord &record)                             \
-    {                                                                        \
-        Row row;                                                             \
-        COLUMNS(TAVIX_READ_FIELD)                                            \
-        return row;                                                          \
-    }                                                                        \
-    OJson Row::toJson() const                                                \
-    {                                                                        \
-        OJson json = OJson::object();                                        \
-        COLUMNS(TAVIX_JSON_FIELD)                                            \
-        return json;                                                         \
-    }                                                                        \
-    QString Row::toString() const                                            \
-    {                                                                        \
-        QStringList parts;                                                   \
-        COLUMNS(TAVIX_TEXT_FIELD)                                            \
-        return QStringLiteral(#Row "(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")"); \
-    }                                                                        \
-    size_t qHash(const Row &row, size_t seed)                                \
-    {                                                                        \
-        COLUMNS(TAVIX_HASH_FIELD)                                            \
-        return seed;                                                         \
+#define TAVIX_DEFINE_ROW(Row, COLUMNS, tableName, pk, uniques, constraints)                                            \
+    const TableSchema &Row::schema()                                                                                   \
+    {                                                                                                                  \
+        static const TableSchema s{                                                                                    \
+            QStringLiteral(tableName), {COLUMNS(TAVIX_SCHEMA_COLUMN)}, pk, uniques, constraints};                      \
+        return s;                                                                                                      \
+    }                                                                                                                  \
+    Row Row::fromRecord(const SqlRecord &record)                                                                       \
+    {                                                                                                                  \
+        Row row;                                                                                                       \
+        COLUMNS(TAVIX_READ_FIELD)                                                                                      \
+        return row;                                                                                                    \
+    }                                                                                                                  \
+    OJson Row::toJson() const                                                                                          \
+    {                                                                                                                  \
+        OJson json = OJson::object();                                                                                  \
+        COLUMNS(TAVIX_JSON_FIELD)                                                                                      \
+        return json;                                                                                                   \
+    }                                                                                                                  \
+    QString Row::toString() const                                                                                      \
+    {                                                                                                                  \
+        QStringList parts;                                                                                             \
+        COLUMNS(TAVIX_TEXT_FIELD)                                                                                      \
+        return QStringLiteral(#Row "(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")");                      \
+    }                                                                                                                  \
+    size_t qHash(const Row &row, size_t seed)                                                                          \
+    {                                                                                                                  \
+        COLUMNS(TAVIX_HASH_FIELD)                                                                                      \
+        return seed;                                                                                                   \
     }
 
-#define TAVIX_DEFINE_COMPANION(Companion, Row, COLUMNS) \
-    SqlAssignments Companion::assignments() const       \
-    {                                                   \
-        SqlAssignments out;                             \
-        COLUMNS(TAVIX_ASSIGN_FIELD)                     \
-        return out;                                     \
-    }                                                   \
-    Companion Companion::fromRow(const Row &row)        \
-    {                                                   \
-        Companion c;                                    \
-        COLUMNS(TAVIX_FROM_ROW_FIELD)                   \
-        return c;                                       \
+#define TAVIX_DEFINE_COMPANION(Companion, Row, COLUMNS)                                                                \
+    SqlAssignments Companion::assignments() const                                                                      \
+    {                                                                                                                  \
+        SqlAssignments out;                                                                                            \
+        COLUMNS(TAVIX_ASSIGN_FIELD)                                                                                    \
+        return out;                                                                                                    \
+    }                                                                                                                  \
+    Companion Companion::fromRow(const Row &row)                                                                       \
+    {                                                                                                                  \
+        Companion c;                                                                                                   \
+        COLUMNS(TAVIX_FROM_ROW_FIELD)                                                                                  \
+        return c;                                                                                                      \
     }
 
-#define TAVIX_KEY(...) QStringList{__VA_ARGS__}
-#define TAVIX_NONE {}
+#define TAVIX_KEY(...)                                                                                                 \
+    QStringList                                                                                                        \
+    {                                                                                                                  \
+        __VA_ARGS__                                                                                                    \
+    }
+#define TAVIX_NONE                                                                                                     \
+    {}
 
 TAVIX_DEFINE_ROW(AppSettingRow, TAVIX_APP_SETTINGS_COLUMNS, "app_settings", TAVIX_KEY("key"), TAVIX_NONE, TAVIX_NONE)
 TAVIX_DEFINE_ROW(SlideDeckRow, TAVIX_SLIDE_DECKS_COLUMNS, "slide_decks", TAVIX_KEY("id"), TAVIX_NONE, TAVIX_NONE)
@@ -214,10 +259,9 @@ PlaylistEntriesCompanion PlaylistEntriesCompanion::insert(const QString &id, con
     return c;
 }
 
-SlidesCompanion SlidesCompanion::insert(const QString &id, const QString &deckId, qint64 sortOrder,
-                                        const QString &name, double aspectRatio, qint64 backgroundColor,
-                                        const QString &elementsJson, qint64 updatedAt,
-                                        Value<OptText> backgroundImage, Value<OptText> templateId,
+SlidesCompanion SlidesCompanion::insert(const QString &id, const QString &deckId, qint64 sortOrder, const QString &name,
+                                        double aspectRatio, qint64 backgroundColor, const QString &elementsJson,
+                                        qint64 updatedAt, Value<OptText> backgroundImage, Value<OptText> templateId,
                                         Value<OptText> notes)
 {
     SlidesCompanion c;
@@ -283,10 +327,9 @@ MediaItemsCompanion MediaItemsCompanion::insert(const QString &mediaKey, const Q
 const QList<const TableSchema *> &allTableSchemas()
 {
     static const QList<const TableSchema *> all{
-        &AppSettingRow::schema(),     &SlideDeckRow::schema(),      &LibraryRow::schema(),
-        &ThemeRow::schema(),          &PresentationRow::schema(),   &PlaylistRow::schema(),
-        &PlaylistEntryRow::schema(),  &SlideRow::schema(),          &LyricsDocumentRow::schema(),
-        &LyricsLineRow::schema(),     &BibleVerseRow::schema(),     &MediaItemRow::schema(),
+        &AppSettingRow::schema(),     &SlideDeckRow::schema(),  &LibraryRow::schema(),       &ThemeRow::schema(),
+        &PresentationRow::schema(),   &PlaylistRow::schema(),   &PlaylistEntryRow::schema(), &SlideRow::schema(),
+        &LyricsDocumentRow::schema(), &LyricsLineRow::schema(), &BibleVerseRow::schema(),    &MediaItemRow::schema(),
     };
     return all;
 }

@@ -160,28 +160,28 @@ using OptInt = std::optional<qint64>;
 #define TAVIX_ROW_FIELD(T, field, sqlName, definition, required) T field{};
 #define TAVIX_COMPANION_FIELD(T, field, sqlName, definition, required) Value<T> field;
 
-#define TAVIX_DECLARE_ROW(Row, COLUMNS)                                                                       \
-    struct Row {                                                                                              \
-        COLUMNS(TAVIX_ROW_FIELD)                                                                              \
-        static const TableSchema &schema();                                                                   \
-        /* Reads the columns by name; throws DatabaseError when one is missing or NULL where not allowed. */ \
-        static Row fromRecord(const SqlRecord &record);                                                       \
-        OJson toJson() const;                                                                                 \
-        QString toString() const;                                                                             \
-        bool operator==(const Row &) const = default;                                                         \
-    };                                                                                                        \
+#define TAVIX_DECLARE_ROW(Row, COLUMNS)                                                                                \
+    struct Row {                                                                                                       \
+        COLUMNS(TAVIX_ROW_FIELD)                                                                                       \
+        static const TableSchema &schema();                                                                            \
+        /* Reads the columns by name; throws DatabaseError when one is missing or NULL where not allowed. */           \
+        static Row fromRecord(const SqlRecord &record);                                                                \
+        OJson toJson() const;                                                                                          \
+        QString toString() const;                                                                                      \
+        bool operator==(const Row &) const = default;                                                                  \
+    };                                                                                                                 \
     size_t qHash(const Row &row, size_t seed = 0);
 
-#define TAVIX_DECLARE_COMPANION(Companion, Row, COLUMNS, ...)                 \
-    struct Companion {                                                        \
-        COLUMNS(TAVIX_COMPANION_FIELD)                                        \
-        static const TableSchema &schema() { return Row::schema(); }          \
-        /* The present columns with their values, in column order. */        \
-        SqlAssignments assignments() const;                                   \
-        /* Every column of a row, present. */                                 \
-        static Companion fromRow(const Row &row);                             \
-        bool operator==(const Companion &) const = default;                   \
-        __VA_ARGS__                                                           \
+#define TAVIX_DECLARE_COMPANION(Companion, Row, COLUMNS, ...)                                                          \
+    struct Companion {                                                                                                 \
+        COLUMNS(TAVIX_COMPANION_FIELD)                                                                                 \
+        static const TableSchema &schema() { return Row::schema(); }                                                   \
+        /* The present columns with their values, in column order. */                                                  \
+        SqlAssignments assignments() const;                                                                            \
+        /* Every column of a row, present. */                                                                          \
+        static Companion fromRow(const Row &row);                                                                      \
+        bool operator==(const Companion &) const = default;                                                            \
+        __VA_ARGS__                                                                                                    \
     };
 
 TAVIX_DECLARE_ROW(AppSettingRow, TAVIX_APP_SETTINGS_COLUMNS)
@@ -198,56 +198,63 @@ TAVIX_DECLARE_ROW(BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS)
 TAVIX_DECLARE_ROW(MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS)
 
 TAVIX_DECLARE_COMPANION(AppSettingsCompanion, AppSettingRow, TAVIX_APP_SETTINGS_COLUMNS,
-    static AppSettingsCompanion insert(const QString &key, const QString &value, qint64 updatedAt);)
+                        static AppSettingsCompanion insert(const QString &key, const QString &value, qint64 updatedAt);)
 
 TAVIX_DECLARE_COMPANION(SlideDecksCompanion, SlideDeckRow, TAVIX_SLIDE_DECKS_COLUMNS,
-    static SlideDecksCompanion insert(const QString &id, const QString &name, qint64 updatedAt,
-                                      Value<OptText> workspaceId = {}, Value<OptText> templateId = {});)
+                        static SlideDecksCompanion insert(const QString &id, const QString &name, qint64 updatedAt,
+                                                          Value<OptText> workspaceId = {},
+                                                          Value<OptText> templateId = {});)
 
 TAVIX_DECLARE_COMPANION(LibrariesCompanion, LibraryRow, TAVIX_LIBRARIES_COLUMNS,
-    static LibrariesCompanion insert(const QString &id, const QString &name, qint64 createdAt, qint64 updatedAt,
-                                     Value<OptText> workspaceId = {}, Value<OptInt> sortOrder = {},
-                                     Value<OptInt> colorValue = {}, Value<OptText> iconName = {});)
+                        static LibrariesCompanion insert(const QString &id, const QString &name, qint64 createdAt,
+                                                         qint64 updatedAt, Value<OptText> workspaceId = {},
+                                                         Value<OptInt> sortOrder = {}, Value<OptInt> colorValue = {},
+                                                         Value<OptText> iconName = {});)
 
 TAVIX_DECLARE_COMPANION(PresentationsCompanion, PresentationRow, TAVIX_PRESENTATIONS_COLUMNS,
-    static PresentationsCompanion insert(const QString &id, const QString &deckId, const QString &title,
-                                         const QString &type, qint64 createdAt, qint64 updatedAt,
-                                         Value<OptText> libraryId = {}, Value<OptText> workspaceId = {},
-                                         Value<OptText> notes = {}, Value<OptText> songJson = {},
-                                         Value<OptText> externalId = {}, Value<QString> transitionType = {},
-                                         Value<qint64> transitionDurationMs = {});)
+                        static PresentationsCompanion insert(
+                            const QString &id, const QString &deckId, const QString &title, const QString &type,
+                            qint64 createdAt, qint64 updatedAt, Value<OptText> libraryId = {},
+                            Value<OptText> workspaceId = {}, Value<OptText> notes = {}, Value<OptText> songJson = {},
+                            Value<OptText> externalId = {}, Value<QString> transitionType = {},
+                            Value<qint64> transitionDurationMs = {});)
 
 TAVIX_DECLARE_COMPANION(PlaylistsCompanion, PlaylistRow, TAVIX_PLAYLISTS_COLUMNS,
-    static PlaylistsCompanion insert(const QString &id, const QString &name, qint64 createdAt, qint64 updatedAt,
-                                     Value<OptText> externalId = {}, Value<OptText> workspaceId = {});)
+                        static PlaylistsCompanion insert(const QString &id, const QString &name, qint64 createdAt,
+                                                         qint64 updatedAt, Value<OptText> externalId = {},
+                                                         Value<OptText> workspaceId = {});)
 
 TAVIX_DECLARE_COMPANION(PlaylistEntriesCompanion, PlaylistEntryRow, TAVIX_PLAYLIST_ENTRIES_COLUMNS,
-    static PlaylistEntriesCompanion insert(const QString &id, const QString &playlistId, qint64 sortOrder,
-                                           qint64 createdAt, qint64 updatedAt, Value<OptText> workspaceId = {},
-                                           Value<OptText> presentationId = {}, Value<OptText> labelOverride = {},
-                                           Value<OptText> snapshotJson = {}, Value<QString> entryType = {},
-                                           Value<OptText> arrangementId = {});)
+                        static PlaylistEntriesCompanion insert(
+                            const QString &id, const QString &playlistId, qint64 sortOrder, qint64 createdAt,
+                            qint64 updatedAt, Value<OptText> workspaceId = {}, Value<OptText> presentationId = {},
+                            Value<OptText> labelOverride = {}, Value<OptText> snapshotJson = {},
+                            Value<QString> entryType = {}, Value<OptText> arrangementId = {});)
 
 TAVIX_DECLARE_COMPANION(SlidesCompanion, SlideRow, TAVIX_SLIDES_COLUMNS,
-    static SlidesCompanion insert(const QString &id, const QString &deckId, qint64 sortOrder, const QString &name,
-                                  double aspectRatio, qint64 backgroundColor, const QString &elementsJson,
-                                  qint64 updatedAt, Value<OptText> backgroundImage = {},
-                                  Value<OptText> templateId = {}, Value<OptText> notes = {});)
+                        static SlidesCompanion insert(const QString &id, const QString &deckId, qint64 sortOrder,
+                                                      const QString &name, double aspectRatio, qint64 backgroundColor,
+                                                      const QString &elementsJson, qint64 updatedAt,
+                                                      Value<OptText> backgroundImage = {},
+                                                      Value<OptText> templateId = {}, Value<OptText> notes = {});)
 
 TAVIX_DECLARE_COMPANION(LyricsDocumentsCompanion, LyricsDocumentRow, TAVIX_LYRICS_DOCUMENTS_COLUMNS,
-    static LyricsDocumentsCompanion insert(const QString &id, const QString &title, qint64 updatedAt,
-                                           Value<OptText> workspaceId = {}, Value<OptText> source = {});)
+                        static LyricsDocumentsCompanion insert(const QString &id, const QString &title,
+                                                               qint64 updatedAt, Value<OptText> workspaceId = {},
+                                                               Value<OptText> source = {});)
 
 TAVIX_DECLARE_COMPANION(LyricsLinesCompanion, LyricsLineRow, TAVIX_LYRICS_LINES_COLUMNS,
-    static LyricsLinesCompanion insert(const QString &docId, qint64 lineOrder, const QString &lineText);)
+                        static LyricsLinesCompanion insert(const QString &docId, qint64 lineOrder,
+                                                           const QString &lineText);)
 
 TAVIX_DECLARE_COMPANION(BibleVersesCompanion, BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS,
-    static BibleVersesCompanion insert(const QString &version, const QString &book, qint64 chapter, qint64 verse,
-                                       const QString &verseText);)
+                        static BibleVersesCompanion insert(const QString &version, const QString &book, qint64 chapter,
+                                                           qint64 verse, const QString &verseText);)
 
 TAVIX_DECLARE_COMPANION(MediaItemsCompanion, MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS,
-    static MediaItemsCompanion insert(const QString &mediaKey, const QString &filePath, const QString &displayName,
-                                      qint64 createdAt, qint64 updatedAt);)
+                        static MediaItemsCompanion insert(const QString &mediaKey, const QString &filePath,
+                                                          const QString &displayName, qint64 createdAt,
+                                                          qint64 updatedAt);)
 
 // The twelve table descriptors in creation order.
 const QList<const TableSchema *> &allTableSchemas();

@@ -9,7 +9,10 @@
 
 namespace tavix::core::schema {
 
-QString newerVersionMessage() { return QStringLiteral("This library was saved by a newer version of Tavix."); }
+QString newerVersionMessage()
+{
+    return QStringLiteral("This library was saved by a newer version of Tavix.");
+}
 
 QString notADatabaseMessage()
 {
@@ -207,19 +210,19 @@ QList<MediaSearchHit> searchMedia(SqlConnection &c, const QString &text, int lim
     if (!query)
         return {};
     const auto workspace = normalizeWorkspaceId(workspaceId);
-    const QString sql = QStringLiteral("SELECT\n"
-                                       "  m.media_key AS media_key,\n"
-                                       "  m.file_path AS file_path,\n"
-                                       "  m.display_name AS display_name,\n"
-                                       "  snippet(media_items_fts, -1, '<b>', '</b>', ' ... ', 12) AS highlighted\n"
-                                       "FROM media_items_fts\n"
-                                       "JOIN media_items m ON m.id = media_items_fts.rowid\n"
-                                       "WHERE media_items_fts MATCH ?1\n"
-                                       "AND %1\n"
-                                       "ORDER BY bm25(media_items_fts)\n"
-                                       "LIMIT ?2")
-                            .arg(workspace ? QStringLiteral("m.workspace_id = ?3")
-                                           : QStringLiteral("m.workspace_id IS NULL"));
+    const QString sql =
+        QStringLiteral("SELECT\n"
+                       "  m.media_key AS media_key,\n"
+                       "  m.file_path AS file_path,\n"
+                       "  m.display_name AS display_name,\n"
+                       "  snippet(media_items_fts, -1, '<b>', '</b>', ' ... ', 12) AS highlighted\n"
+                       "FROM media_items_fts\n"
+                       "JOIN media_items m ON m.id = media_items_fts.rowid\n"
+                       "WHERE media_items_fts MATCH ?1\n"
+                       "AND %1\n"
+                       "ORDER BY bm25(media_items_fts)\n"
+                       "LIMIT ?2")
+            .arg(workspace ? QStringLiteral("m.workspace_id = ?3") : QStringLiteral("m.workspace_id IS NULL"));
     SqlParams params{*query, qint64(limit)};
     if (workspace)
         params << *workspace;
@@ -349,8 +352,12 @@ void runUpgradeHook(SqlConnection &c, int from, const std::function<void()> &onM
     if (from < 5)
         addColumns(c, {{media, "media_type"}, {media, "source_path"}, {media, "mime_type"}});
     if (from < 6) {
-        addColumns(c, {{decks, "workspace_id"}, {libraries, "workspace_id"}, {presentations, "workspace_id"},
-                       {playlists, "workspace_id"}, {entries, "workspace_id"}, {lyrics, "workspace_id"},
+        addColumns(c, {{decks, "workspace_id"},
+                       {libraries, "workspace_id"},
+                       {presentations, "workspace_id"},
+                       {playlists, "workspace_id"},
+                       {entries, "workspace_id"},
+                       {lyrics, "workspace_id"},
                        {media, "workspace_id"}});
     }
     if (from < 7)
@@ -399,8 +406,9 @@ bool isDefaultLibraryRowId(const QString &libraryId)
 
 bool isUnlistedDeckId(const QString &deckId)
 {
-    return deckId == QLatin1String("transient_scripture_deck") || deckId.startsWith(QLatin1String("scripture_template_"))
-        || deckId.startsWith(QLatin1String("slide_template_"));
+    return deckId == QLatin1String("transient_scripture_deck") ||
+           deckId.startsWith(QLatin1String("scripture_template_")) ||
+           deckId.startsWith(QLatin1String("slide_template_"));
 }
 
 QString ensureDefaultLibrary(SqlConnection &c, const std::optional<QString> &workspaceId, qint64 nowMs)
@@ -408,9 +416,9 @@ QString ensureDefaultLibrary(SqlConnection &c, const std::optional<QString> &wor
     const auto workspace = normalizeWorkspaceId(workspaceId);
     const QString defaultId = workspace ? kDefaultLibraryId + QLatin1Char('_') + *workspace : kDefaultLibraryId;
     const QString order = QStringLiteral("ORDER BY sort_order ASC, created_at ASC");
-    const SqlRecords rows = workspace
-        ? c.select(QStringLiteral("SELECT id FROM libraries WHERE workspace_id = ?1 ") + order, {*workspace})
-        : c.select(QStringLiteral("SELECT id FROM libraries WHERE workspace_id IS NULL ") + order);
+    const SqlRecords rows =
+        workspace ? c.select(QStringLiteral("SELECT id FROM libraries WHERE workspace_id = ?1 ") + order, {*workspace})
+                  : c.select(QStringLiteral("SELECT id FROM libraries WHERE workspace_id IS NULL ") + order);
     for (const SqlRecord &r : rows)
         if (isDefaultLibraryRowId(r.get<QString>(0)))
             return r.get<QString>(0);
@@ -418,8 +426,8 @@ QString ensureDefaultLibrary(SqlConnection &c, const std::optional<QString> &wor
         return rows.first().get<QString>(0);
     const bool taken = c.selectOne(QStringLiteral("SELECT 1 FROM libraries WHERE id = ?1"), {defaultId}).has_value();
     const QString id = taken ? defaultId + QLatin1Char('_') + QString::number(nowMs) : defaultId;
-    c.insert(LibrariesCompanion::insert(id, kDefaultLibraryName, nowMs, nowMs, workspace, OptInt(0), OptInt(),
-                                        OptText()));
+    c.insert(
+        LibrariesCompanion::insert(id, kDefaultLibraryName, nowMs, nowMs, workspace, OptInt(0), OptInt(), OptText()));
     return id;
 }
 
@@ -461,9 +469,9 @@ void ensureContentDomainInitialized(SqlConnection &c, const std::function<qint64
 
 void ensureSampleBibleDataInitialized(SqlConnection &c, qint64 nowMs)
 {
-    const bool present = c.selectOne(QStringLiteral("SELECT id FROM bible_verses WHERE version = ?1 LIMIT 1"),
-                                     {kSampleBibleVersion})
-                             .has_value();
+    const bool present =
+        c.selectOne(QStringLiteral("SELECT id FROM bible_verses WHERE version = ?1 LIMIT 1"), {kSampleBibleVersion})
+            .has_value();
     if (!present) {
         static const struct {
             qint64 verse;

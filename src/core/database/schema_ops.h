@@ -55,7 +55,7 @@ inline const QString kSampleBibleVersion = QStringLiteral("Tavix Sample");
 inline const QString kDefaultLibraryId = QStringLiteral("library_default");
 inline const QString kDefaultLibraryName = QStringLiteral("Default");
 
-QString newerVersionMessage();   // "This library was saved by a newer version of Tavix."
+QString newerVersionMessage(); // "This library was saved by a newer version of Tavix."
 QString notADatabaseMessage();
 
 // The twelve FTS statements (table + three triggers per content table), in order.

@@ -16,8 +16,7 @@ struct SqlConnection::Impl {
 
     explicit Impl(const QString &p)
         : path(p), db(p.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX)
-    {
-    }
+    {}
 
     SQLite::Statement &prepare(const QString &sql)
     {
@@ -36,10 +35,18 @@ struct SqlConnection::Impl {
             const SqlValue &v = params.at(i);
             const int index = i + 1;
             switch (v.index()) {
-            case 0: st.bind(index); break;
-            case 1: st.bind(index, static_cast<int64_t>(std::get<qint64>(v))); break;
-            case 2: st.bind(index, std::get<double>(v)); break;
-            case 3: st.bind(index, std::get<QString>(v).toStdString()); break;
+            case 0:
+                st.bind(index);
+                break;
+            case 1:
+                st.bind(index, static_cast<int64_t>(std::get<qint64>(v)));
+                break;
+            case 2:
+                st.bind(index, std::get<double>(v));
+                break;
+            case 3:
+                st.bind(index, std::get<QString>(v).toStdString());
+                break;
             default: {
                 const QByteArray &b = std::get<QByteArray>(v);
                 st.bind(index, static_cast<const void *>(b.constData()), int(b.size()));
@@ -51,11 +58,16 @@ struct SqlConnection::Impl {
     static SqlValue read(const SQLite::Column &c)
     {
         switch (c.getType()) {
-        case SQLITE_INTEGER: return qint64(c.getInt64());
-        case SQLITE_FLOAT: return c.getDouble();
-        case SQLITE_TEXT: return QString::fromUtf8(c.getText(), c.getBytes());
-        case SQLITE_BLOB: return QByteArray(static_cast<const char *>(c.getBlob()), c.getBytes());
-        default: return SqlValue{};
+        case SQLITE_INTEGER:
+            return qint64(c.getInt64());
+        case SQLITE_FLOAT:
+            return c.getDouble();
+        case SQLITE_TEXT:
+            return QString::fromUtf8(c.getText(), c.getBytes());
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(c.getBlob()), c.getBytes());
+        default:
+            return SqlValue{};
         }
     }
 };
@@ -83,7 +95,10 @@ SqlConnection::SqlConnection(const QString &path)
 
 SqlConnection::~SqlConnection() = default;
 
-const QString &SqlConnection::path() const { return d->path; }
+const QString &SqlConnection::path() const
+{
+    return d->path;
+}
 
 qint64 SqlConnection::execute(const QString &sql, const SqlParams &params, const TableSet &writes)
 {
@@ -158,7 +173,10 @@ SqlValue SqlConnection::selectValue(const QString &sql, const SqlParams &params)
     return row->at(0);
 }
 
-qint64 SqlConnection::lastInsertRowId() const { return d->db.getLastInsertRowid(); }
+qint64 SqlConnection::lastInsertRowId() const
+{
+    return d->db.getLastInsertRowid();
+}
 
 void SqlConnection::transaction(const std::function<void()> &fn)
 {
@@ -215,9 +233,10 @@ qint64 SqlConnection::insertValues(const TableSchema &table, const SqlAssignment
                        : mode == InsertMode::InsertOrReplace ? "INSERT OR REPLACE"
                                                              : "INSERT";
     const QString sql = names.isEmpty()
-        ? QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(QLatin1String(verb), table.name)
-        : QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-              .arg(QLatin1String(verb), table.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                            ? QStringLiteral("%1 INTO %2 DEFAULT VALUES").arg(QLatin1String(verb), table.name)
+                            : QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+                                  .arg(QLatin1String(verb), table.name, names.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
     execute(sql, params, {table.name});
     return lastInsertRowId();
 }
@@ -265,7 +284,10 @@ qint64 SqlConnection::updateValues(const TableSchema &table, const SqlAssignment
     return execute(sql, all, {table.name});
 }
 
-void SqlConnection::markWritten(const TableSet &tables) { d->written.unite(tables); }
+void SqlConnection::markWritten(const TableSet &tables)
+{
+    d->written.unite(tables);
+}
 
 TableSet SqlConnection::takeWrittenTables()
 {
@@ -274,8 +296,14 @@ TableSet SqlConnection::takeWrittenTables()
     return out;
 }
 
-void SqlConnection::clearStatementCache() { d->cache.clear(); }
+void SqlConnection::clearStatementCache()
+{
+    d->cache.clear();
+}
 
-void SqlConnection::interrupt() { sqlite3_interrupt(d->db.getHandle()); }
+void SqlConnection::interrupt()
+{
+    sqlite3_interrupt(d->db.getHandle());
+}
 
 } // namespace tavix::core

@@ -64,8 +64,7 @@ public:
     // (SQL after WHERE, may be empty for every row). The condition numbers
     // its own parameters from ?1 (or uses plain "?"); they are renumbered to
     // follow the companion's values.
-    template <class Companion>
-    qint64 update(const Companion &c, const QString &where, const SqlParams &params = {})
+    template <class Companion> qint64 update(const Companion &c, const QString &where, const SqlParams &params = {})
     {
         return updateValues(Companion::schema(), c.assignments(), where, params);
     }

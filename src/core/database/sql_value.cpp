@@ -8,18 +8,23 @@ namespace {
 const char *typeName(const SqlValue &v)
 {
     switch (v.index()) {
-    case 0: return "NULL";
-    case 1: return "INTEGER";
-    case 2: return "REAL";
-    case 3: return "TEXT";
-    default: return "BLOB";
+    case 0:
+        return "NULL";
+    case 1:
+        return "INTEGER";
+    case 2:
+        return "REAL";
+    case 3:
+        return "TEXT";
+    default:
+        return "BLOB";
     }
 }
 
 [[noreturn]] void wrongType(const SqlValue &v, const char *wanted)
 {
-    throw DatabaseError(QStringLiteral("Expected %1 but the column holds %2.")
-                            .arg(QLatin1String(wanted), QLatin1String(typeName(v))));
+    throw DatabaseError(
+        QStringLiteral("Expected %1 but the column holds %2.").arg(QLatin1String(wanted), QLatin1String(typeName(v))));
 }
 
 } // namespace
@@ -67,11 +72,16 @@ QByteArray SqlConvert<QByteArray>::from(const SqlValue &v)
 QString sqlValueToString(const SqlValue &v)
 {
     switch (v.index()) {
-    case 0: return QStringLiteral("NULL");
-    case 1: return QString::number(std::get<qint64>(v));
-    case 2: return QString::number(std::get<double>(v), 'g', 17);
-    case 3: return QLatin1Char('\'') + std::get<QString>(v) + QLatin1Char('\'');
-    default: return QStringLiteral("x'") + QString::fromLatin1(std::get<QByteArray>(v).toHex()) + QLatin1Char('\'');
+    case 0:
+        return QStringLiteral("NULL");
+    case 1:
+        return QString::number(std::get<qint64>(v));
+    case 2:
+        return QString::number(std::get<double>(v), 'g', 17);
+    case 3:
+        return QLatin1Char('\'') + std::get<QString>(v) + QLatin1Char('\'');
+    default:
+        return QStringLiteral("x'") + QString::fromLatin1(std::get<QByteArray>(v).toHex()) + QLatin1Char('\'');
     }
 }
 

@@ -55,7 +55,8 @@ using TableSet = QSet<QString>;
 class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(const QString &message, int code = -1)
-        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
+    {}
     const QString &message() const { return m_message; }
     int code() const { return m_code; }
 
@@ -64,7 +65,10 @@ private:
     int m_code;
 };
 
-inline bool isNull(const SqlValue &v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const SqlValue &v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // Conversions. Reading a NULL into a non-optional type throws DatabaseError;
 // integers and reals convert into each other the way SQLite's own
@@ -101,9 +105,18 @@ template <class T> struct SqlConvert<std::optional<T>> {
     static SqlValue to(const std::optional<T> &x) { return x ? SqlConvert<T>::to(*x) : SqlValue{}; }
 };
 
-template <class T> T fromSql(const SqlValue &v) { return SqlConvert<T>::from(v); }
-template <class T> SqlValue toSql(const T &x) { return SqlConvert<T>::to(x); }
-inline SqlValue toSql(const char *x) { return QString::fromUtf8(x); }
+template <class T> T fromSql(const SqlValue &v)
+{
+    return SqlConvert<T>::from(v);
+}
+template <class T> SqlValue toSql(const T &x)
+{
+    return SqlConvert<T>::to(x);
+}
+inline SqlValue toSql(const char *x)
+{
+    return QString::fromUtf8(x);
+}
 
 // A readable form for logs and test failures: NULL, 12, 1.5, 'text', x'00ff'.
 QString sqlValueToString(const SqlValue &v);
@@ -113,7 +126,8 @@ class SqlRecord {
 public:
     SqlRecord() = default;
     SqlRecord(std::shared_ptr<const QStringList> names, QList<SqlValue> values)
-        : m_names(std::move(names)), m_values(std::move(values)) {}
+        : m_names(std::move(names)), m_values(std::move(values))
+    {}
 
     int size() const { return int(m_values.size()); }
     const QStringList &names() const;

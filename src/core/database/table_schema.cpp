@@ -49,15 +49,16 @@ void TableSchema::validateInsert(const SqlAssignments &values) const
             missing << c.name;
     }
     if (!missing.isEmpty())
-        throw DatabaseError(QStringLiteral("Insert into %1 is missing %2.").arg(name, missing.join(QStringLiteral(", "))));
+        throw DatabaseError(
+            QStringLiteral("Insert into %1 is missing %2.").arg(name, missing.join(QStringLiteral(", "))));
 }
 
 void TableSchema::validateUpdate(const SqlAssignments &values) const
 {
     for (const auto &v : values) {
         const ColumnSchema &c = column(v.first); // throws for unknown columns
-        if (isNull(v.second) && c.definition.contains(QLatin1String("NOT NULL"))
-            && !c.definition.contains(QLatin1String("AUTOINCREMENT")))
+        if (isNull(v.second) && c.definition.contains(QLatin1String("NOT NULL")) &&
+            !c.definition.contains(QLatin1String("AUTOINCREMENT")))
             throw DatabaseError(QStringLiteral("%1.%2 cannot be NULL.").arg(name, c.name));
     }
 }

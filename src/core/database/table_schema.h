@@ -12,8 +12,8 @@
 namespace tavix::core {
 
 struct ColumnSchema {
-    QString name;        // SQL name, e.g. "workspace_id"
-    QString definition;  // everything after the name, e.g. "TEXT NOT NULL DEFAULT 'cut'"
+    QString name;                  // SQL name, e.g. "workspace_id"
+    QString definition;            // everything after the name, e.g. "TEXT NOT NULL DEFAULT 'cut'"
     bool requiredOnInsert = false; // NOT NULL, no default, not an auto-increment key
 
     QString fullDefinition() const { return name + " " + definition; }
@@ -51,8 +51,9 @@ template <class T> class Value {
 public:
     Value() = default;
     template <class U>
-        requires std::constructible_from<T, U &&> && (!std::same_as<std::remove_cvref_t<U>, Value>)
-    Value(U &&v) : m_value(T(std::forward<U>(v))) {}
+    requires std::constructible_from<T, U &&> &&(!std::same_as<std::remove_cvref_t<U>, Value>)Value(U &&v)
+        : m_value(T(std::forward<U>(v)))
+    {}
 
     static Value absent() { return {}; }
     bool present() const { return m_value.has_value(); }

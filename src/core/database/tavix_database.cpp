@@ -34,7 +34,10 @@ TavixDatabase::TavixDatabase(const QString &path, MigrationCallback onMigration,
     qRegisterMetaType<tavix::core::TableSet>("tavix::core::TableSet");
 }
 
-TavixDatabase::~TavixDatabase() { close(); }
+TavixDatabase::~TavixDatabase()
+{
+    close();
+}
 
 qint64 TavixDatabase::nowMs() const
 {
@@ -94,7 +97,8 @@ void TavixDatabase::workerLoop()
                     throw FileSystemError(QStringLiteral("Could not create the library folder."), folder);
                 auto connection = std::make_unique<SqlConnection>(m_path);
                 const auto onMigration = [this] {
-                    QMetaObject::invokeMethod(this, [this] { emit migrationStarted(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { emit migrationStarted(); }, Qt::QueuedConnection);
                     if (m_onMigration)
                         m_onMigration();
                 };
@@ -109,7 +113,8 @@ void TavixDatabase::workerLoop()
         job.run(*m_worker->connection);
         TableSet written = m_worker->connection->takeWrittenTables();
         if (!written.isEmpty())
-            QMetaObject::invokeMethod(this, [this, written] { emit tablesChanged(written); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, written] { emit tablesChanged(written); }, Qt::QueuedConnection);
     }
 }
 
@@ -179,9 +184,8 @@ QFuture<QList<MediaSearchHit>> TavixDatabase::searchMedia(const QString &query, 
         done.finish();
         return done.future();
     }
-    return run([query, limit, workspaceId](SqlConnection &c) {
-        return schema::searchMedia(c, query, limit, workspaceId);
-    });
+    return run(
+        [query, limit, workspaceId](SqlConnection &c) { return schema::searchMedia(c, query, limit, workspaceId); });
 }
 
 QFuture<void> TavixDatabase::rebuildMediaFtsIndex()

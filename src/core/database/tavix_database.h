@@ -142,9 +142,14 @@ private:
 struct NoCompanion {};
 
 template <class T>
-concept SettingsDocument = requires(const T &doc, const OJson &json) {
-    { T::fromJson(json) } -> std::convertible_to<T>;
-    { doc.toJson() } -> std::convertible_to<OJson>;
+concept SettingsDocument = requires(const T &doc, const OJson &json)
+{
+    {
+        T::fromJson(json)
+        } -> std::convertible_to<T>;
+    {
+        doc.toJson()
+        } -> std::convertible_to<OJson>;
 };
 
 class TavixDatabase : public QObject {
@@ -180,22 +185,51 @@ public:
     // the tables (all writes when `tables` is empty).
     QMetaObject::Connection watchTables(const TableSet &tables, QObject *context,
                                         std::function<void(const TableSet &)> onChange);
-    template <class F, class Cb>
-    QueryWatch *watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult);
+    template <class F, class Cb> QueryWatch *watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult);
 
     // ---- table accessors, in creation order --------------------------------
-    TableAccessor<AppSettingRow, AppSettingsCompanion> appSettings() { return TableAccessor<AppSettingRow, AppSettingsCompanion>(this); }
-    TableAccessor<SlideDeckRow, SlideDecksCompanion> slideDecks() { return TableAccessor<SlideDeckRow, SlideDecksCompanion>(this); }
-    TableAccessor<LibraryRow, LibrariesCompanion> libraries() { return TableAccessor<LibraryRow, LibrariesCompanion>(this); }
+    TableAccessor<AppSettingRow, AppSettingsCompanion> appSettings()
+    {
+        return TableAccessor<AppSettingRow, AppSettingsCompanion>(this);
+    }
+    TableAccessor<SlideDeckRow, SlideDecksCompanion> slideDecks()
+    {
+        return TableAccessor<SlideDeckRow, SlideDecksCompanion>(this);
+    }
+    TableAccessor<LibraryRow, LibrariesCompanion> libraries()
+    {
+        return TableAccessor<LibraryRow, LibrariesCompanion>(this);
+    }
     TableAccessor<ThemeRow, NoCompanion> themes() { return TableAccessor<ThemeRow, NoCompanion>(this); }
-    TableAccessor<PresentationRow, PresentationsCompanion> presentations() { return TableAccessor<PresentationRow, PresentationsCompanion>(this); }
-    TableAccessor<PlaylistRow, PlaylistsCompanion> playlists() { return TableAccessor<PlaylistRow, PlaylistsCompanion>(this); }
-    TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion> playlistEntries() { return TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion>(this); }
+    TableAccessor<PresentationRow, PresentationsCompanion> presentations()
+    {
+        return TableAccessor<PresentationRow, PresentationsCompanion>(this);
+    }
+    TableAccessor<PlaylistRow, PlaylistsCompanion> playlists()
+    {
+        return TableAccessor<PlaylistRow, PlaylistsCompanion>(this);
+    }
+    TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion> playlistEntries()
+    {
+        return TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion>(this);
+    }
     TableAccessor<SlideRow, SlidesCompanion> slides() { return TableAccessor<SlideRow, SlidesCompanion>(this); }
-    TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion> lyricsDocuments() { return TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion>(this); }
-    TableAccessor<LyricsLineRow, LyricsLinesCompanion> lyricsLines() { return TableAccessor<LyricsLineRow, LyricsLinesCompanion>(this); }
-    TableAccessor<BibleVerseRow, BibleVersesCompanion> bibleVerses() { return TableAccessor<BibleVerseRow, BibleVersesCompanion>(this); }
-    TableAccessor<MediaItemRow, MediaItemsCompanion> mediaItems() { return TableAccessor<MediaItemRow, MediaItemsCompanion>(this); }
+    TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion> lyricsDocuments()
+    {
+        return TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion>(this);
+    }
+    TableAccessor<LyricsLineRow, LyricsLinesCompanion> lyricsLines()
+    {
+        return TableAccessor<LyricsLineRow, LyricsLinesCompanion>(this);
+    }
+    TableAccessor<BibleVerseRow, BibleVersesCompanion> bibleVerses()
+    {
+        return TableAccessor<BibleVerseRow, BibleVersesCompanion>(this);
+    }
+    TableAccessor<MediaItemRow, MediaItemsCompanion> mediaItems()
+    {
+        return TableAccessor<MediaItemRow, MediaItemsCompanion>(this);
+    }
 
     // ---- full-text search (schema_ops.h has the SQL) -------------------------
     // Best match first, at most `limit` hits; a blank query gives an empty
@@ -306,23 +340,22 @@ template <class F> auto TavixDatabase::run(F &&fn) -> QFuture<std::invoke_result
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    enqueue(Job{
-        [promise, fn = std::forward<F>(fn)](SqlConnection &c) mutable {
-            try {
-                if constexpr (std::is_void_v<R>) {
-                    fn(c);
-                } else {
-                    promise->addResult(fn(c));
-                }
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        },
-        [promise](std::exception_ptr e) {
-            promise->setException(e);
-            promise->finish();
-        }});
+    enqueue(Job{[promise, fn = std::forward<F>(fn)](SqlConnection &c) mutable {
+                    try {
+                        if constexpr (std::is_void_v<R>) {
+                            fn(c);
+                        } else {
+                            promise->addResult(fn(c));
+                        }
+                    } catch (...) {
+                        promise->setException(std::current_exception());
+                    }
+                    promise->finish();
+                },
+                [promise](std::exception_ptr e) {
+                    promise->setException(e);
+                    promise->finish();
+                }});
     return future;
 }
 

@@ -76,10 +76,10 @@ public:
     void setPanelVisible();
     void setRightBarVisible();
     void resetZoom();
-    void zoomIn();  // +0.1, 0.7..1.4
-    void zoomOut(); // -0.1, 0.7..1.4
-    void setThumbnailZoom(double value);         // 0..1
-    void setEditorInspectorWidth(double width);  // 260..520
+    void zoomIn();                                // +0.1, 0.7..1.4
+    void zoomOut();                               // -0.1, 0.7..1.4
+    void setThumbnailZoom(double value);          // 0..1
+    void setEditorInspectorWidth(double width);   // 260..520
     void setEditorInspectorHeight(double height); // 220..520
 
     // Running state only, never saved.

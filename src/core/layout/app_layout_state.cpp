@@ -7,12 +7,18 @@ namespace tavix::core {
 QString activityIdName(ActivityId id)
 {
     switch (id) {
-    case ActivityId::scripture: return QStringLiteral("scripture");
-    case ActivityId::media: return QStringLiteral("media");
-    case ActivityId::tavix: return QStringLiteral("tavix");
-    case ActivityId::settings: return QStringLiteral("settings");
-    case ActivityId::account: return QStringLiteral("account");
-    case ActivityId::audio: return QStringLiteral("audio");
+    case ActivityId::scripture:
+        return QStringLiteral("scripture");
+    case ActivityId::media:
+        return QStringLiteral("media");
+    case ActivityId::tavix:
+        return QStringLiteral("tavix");
+    case ActivityId::settings:
+        return QStringLiteral("settings");
+    case ActivityId::account:
+        return QStringLiteral("account");
+    case ActivityId::audio:
+        return QStringLiteral("audio");
     }
     return QStringLiteral("tavix");
 }
@@ -20,8 +26,8 @@ QString activityIdName(ActivityId id)
 ActivityId activityIdFromName(const QString &name)
 {
     const QString n = name.trimmed();
-    for (ActivityId id : {ActivityId::scripture, ActivityId::media, ActivityId::settings, ActivityId::account,
-                          ActivityId::audio})
+    for (ActivityId id :
+         {ActivityId::scripture, ActivityId::media, ActivityId::settings, ActivityId::account, ActivityId::audio})
         if (n == activityIdName(id))
             return id;
     return ActivityId::tavix;

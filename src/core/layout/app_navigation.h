@@ -32,8 +32,7 @@ public:
     AppNavigationActions(std::function<AppLayoutController *()> layout,
                          std::function<void(const QVariant &section)> selectSettingsSection = {})
         : m_layout(std::move(layout)), m_selectSettingsSection(std::move(selectSettingsSection))
-    {
-    }
+    {}
 
     void openActivity(ActivityId activity) const
     {
@@ -64,8 +63,7 @@ public:
     AppWorkflowOpeningActions(std::function<const AppNavigationActions *()> navigation,
                               std::function<Workflow *()> workflow, std::function<Runtime *()> runtime)
         : m_navigation(std::move(navigation)), m_workflow(std::move(workflow)), m_runtime(std::move(runtime))
-    {
-    }
+    {}
 
     template <class Collection, class Ref>
     void openPresentation(const std::optional<Collection> &collection, const Ref &presentation,

@@ -29,9 +29,9 @@ SqlValue wsParam(const std::optional<QString> &ws)
 }
 
 const TableSet kContentTables = {
-    QStringLiteral("slides"),           QStringLiteral("lyrics_lines"),     QStringLiteral("playlist_entries"),
-    QStringLiteral("playlists"),        QStringLiteral("presentations"),    QStringLiteral("slide_decks"),
-    QStringLiteral("lyrics_documents"), QStringLiteral("media_items"),      QStringLiteral("libraries"),
+    QStringLiteral("slides"),           QStringLiteral("lyrics_lines"),  QStringLiteral("playlist_entries"),
+    QStringLiteral("playlists"),        QStringLiteral("presentations"), QStringLiteral("slide_decks"),
+    QStringLiteral("lyrics_documents"), QStringLiteral("media_items"),   QStringLiteral("libraries"),
 };
 
 void copyLegacySetting(SqlConnection &c, const QString &name, const QString &ws, qint64 now)
@@ -67,7 +67,8 @@ void claimLegacyStageSettings(SqlConnection &c, const QString &ws, qint64 now)
                 takeDevice(layout);
     const OJson stripped = settings_rows::withStageVideoDevice(*json, std::nullopt);
     const QString strippedText = QString::fromStdString(stripped.dump());
-    if (legacyDevice && !settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice)))
+    if (legacyDevice &&
+        !settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice)))
         settings_rows::write(c, settings_keys::stageVideoDevice, QString::fromStdString(OJson(*legacyDevice).dump()),
                              now);
     if (stripped.dump() != json->dump())
@@ -112,8 +113,8 @@ void deleteWorkspaceContent(SqlConnection &c, const std::optional<QString> &work
         }
         // substr() counts characters (code points), not UTF-16 units.
         const qint64 length = prefix.toUcs4().size();
-        const auto keys = c.select(QStringLiteral("SELECT key FROM app_settings WHERE substr(key, 1, ?2) = ?1"),
-                                   {prefix, length});
+        const auto keys =
+            c.select(QStringLiteral("SELECT key FROM app_settings WHERE substr(key, 1, ?2) = ?1"), {prefix, length});
         for (const SqlRecord &r : keys) {
             const QString key = r.get<QString>(0);
             const bool keep = std::any_of(protectedPrefixes.begin(), protectedPrefixes.end(),
@@ -141,8 +142,8 @@ bool isWorkspaceEmpty(SqlConnection &c, const std::optional<QString> &workspaceI
     if (!ws)
         return true;
     for (const char *table : {"presentations", "playlists", "media_items"}) {
-        if (c.selectOne(QStringLiteral("SELECT 1 FROM ") + QLatin1String(table)
-                            + QStringLiteral(" WHERE workspace_id = ?1 LIMIT 1"),
+        if (c.selectOne(QStringLiteral("SELECT 1 FROM ") + QLatin1String(table) +
+                            QStringLiteral(" WHERE workspace_id = ?1 LIMIT 1"),
                         {*ws}))
             return false;
     }
@@ -161,22 +162,23 @@ void claimLegacyWorkspaceData(SqlConnection &c, const std::optional<QString> &wo
         // library's row wins: slides and settings refer to media by key, so
         // once the legacy content joins the library its references resolve to
         // the kept row, and the duplicate row goes.
-        c.execute(QStringLiteral(
-                      "DELETE FROM media_items WHERE workspace_id IS NULL AND ("
-                      "EXISTS (SELECT 1 FROM media_items m WHERE m.workspace_id = ?1 AND m.media_key = media_items.media_key) "
-                      "OR EXISTS (SELECT 1 FROM media_items m WHERE m.workspace_id IS NULL "
-                      "AND m.media_key = media_items.media_key AND m.id < media_items.id))"),
+        c.execute(QStringLiteral("DELETE FROM media_items WHERE workspace_id IS NULL AND ("
+                                 "EXISTS (SELECT 1 FROM media_items m WHERE m.workspace_id = ?1 AND m.media_key = "
+                                 "media_items.media_key) "
+                                 "OR EXISTS (SELECT 1 FROM media_items m WHERE m.workspace_id IS NULL "
+                                 "AND m.media_key = media_items.media_key AND m.id < media_items.id))"),
                   {*ws}, {QStringLiteral("media_items")});
         for (const char *table : {"libraries", "slide_decks", "presentations", "playlists", "playlist_entries",
                                   "lyrics_documents", "media_items"}) {
             const QString name = QLatin1String(table);
-            c.execute(QStringLiteral("UPDATE ") + name + QStringLiteral(" SET workspace_id = ?1 WHERE workspace_id IS NULL"),
+            c.execute(QStringLiteral("UPDATE ") + name +
+                          QStringLiteral(" SET workspace_id = ?1 WHERE workspace_id IS NULL"),
                       {*ws}, {name});
         }
-        for (const QString &name : {settings_keys::presentationSettings, settings_keys::scriptureSettings,
-                                    settings_keys::macroStore, settings_keys::macroTemplatePackStore,
-                                    settings_keys::macroRunHistory, settings_keys::keyboardShortcutOverrides,
-                                    settings_keys::shortcutPresetStore})
+        for (const QString &name :
+             {settings_keys::presentationSettings, settings_keys::scriptureSettings, settings_keys::macroStore,
+              settings_keys::macroTemplatePackStore, settings_keys::macroRunHistory,
+              settings_keys::keyboardShortcutOverrides, settings_keys::shortcutPresetStore})
             copyLegacySetting(c, name, *ws, nowMs);
         claimLegacyStageSettings(c, *ws, nowMs);
         schema::ensureDefaultLibrary(c, ws, nowMs);
@@ -188,8 +190,8 @@ QStringList mediaFilePathsOnlyIn(SqlConnection &c, const std::optional<QString> 
     const auto ws = normalize(workspaceId);
     if (!ws)
         return {};
-    const auto own = c.select(QStringLiteral("SELECT file_path, thumbnail_path FROM media_items WHERE workspace_id = ?1"),
-                              {*ws});
+    const auto own =
+        c.select(QStringLiteral("SELECT file_path, thumbnail_path FROM media_items WHERE workspace_id = ?1"), {*ws});
     const auto others = c.select(QStringLiteral("SELECT file_path, thumbnail_path FROM media_items "
                                                 "WHERE workspace_id IS NULL OR workspace_id <> ?1"),
                                  {*ws});
@@ -291,7 +293,8 @@ bool updateMediaItemById(SqlConnection &c, qint64 id, const MediaItemsCompanion 
 QFuture<void> LibraryDataOperations::deleteWorkspaceContent(const std::optional<QString> &workspaceId,
                                                             const QStringList &knownWorkspaceIds)
 {
-    return m_db->run([=](SqlConnection &c) { library_data::deleteWorkspaceContent(c, workspaceId, knownWorkspaceIds); });
+    return m_db->run(
+        [=](SqlConnection &c) { library_data::deleteWorkspaceContent(c, workspaceId, knownWorkspaceIds); });
 }
 
 QFuture<void> LibraryDataOperations::deleteWorkspace(const std::optional<QString> &workspaceId,

@@ -43,7 +43,8 @@ bool isWorkspaceEmpty(SqlConnection &c, const std::optional<QString> &workspaceI
 // its default folder. One transaction; running it again changes nothing.
 void claimLegacyWorkspaceData(SqlConnection &c, const std::optional<QString> &workspaceId, qint64 nowMs);
 QStringList mediaFilePathsOnlyIn(SqlConnection &c, const std::optional<QString> &workspaceId);
-qint64 deleteMediaItemsByKeys(SqlConnection &c, const QStringList &mediaKeys, const std::optional<QString> &workspaceId);
+qint64 deleteMediaItemsByKeys(SqlConnection &c, const QStringList &mediaKeys,
+                              const std::optional<QString> &workspaceId);
 MediaUsageMap summarizeMediaUsage(SqlConnection &c, const QStringList &mediaKeys,
                                   const std::optional<QString> &workspaceId);
 bool updateMediaItemById(SqlConnection &c, qint64 id, const MediaItemsCompanion &values);
@@ -57,7 +58,8 @@ class LibraryDataOperations {
 public:
     explicit LibraryDataOperations(TavixDatabase *db) : m_db(db) {}
 
-    QFuture<void> deleteWorkspaceContent(const std::optional<QString> &workspaceId, const QStringList &knownWorkspaceIds);
+    QFuture<void> deleteWorkspaceContent(const std::optional<QString> &workspaceId,
+                                         const QStringList &knownWorkspaceIds);
     QFuture<void> deleteWorkspace(const std::optional<QString> &workspaceId, const QStringList &knownWorkspaceIds);
     QFuture<bool> isWorkspaceEmpty(const std::optional<QString> &workspaceId);
     QFuture<void> claimLegacyWorkspaceData(const QString &workspaceId = QStringLiteral("org.default"));

@@ -14,7 +14,8 @@ namespace tavix::core {
 class ArgumentError : public UserFacingError {
 public:
     ArgumentError(const QString &name, const QString &invalidValue, const QString &message)
-        : UserFacingError(message), m_name(name), m_invalidValue(invalidValue) {}
+        : UserFacingError(message), m_name(name), m_invalidValue(invalidValue)
+    {}
     const QString &name() const { return m_name; }
     const QString &invalidValue() const { return m_invalidValue; }
 

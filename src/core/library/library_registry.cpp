@@ -212,8 +212,7 @@ QFuture<LibraryRegistryState> loadLibraryRegistryState(TavixDatabase *db, bool a
 }
 
 LibraryRegistryController::LibraryRegistryController(TavixDatabase *db,
-                                                     std::optional<LibraryRegistryState> initialState,
-                                                     QObject *parent)
+                                                     std::optional<LibraryRegistryState> initialState, QObject *parent)
     : QObject(parent), m_db(db)
 {
     if (initialState)
@@ -252,7 +251,8 @@ QFuture<void> LibraryRegistryController::activate(const QString &workspaceId)
         return QtFuture::makeReadyFuture();
     return LibraryRegistryStore(m_db)
         .setActive(workspaceId)
-        .then(continuationContext(), [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
+        .then(continuationContext(),
+              [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
         .unwrap();
 }
 
@@ -262,7 +262,8 @@ QFuture<void> LibraryRegistryController::add(const LibraryRecord &record)
         return QtFuture::makeReadyFuture();
     return LibraryRegistryStore(m_db)
         .upsert(record)
-        .then(continuationContext(), [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
+        .then(continuationContext(),
+              [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
         .unwrap();
 }
 
@@ -284,11 +285,12 @@ QFuture<bool> LibraryRegistryController::linkComputerLibrary(const QString &orga
             library_registry::upsert(c, computer.copyWith(organizationId), now);
             return true;
         })
-        .then(continuationContext(), [this, alive = QPointer<QObject>(this)](bool linked) {
-            if (!linked || !alive)
-                return QtFuture::makeReadyFuture(linked);
-            return load().then([] { return true; });
-        })
+        .then(continuationContext(),
+              [this, alive = QPointer<QObject>(this)](bool linked) {
+                  if (!linked || !alive)
+                      return QtFuture::makeReadyFuture(linked);
+                  return load().then([] { return true; });
+              })
         .unwrap();
 }
 

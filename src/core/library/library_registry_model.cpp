@@ -125,8 +125,7 @@ bool isValidOrganizationId(const QString &id)
 QString churchWorkspaceId(const QString &organizationId)
 {
     if (!isValidOrganizationId(organizationId))
-        throw ArgumentError(QStringLiteral("organizationId"), organizationId,
-                            QStringLiteral("Not an organization id"));
+        throw ArgumentError(QStringLiteral("organizationId"), organizationId, QStringLiteral("Not an organization id"));
     return QStringLiteral("church.") + organizationId;
 }
 

@@ -18,8 +18,7 @@ LibrarySelector::LibrarySelector(TavixDatabase *db, LibraryRegistryController *r
                                  AccountService *account, QObject *parent, Logger log)
     : QObject(parent), m_db(db), m_registry(registry), m_onAir(onAir), m_account(account), m_log(std::move(log)),
       m_applyQueue(ready()), m_persistChain(ready())
-{
-}
+{}
 
 void LibrarySelector::start()
 {
@@ -79,27 +78,22 @@ QFuture<void> LibrarySelector::persist(const std::optional<LibrarySwitch> &targe
     if (!m_db)
         return ready();
     TavixDatabase *db = m_db;
-    m_persistChain = m_persistChain
-                         .then(this,
-                               [db, target] {
-                                   return LibraryRegistryStore(db).setPendingSwitch(target);
-                               })
-                         .unwrap()
-                         .onFailed(this, [log = m_log] {
-                             if (log)
-                                 log(errorLogLine(std::current_exception()));
-                         });
+    m_persistChain =
+        m_persistChain.then(this, [db, target] { return LibraryRegistryStore(db).setPendingSwitch(target); })
+            .unwrap()
+            .onFailed(this, [log = m_log] {
+                if (log)
+                    log(errorLogLine(std::current_exception()));
+            });
     return m_persistChain;
 }
 
 void LibrarySelector::enqueue(const Request &r)
 {
-    m_applyQueue = m_applyQueue.then(this, [this, r] { return apply(r); })
-                       .unwrap()
-                       .onFailed(this, [log = m_log] {
-                           if (log)
-                               log(errorLogLine(std::current_exception()));
-                       });
+    m_applyQueue = m_applyQueue.then(this, [this, r] { return apply(r); }).unwrap().onFailed(this, [log = m_log] {
+        if (log)
+            log(errorLogLine(std::current_exception()));
+    });
 }
 
 QFuture<void> LibrarySelector::apply(const Request &r)
@@ -181,18 +175,17 @@ QString refusalName(LibraryDeletionRefusal refusal)
 
 LibraryDeletionRefused::LibraryDeletionRefused(LibraryDeletionRefusal refusal)
     : std::runtime_error(
-          (QStringLiteral("LibraryDeletionRefused(LibraryDeletionRefusal.") + refusalName(refusal) + u')').toStdString()),
+          (QStringLiteral("LibraryDeletionRefused(LibraryDeletionRefusal.") + refusalName(refusal) + u')')
+              .toStdString()),
       m_refusal(refusal)
-{
-}
+{}
 
 LibraryDeletion::LibraryDeletion(TavixDatabase *db, LibraryRegistryController *registry, OnAirMonitor *onAir,
                                  BackupService *backup, RestoreService *restore, DeleteManagedFile deleteManagedFile,
                                  QObject *parent, Logger log)
     : QObject(parent), m_db(db), m_registry(registry), m_onAir(onAir), m_backup(backup), m_restore(restore),
       m_deleteManagedFile(std::move(deleteManagedFile)), m_log(std::move(log))
-{
-}
+{}
 
 bool LibraryDeletion::deletionAllowed(const QString &workspaceId) const
 {
@@ -249,34 +242,39 @@ QFuture<void> LibraryDeletion::deleteChurchLibrary(const QString &workspaceId)
         .unwrap()
         .then(this,
               [this, workspaceId](const QStringList &paths) {
-                  return m_registry->load().then(this, [this, workspaceId, paths] {
-                      QFuture<void> backup = m_backup ? m_backup->forgetLibrary(workspaceId) : ready();
-                      return backup
-                          .onFailed(this, [log = m_log] {
-                              if (log)
-                                  log(errorLogLine(std::current_exception()));
-                          })
-                          .then(this,
-                                [this, workspaceId] {
-                                    return m_restore ? m_restore->forgetLibrary(workspaceId) : ready();
-                                })
-                          .unwrap()
-                          .onFailed(this, [log = m_log] {
-                              if (log)
-                                  log(errorLogLine(std::current_exception()));
-                          })
-                          .then(this, [this, paths] {
-                              for (const QString &path : paths) {
-                                  try {
-                                      if (m_deleteManagedFile)
-                                          m_deleteManagedFile(path);
-                                  } catch (...) {
-                                      if (m_log)
-                                          m_log(errorLogLine(std::current_exception()));
-                                  }
-                              }
-                          });
-                  }).unwrap();
+                  return m_registry->load()
+                      .then(this,
+                            [this, workspaceId, paths] {
+                                QFuture<void> backup = m_backup ? m_backup->forgetLibrary(workspaceId) : ready();
+                                return backup
+                                    .onFailed(this,
+                                              [log = m_log] {
+                                                  if (log)
+                                                      log(errorLogLine(std::current_exception()));
+                                              })
+                                    .then(this,
+                                          [this, workspaceId] {
+                                              return m_restore ? m_restore->forgetLibrary(workspaceId) : ready();
+                                          })
+                                    .unwrap()
+                                    .onFailed(this,
+                                              [log = m_log] {
+                                                  if (log)
+                                                      log(errorLogLine(std::current_exception()));
+                                              })
+                                    .then(this, [this, paths] {
+                                        for (const QString &path : paths) {
+                                            try {
+                                                if (m_deleteManagedFile)
+                                                    m_deleteManagedFile(path);
+                                            } catch (...) {
+                                                if (m_log)
+                                                    m_log(errorLogLine(std::current_exception()));
+                                            }
+                                        }
+                                    });
+                            })
+                      .unwrap();
               })
         .unwrap();
 }

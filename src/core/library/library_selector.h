@@ -100,9 +100,9 @@ public:
 
     // db may be null (nothing is deleted). deleteManagedFile removes one file
     // of the managed media store (it refuses paths outside it).
-    LibraryDeletion(TavixDatabase *db, LibraryRegistryController *registry, OnAirMonitor *onAir,
-                    BackupService *backup, RestoreService *restore, DeleteManagedFile deleteManagedFile,
-                    QObject *parent = nullptr, Logger log = defaultLogger());
+    LibraryDeletion(TavixDatabase *db, LibraryRegistryController *registry, OnAirMonitor *onAir, BackupService *backup,
+                    RestoreService *restore, DeleteManagedFile deleteManagedFile, QObject *parent = nullptr,
+                    Logger log = defaultLogger());
 
     // Returns when the library may be deleted now; otherwise throws
     // ArgumentError for this computer's library, LibraryDeletionRefused

@@ -6,7 +6,6 @@
 
 namespace tavix::core {
 
-
 QStringList withRecentFirst(const QStringList &ids, const QString &id)
 {
     QStringList out{id};

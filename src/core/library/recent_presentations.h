@@ -28,7 +28,7 @@ QStringList withRecentFirst(const QStringList &ids, const QString &id);
 struct OpenedPresentation {
     QString id;
     QString deckId;
-    bool isNone = true;                // nothing is open
+    bool isNone = true;                    // nothing is open
     bool openedFromRecentCategory = false; // the active collection is the "recent" category
 };
 

@@ -8,9 +8,9 @@ namespace tavix::core {
 const QStringList &allWorkspacePermissions()
 {
     static const QStringList permissions = {
-        QStringLiteral("shows.read"),      QStringLiteral("shows.edit"),     QStringLiteral("scripture.edit"),
-        QStringLiteral("media.upload"),    QStringLiteral("themes.manage"),  QStringLiteral("outputs.assign"),
-        QStringLiteral("outputs.go_live"), QStringLiteral("outputs.clear"),  QStringLiteral("settings.manage"),
+        QStringLiteral("shows.read"),      QStringLiteral("shows.edit"),    QStringLiteral("scripture.edit"),
+        QStringLiteral("media.upload"),    QStringLiteral("themes.manage"), QStringLiteral("outputs.assign"),
+        QStringLiteral("outputs.go_live"), QStringLiteral("outputs.clear"), QStringLiteral("settings.manage"),
         QStringLiteral("team.invite"),     QStringLiteral("audit.read"),
     };
     return permissions;

@@ -52,19 +52,15 @@ MediaItemRecord mediaItemRecordFromRow(const MediaItemRow &row)
 MediaImportService::MediaImportService(TavixDatabase *db, const QString &workspaceId, MediaStorageService storage,
                                        VideoMetadataProbe probe, ThumbnailMaker thumbnails, const Clock &clock,
                                        int probeTimeoutMs)
-    : m_db(db),
-      m_workspaceId(trimmedOrNone(workspaceId)),
-      m_storage(std::move(storage)),
-      m_probe(probe ? std::move(probe)
-                    : VideoMetadataProbe([probeTimeoutMs](const QString &p) { return probeVideoMetadata(p, probeTimeoutMs); })),
-      m_thumbnails(std::move(thumbnails)),
-      m_clock(clock),
-      m_probeTimeoutMs(probeTimeoutMs)
-{
-}
+    : m_db(db), m_workspaceId(trimmedOrNone(workspaceId)), m_storage(std::move(storage)),
+      m_probe(probe ? std::move(probe) : VideoMetadataProbe([probeTimeoutMs](const QString &p) {
+          return probeVideoMetadata(p, probeTimeoutMs);
+      })),
+      m_thumbnails(std::move(thumbnails)), m_clock(clock), m_probeTimeoutMs(probeTimeoutMs)
+{}
 
 std::optional<MediaItemRecord> MediaImportService::findExistingImport(const QString &sourceKey,
-                                                                     MediaItemType type) const
+                                                                      MediaItemType type) const
 {
     const QString typeName = mediaItemTypeName(type);
     const SqlValue ws = workspaceParam(m_workspaceId);
@@ -73,7 +69,8 @@ std::optional<MediaItemRecord> MediaImportService::findExistingImport(const QStr
                            QStringLiteral("WHERE source_path = ?1 AND media_type = ?2 AND workspace_id IS ?3 "
                                           "ORDER BY updated_at DESC LIMIT 1"),
                            {sourceKey, typeName, ws});
-                   }).result();
+                   })
+                   .result();
     if (!row)
         return std::nullopt;
     return mediaItemRecordFromRow(*row);
@@ -170,13 +167,14 @@ MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const 
     } catch (...) {
         // No row points at the copy (or the row is gone with the failure):
         // the copy would be an orphan in the shared tree.
-        if (m_db && !m_db->run([managedPath](SqlConnection &c) {
-                           return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM media_items WHERE file_path = ?1"),
-                                                {managedPath});
-                       })
-                          .then([](const SqlValue &v) { return fromSql<qint64>(v) > 0; })
-                          .onFailed([] { return true; })
-                          .result())
+        if (m_db &&
+            !m_db->run([managedPath](SqlConnection &c) {
+                     return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM media_items WHERE file_path = ?1"),
+                                          {managedPath});
+                 })
+                 .then([](const SqlValue &v) { return fromSql<qint64>(v) > 0; })
+                 .onFailed([] { return true; })
+                 .result())
             QFile::remove(managedPath);
         throw;
     }
@@ -223,7 +221,8 @@ PreparedMediaImport MediaImportService::prepareCopy(const QString &sourcePath, c
     return {record, row};
 }
 
-PreparedMediaImport MediaImportService::prepareImport(const QString &sourcePath, const MediaImportOptions &options) const
+PreparedMediaImport MediaImportService::prepareImport(const QString &sourcePath,
+                                                      const MediaImportOptions &options) const
 {
     if (!QFileInfo(sourcePath).isFile())
         throw StateError(QStringLiteral("Selected media file no longer exists."));
@@ -275,8 +274,9 @@ MediaImportBatch MediaImportService::importBatch(const QStringList &paths,
         try {
             batch.imported.append(importFile(path));
         } catch (...) {
-            batch.failures.append({path, QFileInfo(path).fileName(),
-                                   errorInWords(std::current_exception(), QStringLiteral("The file could not be imported."))});
+            batch.failures.append(
+                {path, QFileInfo(path).fileName(),
+                 errorInWords(std::current_exception(), QStringLiteral("The file could not be imported."))});
         }
     }
     if (onProgress)

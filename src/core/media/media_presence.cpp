@@ -9,8 +9,7 @@ MediaPresence::MediaPresence(Clock &clock, ExistsTest exists, std::int64_t pollI
     : m_clock(clock),
       m_exists(exists ? std::move(exists) : ExistsTest([](const QString &p) { return QFileInfo(p).isFile(); })),
       m_pollIntervalMs(pollIntervalMs)
-{
-}
+{}
 
 MediaPresence::~MediaPresence() = default;
 
@@ -33,7 +32,10 @@ bool MediaPresence::isHere(const QString &path)
     return present;
 }
 
-bool MediaPresence::isPending(const QString &path) const { return m_pending.contains(path); }
+bool MediaPresence::isPending(const QString &path) const
+{
+    return m_pending.contains(path);
+}
 
 void MediaPresence::remember(const QString &path, bool present)
 {
@@ -179,8 +181,7 @@ void MediaPresence::stopPollWhenNothingMissing()
         m_timer.reset();
 }
 
-MediaArrivalWatch::MediaArrivalWatch(MediaPresence &presence, const QStringList &paths,
-                                     std::function<void()> onArrival)
+MediaArrivalWatch::MediaArrivalWatch(MediaPresence &presence, const QStringList &paths, std::function<void()> onArrival)
     : m_presence(presence), m_onArrival(std::move(onArrival)), m_context(std::make_unique<QObject>())
 {
     QSet<QString> seen;
@@ -203,7 +204,10 @@ MediaArrivalWatch::MediaArrivalWatch(MediaPresence &presence, const QStringList 
         });
 }
 
-MediaArrivalWatch::~MediaArrivalWatch() { cancel(); }
+MediaArrivalWatch::~MediaArrivalWatch()
+{
+    cancel();
+}
 
 void MediaArrivalWatch::fire()
 {

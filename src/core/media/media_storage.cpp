@@ -131,7 +131,8 @@ void MediaStorageService::deleteManagedAsset(const QString &filePath, const std:
             continue;
         // The entry itself must sit in the tree too: a link placed inside
         // pointing at a managed file is removed, never what it points at.
-        const QString location = QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName();
+        const QString location =
+            QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName();
         if (!isInsideMediaRoot(location))
             continue;
         QFile::remove(location);

@@ -15,11 +15,11 @@ struct MimeEntry {
 };
 
 constexpr std::array kVideo{
-    MimeEntry{".mp4", "video/mp4"},     MimeEntry{".mov", "video/quicktime"},   MimeEntry{".m4v", "video/x-m4v"},
+    MimeEntry{".mp4", "video/mp4"},       MimeEntry{".mov", "video/quicktime"},  MimeEntry{".m4v", "video/x-m4v"},
     MimeEntry{".avi", "video/x-msvideo"}, MimeEntry{".mkv", "video/x-matroska"}, MimeEntry{".webm", "video/webm"},
 };
 constexpr std::array kAudio{
-    MimeEntry{".mp3", "audio/mpeg"}, MimeEntry{".m4a", "audio/mp4"},  MimeEntry{".wav", "audio/wav"},
+    MimeEntry{".mp3", "audio/mpeg"}, MimeEntry{".m4a", "audio/mp4"},   MimeEntry{".wav", "audio/wav"},
     MimeEntry{".aac", "audio/aac"},  MimeEntry{".flac", "audio/flac"}, MimeEntry{".ogg", "audio/ogg"},
 };
 constexpr std::array kImage{
@@ -99,8 +99,17 @@ QString buildMetadataText(const QString &displayName, const QString &sourcePath,
     return parts.join(QLatin1Char(' '));
 }
 
-QStringList imageExtensions() { return names(kImage); }
-QStringList videoExtensions() { return names(kVideo); }
-QStringList audioExtensions() { return names(kAudio); }
+QStringList imageExtensions()
+{
+    return names(kImage);
+}
+QStringList videoExtensions()
+{
+    return names(kVideo);
+}
+QStringList audioExtensions()
+{
+    return names(kAudio);
+}
 
 } // namespace tavix::core

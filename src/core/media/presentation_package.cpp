@@ -9,7 +9,10 @@ namespace tavix::core {
 
 namespace {
 
-[[noreturn]] void reject(const QString &message) { throw PresentationPackageException(message); }
+[[noreturn]] void reject(const QString &message)
+{
+    throw PresentationPackageException(message);
+}
 
 [[noreturn]] void wrongType(const char *key)
 {
@@ -56,7 +59,10 @@ std::int64_t readInt(const OJson &json, const char *key, std::int64_t fallback)
     wrongType(key);
 }
 
-OJson optJson(const std::optional<QString> &v) { return v ? OJson(v->toStdString()) : OJson(nullptr); }
+OJson optJson(const std::optional<QString> &v)
+{
+    return v ? OJson(v->toStdString()) : OJson(nullptr);
+}
 
 OJson parseObject(const QByteArray &bytes)
 {
@@ -209,7 +215,8 @@ OpenedPresentationPackage openPresentationPackage(const QString &folderPath)
         reject(QStringLiteral("Package is missing manifest.json."));
     QFile manifestFile(manifestPath);
     if (!manifestFile.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot read the package manifest."), manifestPath, manifestFile.errorString());
+        throw FileSystemError(QStringLiteral("Cannot read the package manifest."), manifestPath,
+                              manifestFile.errorString());
     out.manifest = PresentationPackageManifest::fromJson(parseObject(manifestFile.readAll()));
     if (out.manifest.schemaVersion != 1)
         reject(QStringLiteral("Unsupported package version: %1.").arg(out.manifest.schemaVersion));
@@ -221,7 +228,8 @@ OpenedPresentationPackage openPresentationPackage(const QString &folderPath)
         reject(QStringLiteral("Package content file is missing."));
     QFile contentFile(contentPath);
     if (!contentFile.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot read the package content."), contentPath, contentFile.errorString());
+        throw FileSystemError(QStringLiteral("Cannot read the package content."), contentPath,
+                              contentFile.errorString());
     const OJson content = parseObject(contentFile.readAll());
     const OJson *presentation = field(content, "presentation");
     const OJson *deck = field(content, "deck");

@@ -80,10 +80,10 @@ struct PackagedPresentation {
 
 // A package checked and read, ready to import: nothing has been written.
 struct OpenedPresentationPackage {
-    QString folder;                 // canonical
+    QString folder; // canonical
     PresentationPackageManifest manifest;
     PackagedPresentation presentation;
-    OJson deck;                     // the deck's JSON, for the slide model's reader
+    OJson deck;                         // the deck's JSON, for the slide model's reader
     QHash<QString, QString> assetFiles; // asset id -> canonical file path inside the folder
 };
 

@@ -46,9 +46,15 @@ VideoFramePlayer::VideoFramePlayer(const QString &path, Options options) : d(std
 
 VideoFramePlayer::~VideoFramePlayer() = default;
 
-VideoFramePlayer::State VideoFramePlayer::state() const { return d->state; }
+VideoFramePlayer::State VideoFramePlayer::state() const
+{
+    return d->state;
+}
 
-QImage VideoFramePlayer::frame() const { return d->frame; }
+QImage VideoFramePlayer::frame() const
+{
+    return d->frame;
+}
 
 VideoFramePlayer::State VideoFramePlayer::poll()
 {
@@ -76,8 +82,8 @@ VideoFramePlayer::State VideoFramePlayer::poll()
                 d->display = QSize(int(*w), int(*h));
         }
     }
-    if (d->display.isEmpty() || !d->mpv->takeRenderUpdate()
-        || !(mpv_render_context_update(d->mpv->renderContext()) & MPV_RENDER_UPDATE_FRAME))
+    if (d->display.isEmpty() || !d->mpv->takeRenderUpdate() ||
+        !(mpv_render_context_update(d->mpv->renderContext()) & MPV_RENDER_UPDATE_FRAME))
         return d->state;
     const double scale = std::min({1.0, double(d->options.maxSize.width()) / d->display.width(),
                                    double(d->options.maxSize.height()) / d->display.height()});
@@ -92,10 +98,8 @@ VideoFramePlayer::State VideoFramePlayer::poll()
             return d->state;
         int sizeParam[2] = {size.width(), size.height()};
         mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, sizeParam},
-            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-            {MPV_RENDER_PARAM_SW_POINTER, buffer.get()},
+            {MPV_RENDER_PARAM_SW_SIZE, sizeParam}, {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, buffer.get()},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_render(d->mpv->renderContext(), params) < 0)

@@ -18,8 +18,8 @@ public:
     struct Options {
         bool loop = false;
         bool autoplay = true;
-        double volume = 0.0;          // clamped 0..1
-        QSize maxSize{1920, 1080};    // frames are rendered at most this large
+        double volume = 0.0;       // clamped 0..1
+        QSize maxSize{1920, 1080}; // frames are rendered at most this large
     };
     enum class State { starting, playing, failed };
 

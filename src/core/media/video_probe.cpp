@@ -5,14 +5,14 @@
 #include <QFileInfo>
 #include <QTransform>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <mutex>
+#include <thread>
 
 namespace tavix::core {
 
@@ -116,7 +116,10 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!QFileInfo(path).isFile() || maxSize.isEmpty())
         return {};
-    internal::MpvSession mpv({{"vo", "libmpv"}, {"ao", "null"}, {"aid", "no"}, {"audio-display", "no"},
+    internal::MpvSession mpv({{"vo", "libmpv"},
+                              {"ao", "null"},
+                              {"aid", "no"},
+                              {"audio-display", "no"},
                               // NOTE: the software renderer of libmpv 0.35 asserts on rotated
                               // video; frames are rendered as stored and turned here.
                               {"video-rotate", "no"}});
@@ -158,16 +161,15 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
         default:
             break;
         }
-        if (mpv.takeRenderUpdate() &&
-            (mpv_render_context_update(mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
+        if (mpv.takeRenderUpdate() && (mpv_render_context_update(mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
             frameReady = true;
         if (!frameReady || display.isEmpty())
             continue;
 
         const bool quarterTurn = rotation == 90 || rotation == 270;
         const QSize upright = quarterTurn ? display.transposed() : display;
-        const double scale = std::min({1.0, double(maxSize.width()) / upright.width(),
-                                       double(maxSize.height()) / upright.height()});
+        const double scale =
+            std::min({1.0, double(maxSize.width()) / upright.width(), double(maxSize.height()) / upright.height()});
         const QSize size(std::max(1, int(std::lround(display.width() * scale))),
                          std::max(1, int(std::lround(display.height() * scale))));
         // The renderer wants a 64-byte aligned stride and a 16-byte aligned buffer.
@@ -179,10 +181,8 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
             return {};
         int sizeParam[2] = {size.width(), size.height()};
         mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, sizeParam},
-            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-            {MPV_RENDER_PARAM_SW_POINTER, buffer.get()},
+            {MPV_RENDER_PARAM_SW_SIZE, sizeParam}, {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, buffer.get()},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_render(mpv.renderContext(), params) < 0)

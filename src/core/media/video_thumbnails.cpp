@@ -59,8 +59,7 @@ QString videoThumbnailFileName(const QString &videoPath)
 
 VideoThumbnailService::VideoThumbnailService(MediaStorageService storage, VideoThumbnailGenerator generator)
     : m_storage(std::move(storage)), m_generator(std::move(generator))
-{
-}
+{}
 
 std::optional<QString> VideoThumbnailService::generate(const QString &outputPath, const QString &videoPath) const
 {
@@ -129,7 +128,8 @@ void VideoThumbnailService::requestThumbnail(const QString &videoPath, QObject *
         if (!guard)
             return;
         QMetaObject::invokeMethod(
-            guard.data(), [guard, done, result] {
+            guard.data(),
+            [guard, done, result] {
                 if (guard)
                     done(result);
             },

@@ -54,9 +54,12 @@ const std::array<NdiFrameRateInfo, 4> &frameRates()
 QString performanceProfileName(PerformanceProfile profile)
 {
     switch (profile) {
-    case PerformanceProfile::quality: return QStringLiteral("quality");
-    case PerformanceProfile::lowSpec: return QStringLiteral("lowSpec");
-    case PerformanceProfile::balanced: break;
+    case PerformanceProfile::quality:
+        return QStringLiteral("quality");
+    case PerformanceProfile::lowSpec:
+        return QStringLiteral("lowSpec");
+    case PerformanceProfile::balanced:
+        break;
     }
     return QStringLiteral("balanced");
 }
@@ -72,9 +75,12 @@ PerformanceProfile performanceProfileFromKey(const std::optional<QString> &key)
 QString appearanceThemeName(AppearanceTheme theme)
 {
     switch (theme) {
-    case AppearanceTheme::light: return QStringLiteral("light");
-    case AppearanceTheme::system: return QStringLiteral("system");
-    case AppearanceTheme::dark: break;
+    case AppearanceTheme::light:
+        return QStringLiteral("light");
+    case AppearanceTheme::system:
+        return QStringLiteral("system");
+    case AppearanceTheme::dark:
+        break;
     }
     return QStringLiteral("dark");
 }
@@ -112,8 +118,14 @@ AppearanceSettings AppearanceSettings::copyWith(std::optional<AppearanceTheme> n
     return {newTheme.value_or(theme), newBooth.value_or(booth)};
 }
 
-const NdiResolutionInfo &ndiResolutionInfo(NdiResolutionPreset preset) { return resolutions().at(size_t(preset)); }
-const NdiFrameRateInfo &ndiFrameRateInfo(NdiFrameRatePreset preset) { return frameRates().at(size_t(preset)); }
+const NdiResolutionInfo &ndiResolutionInfo(NdiResolutionPreset preset)
+{
+    return resolutions().at(size_t(preset));
+}
+const NdiFrameRateInfo &ndiFrameRateInfo(NdiFrameRatePreset preset)
+{
+    return frameRates().at(size_t(preset));
+}
 
 NdiResolutionPreset ndiResolutionPresetFromKey(const std::optional<QString> &key)
 {

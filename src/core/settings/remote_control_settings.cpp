@@ -39,8 +39,7 @@ OJson RemoteControlSettings::toJson() const
     return json;
 }
 
-RemoteControlSettings RemoteControlSettings::copyWith(std::optional<bool> newEnabled,
-                                                      std::optional<QString> newToken,
+RemoteControlSettings RemoteControlSettings::copyWith(std::optional<bool> newEnabled, std::optional<QString> newToken,
                                                       std::optional<QString> newLabel) const
 {
     return {newEnabled.value_or(enabled), newToken.value_or(accessToken), newLabel.value_or(hostLabel)};

@@ -98,7 +98,10 @@ QFuture<void> readyVoid()
     return promise.future();
 }
 
-bool isBlank(const std::optional<QString> &workspaceId) { return !workspaceId || workspaceId->trimmed().isEmpty(); }
+bool isBlank(const std::optional<QString> &workspaceId)
+{
+    return !workspaceId || workspaceId->trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -166,7 +169,9 @@ QFuture<void> TavixDatabase::setLiveOnSelectEnabled(bool enabled)
 
 QFuture<std::optional<QString>> TavixDatabase::getStageVideoDeviceId()
 {
-    return run([](SqlConnection &c) { return settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice)); });
+    return run([](SqlConnection &c) {
+        return settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice));
+    });
 }
 
 QFuture<void> TavixDatabase::setStageVideoDeviceId(const std::optional<QString> &deviceId)
@@ -184,7 +189,8 @@ QFuture<std::optional<OJson>> TavixDatabase::getStageDisplaySettingsJson(const s
         auto map = settings_detail::decodeObject(settings_rows::read(c, key));
         if (!scoped)
             return map;
-        const auto deviceId = settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice));
+        const auto deviceId =
+            settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice));
         return settings_rows::withStageVideoDevice(map.value_or(OJson::object()), deviceId);
     });
 }

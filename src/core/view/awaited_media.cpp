@@ -90,9 +90,15 @@ void AwaitedMedia::onPresence()
     rebuild();
 }
 
-double AwaitedMedia::fade() const { return m_fixed ? m_fixedFade : m_timeline->value(); }
+double AwaitedMedia::fade() const
+{
+    return m_fixed ? m_fixedFade : m_timeline->value();
+}
 
-bool AwaitedMedia::isFading() const { return !m_fixed && m_timeline->isAnimating(); }
+bool AwaitedMedia::isFading() const
+{
+    return !m_fixed && m_timeline->isAnimating();
+}
 
 void AwaitedMedia::setFadeNow(double value)
 {

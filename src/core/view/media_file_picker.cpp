@@ -23,8 +23,8 @@ QStringList QtMediaFilePicker::pickMediaFiles()
     QFileDialog dialog(m_parent.data());
     dialog.setObjectName(QStringLiteral("media-import-dialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({group(QStringLiteral("Images"), imageExtensions()),
-                           group(QStringLiteral("Videos"), videoExtensions())});
+    dialog.setNameFilters(
+        {group(QStringLiteral("Images"), imageExtensions()), group(QStringLiteral("Videos"), videoExtensions())});
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

@@ -47,7 +47,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *e) override
     {
-        if (!e->isAutoRepeat() && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+        if (!e->isAutoRepeat() &&
+            (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
             m_onPick();
         else
             QWidget::keyPressEvent(e);
@@ -114,8 +115,9 @@ Ds4MediaPickerDialog::Ds4MediaPickerDialog(MediaItemType type, const QList<Media
         const int columns = std::max(1, (width() - 24 + 8) / (100 + 8));
         for (int i = 0; i < shown.size(); ++i) {
             const MediaItemRecord item = shown.at(i);
-            tiles->addWidget(new MediaPickTile(item, [this, item] { finish(Ds4MediaPick{item}); }, grid), i / columns,
-                             i % columns, Qt::AlignLeft | Qt::AlignTop);
+            tiles->addWidget(new MediaPickTile(
+                                 item, [this, item] { finish(Ds4MediaPick{item}); }, grid),
+                             i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
         }
         tiles->setColumnStretch(columns, 1);
         tiles->setRowStretch(int((shown.size() + columns - 1) / columns), 1);

@@ -23,9 +23,15 @@ Ds4MediaThumbnail::Ds4MediaThumbnail(const MediaItemRecord &item, int cacheWidth
     listen();
 }
 
-Ds4MediaThumbnail::~Ds4MediaThumbnail() { unlisten(); }
+Ds4MediaThumbnail::~Ds4MediaThumbnail()
+{
+    unlisten();
+}
 
-QString Ds4MediaThumbnail::filePath() const { return m_item.filePath.trimmed(); }
+QString Ds4MediaThumbnail::filePath() const
+{
+    return m_item.filePath.trimmed();
+}
 
 QString Ds4MediaThumbnail::previewPath() const
 {
@@ -62,7 +68,10 @@ void Ds4MediaThumbnail::setItem(const MediaItemRecord &item)
     update();
 }
 
-void Ds4MediaThumbnail::refresh() { update(); }
+void Ds4MediaThumbnail::refresh()
+{
+    update();
+}
 
 const QImage &Ds4MediaThumbnail::preview() const
 {
@@ -130,9 +139,8 @@ void Ds4MediaThumbnail::paintEvent(QPaintEvent *)
     font.setWeight(QFont::Normal);
     p.fillRect(box, colors.surfaceAlt);
     const QRectF textBox(4, 0, std::max(0.0, box.width() - 8), QFontMetricsF(font).height() * 2);
-    const double labelHeight = QFontMetricsF(font)
-                                   .boundingRect(textBox, Qt::AlignHCenter | Qt::TextWordWrap, label)
-                                   .height();
+    const double labelHeight =
+        QFontMetricsF(font).boundingRect(textBox, Qt::AlignHCenter | Qt::TextWordWrap, label).height();
     const double top = box.center().y() - (iconSize + gap + std::min(labelHeight, textBox.height())) / 2;
     ds4::paintDs4Glyph(p, QRectF(box.center().x() - iconSize / 2, top, iconSize, iconSize),
                        downloading ? kDownloadingGlyph : kNotInBackupGlyph, colors.textSecondary);

@@ -17,7 +17,7 @@ namespace tavix::core {
 
 // What the backup and restore know of a file (absent hooks answer false).
 struct MediaRestoreState {
-    std::function<bool(const QString &path)> isAwaited;          // a download is under way
+    std::function<bool(const QString &path)> isAwaited;           // a download is under way
     std::function<bool(const QString &path)> isMissingFromBackup; // the backup does not hold it
 };
 

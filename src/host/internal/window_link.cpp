@@ -179,8 +179,7 @@ bool WindowLink::dispatch(const OJson &message)
         return true;
     }
 
-    const bool isReply = message.contains("result")
-                         || (message.contains("error") && message["error"].is_object());
+    const bool isReply = message.contains("result") || (message.contains("error") && message["error"].is_object());
     if (!isReply)
         return false;
     const auto pending = m_pending.find(id);

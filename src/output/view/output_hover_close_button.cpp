@@ -25,7 +25,10 @@ OutputHoverCloseButton::OutputHoverCloseButton(core::Clock &clock, QWidget *pare
     });
 }
 
-void OutputHoverCloseButton::placeIn(int windowWidth) { move(windowWidth - kInset - kSize, kInset); }
+void OutputHoverCloseButton::placeIn(int windowWidth)
+{
+    move(windowWidth - kInset - kSize, kInset);
+}
 
 void OutputHoverCloseButton::pointerMoved()
 {

@@ -10,7 +10,10 @@
 
 namespace tavix::output {
 
-bool outputTestHooksEnabled() { return qEnvironmentVariable("TAVIX_OUTPUT_TEST_HOOKS") == QLatin1String("1"); }
+bool outputTestHooksEnabled()
+{
+    return qEnvironmentVariable("TAVIX_OUTPUT_TEST_HOOKS") == QLatin1String("1");
+}
 
 void installOutputTestHooks(OutputWindowProgram &program, OutputWindow &window)
 {
@@ -18,9 +21,9 @@ void installOutputTestHooks(OutputWindowProgram &program, OutputWindow &window)
     window.setPaintedObserver([&program, reported](const QString &token) {
         if (token.isEmpty() || token == *reported)
             return;
-        const auto paintedAtUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
+        const auto paintedAtUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         // Reported once the main window's id is known; until then it is retried on the next paint.
         if (program.callHost(QString::fromLatin1(kOutputFramePaintedMethod),
                              {{"role", live::managedOutputRoleName(program.role())},

@@ -87,9 +87,15 @@ void QtOutputWindowManager::waitUntilReadyToShow(std::function<void()> ready)
     ready();
 }
 
-void QtOutputWindowManager::hide() { m_window->hide(); }
+void QtOutputWindowManager::hide()
+{
+    m_window->hide();
+}
 
-void QtOutputWindowManager::show() { m_window->show(); }
+void QtOutputWindowManager::show()
+{
+    m_window->show();
+}
 
 void QtOutputWindowManager::focus()
 {
@@ -97,9 +103,15 @@ void QtOutputWindowManager::focus()
     m_window->activateWindow();
 }
 
-void QtOutputWindowManager::close() { m_window->close(); }
+void QtOutputWindowManager::close()
+{
+    m_window->close();
+}
 
-void QtOutputWindowManager::setOpacity(double opacity) { m_window->setWindowOpacity(opacity); }
+void QtOutputWindowManager::setOpacity(double opacity)
+{
+    m_window->setWindowOpacity(opacity);
+}
 
 void QtOutputWindowManager::setBackgroundColor(const QColor &color)
 {
@@ -126,13 +138,25 @@ void QtOutputWindowManager::setFlag(Qt::WindowType flag, bool on)
         m_window->show();
 }
 
-void QtOutputWindowManager::setTitleBarHidden() { setFlag(Qt::FramelessWindowHint, true); }
+void QtOutputWindowManager::setTitleBarHidden()
+{
+    setFlag(Qt::FramelessWindowHint, true);
+}
 
-void QtOutputWindowManager::setHasShadow(bool shadow) { setFlag(Qt::NoDropShadowWindowHint, !shadow); }
+void QtOutputWindowManager::setHasShadow(bool shadow)
+{
+    setFlag(Qt::NoDropShadowWindowHint, !shadow);
+}
 
-void QtOutputWindowManager::setMinimizable(bool minimizable) { setFlag(Qt::WindowMinimizeButtonHint, minimizable); }
+void QtOutputWindowManager::setMinimizable(bool minimizable)
+{
+    setFlag(Qt::WindowMinimizeButtonHint, minimizable);
+}
 
-void QtOutputWindowManager::setMaximizable(bool maximizable) { setFlag(Qt::WindowMaximizeButtonHint, maximizable); }
+void QtOutputWindowManager::setMaximizable(bool maximizable)
+{
+    setFlag(Qt::WindowMaximizeButtonHint, maximizable);
+}
 
 void QtOutputWindowManager::setFullScreen(bool fullScreen)
 {
@@ -146,7 +170,8 @@ bool QtOutputWindowManager::setBounds(const QRectF &bounds)
 {
     if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !(bounds.width() > 0) || !(bounds.height() > 0))
         return false;
-    m_window->setGeometry(QRect(qRound(bounds.x()), qRound(bounds.y()), qRound(bounds.width()), qRound(bounds.height())));
+    m_window->setGeometry(
+        QRect(qRound(bounds.x()), qRound(bounds.y()), qRound(bounds.width()), qRound(bounds.height())));
     return true;
 }
 

@@ -70,7 +70,7 @@ inline std::int64_t integer(const OJson &obj, std::string_view key, std::int64_t
     if (v->is_number_unsigned()) {
         const auto u = v->get<std::uint64_t>();
         return u > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
-                                                                            : std::int64_t(u);
+                                                                           : std::int64_t(u);
     }
     if (v->is_number_integer())
         return v->get<std::int64_t>();

@@ -106,8 +106,7 @@ std::optional<QString> resolveMediaPath(const std::optional<QString> &key, const
     return trimmedOrNone(storedPath);
 }
 
-SlideBackground backgroundFromColumns(std::int64_t colorValue, const StoredBackgroundImage &s,
-                                      const MediaPathMap &map)
+SlideBackground backgroundFromColumns(std::int64_t colorValue, const StoredBackgroundImage &s, const MediaPathMap &map)
 {
     SlideBackground b;
     b.colorValue = colorValue;

@@ -14,12 +14,15 @@ namespace tavix::slides {
 
 namespace {
 
-bool blank(const std::optional<QString> &v) { return !v || v->trimmed().isEmpty(); }
+bool blank(const std::optional<QString> &v)
+{
+    return !v || v->trimmed().isEmpty();
+}
 
 // Rewrites one background media reference (picture or video): the imported
 // copy's path and key, or nothing at all.
-void rewriteBackgroundMedia(const PackageMediaMap &media, std::optional<QString> &path,
-                            std::optional<QString> &key, int &cleared)
+void rewriteBackgroundMedia(const PackageMediaMap &media, std::optional<QString> &path, std::optional<QString> &key,
+                            int &cleared)
 {
     if (blank(path) && blank(key)) {
         path.reset();
@@ -68,9 +71,9 @@ QStringList takenTitles(core::TavixDatabase *db, const QString &libraryId, const
     return db
         ->run([libraryId, wsValue](core::SqlConnection &c) {
             QStringList titles;
-            for (const core::SqlRecord &r :
-                 c.select(QStringLiteral("SELECT title FROM presentations WHERE library_id = ?1 AND workspace_id IS ?2"),
-                          {libraryId, wsValue}))
+            for (const core::SqlRecord &r : c.select(
+                     QStringLiteral("SELECT title FROM presentations WHERE library_id = ?1 AND workspace_id IS ?2"),
+                     {libraryId, wsValue}))
                 titles.append(r.get<QString>(0));
             return titles;
         })
@@ -101,8 +104,10 @@ Slide rewritePackagedSlide(const Slide &packaged, const PackageMediaMap &media, 
     elements.reserve(packaged.elements.size());
     for (const SlideElementPtr &e : packaged.elements)
         elements.append(rewriteElement(e, media, cleared));
-    const Slide copy = packaged.copyWith(
-        {.background = background, .elements = elements, .id = generateSlideId(QStringLiteral("slide")), .updatedAt = nowMs});
+    const Slide copy = packaged.copyWith({.background = background,
+                                          .elements = elements,
+                                          .id = generateSlideId(QStringLiteral("slide")),
+                                          .updatedAt = nowMs});
     return keepTemplatePieces(copy, packaged);
 }
 
@@ -111,13 +116,11 @@ PresentationPackageImportService::PresentationPackageImportService(
     std::shared_ptr<SlidesRepository> slides, core::MediaImportService media)
     : m_db(db),
       m_workspaceId(workspaceId.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(workspaceId.trimmed())),
-      m_presentations(std::move(presentations)),
-      m_slides(std::move(slides)),
-      m_media(std::move(media))
-{
-}
+      m_presentations(std::move(presentations)), m_slides(std::move(slides)), m_media(std::move(media))
+{}
 
-QFuture<ImportedPresentationPackageResult> PresentationPackageImportService::importPackage(const QString &folderPath) const
+QFuture<ImportedPresentationPackageResult>
+PresentationPackageImportService::importPackage(const QString &folderPath) const
 {
     auto promise = std::make_shared<QPromise<ImportedPresentationPackageResult>>();
     QFuture<ImportedPresentationPackageResult> future = promise->future();
@@ -166,7 +169,8 @@ ImportedPresentationPackageResult PresentationPackageImportService::importPackag
         for (const Slide &s : packagedDeck.slides)
             slides.append(rewritePackagedSlide(s, media, now, cleared));
 
-        const QString title = core::nextUniqueName(package.presentation.title, takenTitles(m_db, libraryId, m_workspaceId));
+        const QString title =
+            core::nextUniqueName(package.presentation.title, takenTitles(m_db, libraryId, m_workspaceId));
         const core::PresentationType type = core::presentationTypeFromString(package.presentation.type);
         const core::StoredTransition transition = core::StoredTransition::fromPersistence(
             package.presentation.transitionType, package.presentation.transitionDurationMs);

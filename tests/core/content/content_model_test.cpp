@@ -13,7 +13,7 @@ TEST(ContentModel, TypeNamesReadForgivingly)
         const char *text;
         PresentationType type;
     } cases[] = {
-        {" Song ", PresentationType::song},       {"LYRICS", PresentationType::lyrics},
+        {" Song ", PresentationType::song},         {"LYRICS", PresentationType::lyrics},
         {"countdown", PresentationType::countdown}, {"Presentation", PresentationType::presentation},
         {"slides", PresentationType::presentation}, {"", PresentationType::presentation},
     };
@@ -35,8 +35,8 @@ TEST(ContentModel, UnlistedDecksAreCaseSensitiveAndUntrimmed)
         const char *id;
         bool unlisted;
     } cases[] = {
-        {"transient_scripture_deck", true}, {"slide_template_abc", true}, {"scripture_template_1", true},
-        {"Transient_scripture_deck", false}, {"Slide_template_abc", false}, {" slide_template_abc", false},
+        {"transient_scripture_deck", true},   {"slide_template_abc", true},       {"scripture_template_1", true},
+        {"Transient_scripture_deck", false},  {"Slide_template_abc", false},      {" slide_template_abc", false},
         {"transient_scripture_deck2", false}, {"presentation_1_00000000", false},
     };
     for (const auto &c : cases) {
@@ -90,7 +90,8 @@ TEST(ContentModel, CategoriesMatchTheirIdsExactly)
     EXPECT_EQ(libraryCategoryFromId("StageLayouts"), std::nullopt);
     EXPECT_EQ(libraryCategoryFromId(" recent"), std::nullopt);
     EXPECT_EQ(libraryCategoryLabel(LibraryCategory::all), "All items");
-    EXPECT_EQ(libraryCategoryTypes(LibraryCategory::songs), (QSet<PresentationType>{PresentationType::song, PresentationType::lyrics}));
+    EXPECT_EQ(libraryCategoryTypes(LibraryCategory::songs),
+              (QSet<PresentationType>{PresentationType::song, PresentationType::lyrics}));
     EXPECT_EQ(libraryCategoryTypes(LibraryCategory::recent)->size(), 7);
     EXPECT_EQ(libraryCategoryTypes(LibraryCategory::media), std::nullopt);
     EXPECT_EQ(libraryCategoryNewItemType(LibraryCategory::announcements), PresentationType::announcement);

@@ -63,7 +63,8 @@ TEST_F(ContentRepositoryTest, CreatingAPresentationMakesItsDeckAndDefaultFolder)
 {
     auto r = repo();
     await(db->writeSettingsJson("presentation.settings",
-                                OJson{{"defaultTransitionType", "fade"}, {"defaultTransitionDurationMs", 100}}, QString("ws1")));
+                                OJson{{"defaultTransitionType", "fade"}, {"defaultTransitionDurationMs", 100}},
+                                QString("ws1")));
     const ContentPresentation p = await(r.createPresentation("   "));
     EXPECT_EQ(p.title, "New Presentation");
     EXPECT_EQ(p.deckId, p.id);
@@ -126,7 +127,8 @@ TEST_F(ContentRepositoryTest, WatchersFireOncePerCommitAndLeaveOutUnlistedDecks)
 
     // A deck only the scripture tools use is never listed.
     for (const char *deck : {"scripture_template_x", "transient_scripture_deck"}) {
-        await(db->run([deck](SqlConnection &c) { c.insert(SlideDecksCompanion::insert(deck, "T", 1, QString("ws1"))); }));
+        await(
+            db->run([deck](SqlConnection &c) { c.insert(SlideDecksCompanion::insert(deck, "T", 1, QString("ws1"))); }));
         await(r.ensurePresentationForDeck(deck, "T", 10));
     }
     drain(*db);
@@ -176,11 +178,7 @@ TEST_F(ContentRepositoryTest, SearchMatchesDetailsAndSlideTextLiterally)
         const char *query;
         QSet<QString> ids;
     } cases[] = {
-        {"CROSBY", {hymn.id}},
-        {"0%", {percent.id}},
-        {"e_c", {underscore.id}},
-        {"s", {}},
-        {"  ", {}},
+        {"CROSBY", {hymn.id}}, {"0%", {percent.id}}, {"e_c", {underscore.id}}, {"s", {}}, {"  ", {}},
         {"nothing here", {}},
     };
     for (const auto &c : cases) {
@@ -221,7 +219,8 @@ TEST_F(ContentRepositoryTest, PlaylistEntriesAppendRenumberAndResolve)
     EXPECT_EQ(records[1].entry.labelOverride, std::nullopt);
 
     // The deck goes without the repository: the entry stays, pointing nowhere.
-    await(db->execute("DELETE FROM slide_decks WHERE id = ?1", {b.deckId}, {"slide_decks", "presentations", "playlist_entries"}));
+    await(db->execute("DELETE FROM slide_decks WHERE id = ?1", {b.deckId},
+                      {"slide_decks", "presentations", "playlist_entries"}));
     drain(*db);
     ASSERT_EQ(records.size(), 2);
     EXPECT_FALSE(records[1].presentation.has_value());

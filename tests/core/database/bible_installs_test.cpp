@@ -26,10 +26,30 @@ TEST(BibleTranslationInstallJson, ReadsLeniently)
         std::function<void(const BibleTranslationInstall &)> check;
         bool throws;
     } cases[] = {
-        {R"({"version":"KJV"})", [](const auto &i) { EXPECT_EQ(i.rowCount, 0); EXPECT_EQ(i.displayName, ""); }, false},
-        {R"({"row_count":12.9,"imported_at":null})", [](const auto &i) { EXPECT_EQ(i.rowCount, 12); EXPECT_EQ(i.importedAt, 0); }, false},
-        {R"({"is_bundled":"true","is_public_domain":1})", [](const auto &i) { EXPECT_FALSE(i.isBundled); EXPECT_FALSE(i.isPublicDomain); }, false},
-        {R"({"version":7,"display_name":" Spaced "})", [](const auto &i) { EXPECT_EQ(i.version, "7"); EXPECT_EQ(i.displayName, " Spaced "); }, false},
+        {R"({"version":"KJV"})",
+         [](const auto &i) {
+             EXPECT_EQ(i.rowCount, 0);
+             EXPECT_EQ(i.displayName, "");
+         },
+         false},
+        {R"({"row_count":12.9,"imported_at":null})",
+         [](const auto &i) {
+             EXPECT_EQ(i.rowCount, 12);
+             EXPECT_EQ(i.importedAt, 0);
+         },
+         false},
+        {R"({"is_bundled":"true","is_public_domain":1})",
+         [](const auto &i) {
+             EXPECT_FALSE(i.isBundled);
+             EXPECT_FALSE(i.isPublicDomain);
+         },
+         false},
+        {R"({"version":7,"display_name":" Spaced "})",
+         [](const auto &i) {
+             EXPECT_EQ(i.version, "7");
+             EXPECT_EQ(i.displayName, " Spaced ");
+         },
+         false},
         {R"({"row_count":"many"})", nullptr, true},
     };
     for (const Case &c : cases) {
@@ -43,8 +63,9 @@ TEST(BibleTranslationInstallJson, ReadsLeniently)
     }
     const auto i = install("KJV", "King James");
     EXPECT_EQ(BibleTranslationInstall::fromJson(i.toJson()), i);
-    EXPECT_EQ(QString::fromStdString(i.toJson().dump()),
-              R"({"version":"KJV","display_name":"King James","source":"test","is_bundled":false,"is_public_domain":false,"row_count":31102,"imported_at":1})");
+    EXPECT_EQ(
+        QString::fromStdString(i.toJson().dump()),
+        R"({"version":"KJV","display_name":"King James","source":"test","is_bundled":false,"is_public_domain":false,"row_count":31102,"imported_at":1})");
 }
 
 TEST_F(BibleInstallsTest, CaseCollidingVersionsShareOneRowLastWriteWins)

@@ -8,8 +8,8 @@
 #include "support/temp_data_dir.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,7 +64,8 @@ protected:
 
     core::TavixDatabase &open(const QString &path = {})
     {
-        db = core::TavixDatabase::openAtPath(path.isEmpty() ? dbPath : path, [this] { ++migrations; }, &clock);
+        db = core::TavixDatabase::openAtPath(
+            path.isEmpty() ? dbPath : path, [this] { ++migrations; }, &clock);
         return *db;
     }
 

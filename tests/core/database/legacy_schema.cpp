@@ -67,7 +67,8 @@ QString createSqlAt(const TableSchema &t, int version)
 
 void createOldMediaFts(SqlConnection &c)
 {
-    c.execute("CREATE VIRTUAL TABLE media_items_fts USING fts5(display_name, content='media_items', content_rowid='id')");
+    c.execute(
+        "CREATE VIRTUAL TABLE media_items_fts USING fts5(display_name, content='media_items', content_rowid='id')");
     c.execute("CREATE TRIGGER media_items_ai AFTER INSERT ON media_items BEGIN "
               "INSERT INTO media_items_fts(rowid, display_name) VALUES (new.id, new.display_name); END");
     c.execute("CREATE TRIGGER media_items_ad AFTER DELETE ON media_items BEGIN "
@@ -96,7 +97,10 @@ void insertAt(SqlConnection &c, int version, const QString &table, const QList<s
 
 } // namespace
 
-int tableIntroducedIn(const QString &table) { return tableHistory().value(table, 1); }
+int tableIntroducedIn(const QString &table)
+{
+    return tableHistory().value(table, 1);
+}
 
 int columnIntroducedIn(const QString &table, const QString &column)
 {
@@ -125,33 +129,82 @@ void buildSchema(SqlConnection &c, int version)
 void insertSampleRows(SqlConnection &c, int v)
 {
     using P = QList<std::pair<QString, SqlValue>>;
-    insertAt(c, v, "app_settings", P{{"key", "general.settings"}, {"value", "{\"showTooltips\":false}"}, {"updated_at", qint64(5)}});
-    insertAt(c, v, "slide_decks", P{{"id", "deck_a"}, {"name", "Amazing Grace"}, {"workspace_id", "w1"}, {"updated_at", qint64(10)}});
+    insertAt(c, v, "app_settings",
+             P{{"key", "general.settings"}, {"value", "{\"showTooltips\":false}"}, {"updated_at", qint64(5)}});
+    insertAt(c, v, "slide_decks",
+             P{{"id", "deck_a"}, {"name", "Amazing Grace"}, {"workspace_id", "w1"}, {"updated_at", qint64(10)}});
     insertAt(c, v, "slide_decks", P{{"id", "slide_template_x"}, {"name", "Template"}, {"updated_at", qint64(11)}});
-    insertAt(c, v, "slides", P{{"id", "slide_1"}, {"deck_id", "deck_a"}, {"sort_order", qint64(0)}, {"name", "Verse 1"},
-                               {"aspect_ratio", 16.0 / 9.0}, {"background_color", qint64(0xff000000)},
-                               {"elements_json", "[]"}, {"updated_at", qint64(10)}});
+    insertAt(c, v, "slides",
+             P{{"id", "slide_1"},
+               {"deck_id", "deck_a"},
+               {"sort_order", qint64(0)},
+               {"name", "Verse 1"},
+               {"aspect_ratio", 16.0 / 9.0},
+               {"background_color", qint64(0xff000000)},
+               {"elements_json", "[]"},
+               {"updated_at", qint64(10)}});
     insertAt(c, v, "lyrics_documents", P{{"id", "doc_1"}, {"title", "Hymn"}, {"updated_at", qint64(3)}});
-    insertAt(c, v, "lyrics_lines", P{{"id", qint64(40)}, {"doc_id", "doc_1"}, {"line_order", qint64(0)}, {"line_text", "Morning has broken"}});
-    insertAt(c, v, "bible_verses", P{{"id", qint64(70)}, {"version", "KJV"}, {"book", "John"}, {"chapter", qint64(1)},
-                                     {"verse", qint64(1)}, {"verse_text", "In the beginning was the Word"}});
-    insertAt(c, v, "media_items", P{{"id", qint64(5)}, {"media_key", "image_1"}, {"media_type", "image"},
-                                    {"file_path", "/media/images/sunrise.png"}, {"display_name", "Sunrise over hills"},
-                                    {"metadata_text", "golden morning"}, {"workspace_id", "w1"},
-                                    {"created_at", qint64(1)}, {"updated_at", qint64(2)}});
-    insertAt(c, v, "media_items", P{{"id", qint64(9)}, {"media_key", "video_2"}, {"media_type", "video"},
-                                    {"file_path", "/media/videos/waves.mp4"}, {"display_name", "Ocean waves"},
-                                    {"metadata_text", "blue water"}, {"workspace_id", "w1"},
-                                    {"created_at", qint64(3)}, {"updated_at", qint64(4)}});
+    insertAt(
+        c, v, "lyrics_lines",
+        P{{"id", qint64(40)}, {"doc_id", "doc_1"}, {"line_order", qint64(0)}, {"line_text", "Morning has broken"}});
+    insertAt(c, v, "bible_verses",
+             P{{"id", qint64(70)},
+               {"version", "KJV"},
+               {"book", "John"},
+               {"chapter", qint64(1)},
+               {"verse", qint64(1)},
+               {"verse_text", "In the beginning was the Word"}});
+    insertAt(c, v, "media_items",
+             P{{"id", qint64(5)},
+               {"media_key", "image_1"},
+               {"media_type", "image"},
+               {"file_path", "/media/images/sunrise.png"},
+               {"display_name", "Sunrise over hills"},
+               {"metadata_text", "golden morning"},
+               {"workspace_id", "w1"},
+               {"created_at", qint64(1)},
+               {"updated_at", qint64(2)}});
+    insertAt(c, v, "media_items",
+             P{{"id", qint64(9)},
+               {"media_key", "video_2"},
+               {"media_type", "video"},
+               {"file_path", "/media/videos/waves.mp4"},
+               {"display_name", "Ocean waves"},
+               {"metadata_text", "blue water"},
+               {"workspace_id", "w1"},
+               {"created_at", qint64(3)},
+               {"updated_at", qint64(4)}});
     if (v >= 2) {
-        insertAt(c, v, "libraries", P{{"id", "lib_songs"}, {"name", "Songs"}, {"workspace_id", "w1"}, {"sort_order", qint64(0)},
-                                      {"created_at", qint64(1)}, {"updated_at", qint64(1)}});
-        insertAt(c, v, "presentations", P{{"id", "pres_a"}, {"deck_id", "deck_a"}, {"library_id", "lib_songs"},
-                                          {"title", "Amazing Grace"}, {"workspace_id", "w1"}, {"type", "song"},
-                                          {"created_at", qint64(1)}, {"updated_at", qint64(1)}});
-        insertAt(c, v, "playlists", P{{"id", "pl_1"}, {"name", "Sunday"}, {"workspace_id", "w1"}, {"created_at", qint64(1)}, {"updated_at", qint64(1)}});
-        insertAt(c, v, "playlist_entries", P{{"id", "entry_1"}, {"playlist_id", "pl_1"}, {"presentation_id", "pres_a"},
-                                             {"workspace_id", "w1"}, {"sort_order", qint64(0)}, {"created_at", qint64(1)}, {"updated_at", qint64(1)}});
+        insertAt(c, v, "libraries",
+                 P{{"id", "lib_songs"},
+                   {"name", "Songs"},
+                   {"workspace_id", "w1"},
+                   {"sort_order", qint64(0)},
+                   {"created_at", qint64(1)},
+                   {"updated_at", qint64(1)}});
+        insertAt(c, v, "presentations",
+                 P{{"id", "pres_a"},
+                   {"deck_id", "deck_a"},
+                   {"library_id", "lib_songs"},
+                   {"title", "Amazing Grace"},
+                   {"workspace_id", "w1"},
+                   {"type", "song"},
+                   {"created_at", qint64(1)},
+                   {"updated_at", qint64(1)}});
+        insertAt(c, v, "playlists",
+                 P{{"id", "pl_1"},
+                   {"name", "Sunday"},
+                   {"workspace_id", "w1"},
+                   {"created_at", qint64(1)},
+                   {"updated_at", qint64(1)}});
+        insertAt(c, v, "playlist_entries",
+                 P{{"id", "entry_1"},
+                   {"playlist_id", "pl_1"},
+                   {"presentation_id", "pres_a"},
+                   {"workspace_id", "w1"},
+                   {"sort_order", qint64(0)},
+                   {"created_at", qint64(1)},
+                   {"updated_at", qint64(1)}});
     }
 }
 

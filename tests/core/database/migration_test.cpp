@@ -48,12 +48,15 @@ TEST_P(MigrationTest, OldFileOpensAtVersion12WithEveryRowKept)
             r.columns[t->name] = columnsOf(c, t->name);
         r.media = c.selectRows<MediaItemRow>("ORDER BY id");
         r.decks = c.selectRows<SlideDeckRow>("ORDER BY id");
-        r.lyricsHits = fromSql<qint64>(c.selectValue("SELECT COUNT(*) FROM lyrics_lines_fts WHERE lyrics_lines_fts MATCH 'morning'"));
-        r.verseHits = fromSql<qint64>(c.selectValue("SELECT COUNT(*) FROM bible_verses_fts WHERE bible_verses_fts MATCH 'beginning'"));
+        r.lyricsHits = fromSql<qint64>(
+            c.selectValue("SELECT COUNT(*) FROM lyrics_lines_fts WHERE lyrics_lines_fts MATCH 'morning'"));
+        r.verseHits = fromSql<qint64>(
+            c.selectValue("SELECT COUNT(*) FROM bible_verses_fts WHERE bible_verses_fts MATCH 'beginning'"));
         r.slides = fromSql<qint64>(c.selectValue("SELECT COUNT(*) FROM slides WHERE id = 'slide_1'"));
-        r.mediaFtsSql = c.selectValue("SELECT sql FROM sqlite_master WHERE name = 'media_items_fts'").index() == 3
-            ? fromSql<QString>(c.selectValue("SELECT sql FROM sqlite_master WHERE name = 'media_items_fts'"))
-            : QString();
+        r.mediaFtsSql =
+            c.selectValue("SELECT sql FROM sqlite_master WHERE name = 'media_items_fts'").index() == 3
+                ? fromSql<QString>(c.selectValue("SELECT sql FROM sqlite_master WHERE name = 'media_items_fts'"))
+                : QString();
         return r;
     }));
 
@@ -152,7 +155,8 @@ TEST_F(DatabaseFixture, AnIndexTheOldFileNeverHadIsFilledWhenCreated)
     }
     open();
     const qint64 hits = await(db->run([](SqlConnection &c) {
-        return fromSql<qint64>(c.selectValue("SELECT COUNT(*) FROM bible_verses_fts WHERE bible_verses_fts MATCH 'beginning'"));
+        return fromSql<qint64>(
+            c.selectValue("SELECT COUNT(*) FROM bible_verses_fts WHERE bible_verses_fts MATCH 'beginning'"));
     }));
     EXPECT_EQ(hits, 1);
 }

@@ -94,8 +94,7 @@ TEST_F(SchemaTest, ForeignKeysCascadeAndSetNull)
     } cases[] = {
         {"library delete keeps its presentation", "DELETE FROM libraries WHERE id = 'lib1'",
          "SELECT COUNT(*) FROM presentations WHERE id = 'p1' AND library_id IS NULL", 1},
-        {"deck delete removes slides", "DELETE FROM slide_decks WHERE id = 'deck1'",
-         "SELECT COUNT(*) FROM slides", 0},
+        {"deck delete removes slides", "DELETE FROM slide_decks WHERE id = 'deck1'", "SELECT COUNT(*) FROM slides", 0},
         {"deck delete removed the presentation", "SELECT 1", "SELECT COUNT(*) FROM presentations", 0},
         {"entry stays with presentation_id NULL", "SELECT 1",
          "SELECT COUNT(*) FROM playlist_entries WHERE id = 'e1' AND presentation_id IS NULL", 1},
@@ -140,8 +139,8 @@ TEST_F(SchemaTest, ConstraintsRejectWhatTheSchemaForbids)
          true},
         {"same media key without workspace again (NULLs are distinct)",
          [](SqlConnection &c) { c.insert(MediaItemsCompanion::insert("image_1", "/m/c.png", "c", 1, 1)); }, false},
-        {"same verse twice", [](SqlConnection &c) { c.insert(BibleVersesCompanion::insert("KJV", "John", 3, 16, "x")); },
-         true},
+        {"same verse twice",
+         [](SqlConnection &c) { c.insert(BibleVersesCompanion::insert("KJV", "John", 3, 16, "x")); }, true},
         {"is_built_in outside 0 and 1",
          [](SqlConnection &c) {
              c.execute("INSERT INTO themes (id, name, category, text_style_json, background_json, layout_json, "

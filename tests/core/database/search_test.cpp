@@ -89,9 +89,25 @@ TEST_F(SearchTest, FollowsInsertsUpdatesAndDeletes)
 
 TEST_F(SearchTest, OperatorInputNeverReachesSqlAsSyntax)
 {
-    const QString inputs[] = {"\"", "\"\"\"", "AND", "sunrise AND", "OR NOT", "NEAR(sunrise hills)", "*", "sun*",
-                              "-", "...", "(", ")", "^sunrise", "col:sunrise", "display_name:sunrise", "'", ";",
-                              "sunrise\" OR \"x", "\u00e9t\u00e9 \U0001F600"};
+    const QString inputs[] = {"\"",
+                              "\"\"\"",
+                              "AND",
+                              "sunrise AND",
+                              "OR NOT",
+                              "NEAR(sunrise hills)",
+                              "*",
+                              "sun*",
+                              "-",
+                              "...",
+                              "(",
+                              ")",
+                              "^sunrise",
+                              "col:sunrise",
+                              "display_name:sunrise",
+                              "'",
+                              ";",
+                              "sunrise\" OR \"x",
+                              "\u00e9t\u00e9 \U0001F600"};
     for (const QString &input : inputs) {
         SCOPED_TRACE(input.toStdString());
         EXPECT_NO_THROW(await(db->searchMedia(input, 10)));

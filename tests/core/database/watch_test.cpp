@@ -75,8 +75,9 @@ TEST_F(WatchTest, ContextDeletedWhileAQueryRunsIsSafe)
     int calls = 0;
     for (int i = 0; i < 20; ++i) {
         auto *context = new QObject;
-        db->watchQuery({"slide_decks"}, [](SqlConnection &c) { return c.selectRows<SlideDeckRow>(); }, context,
-                       [&](const QList<SlideDeckRow> &) { ++calls; });
+        db->watchQuery(
+            {"slide_decks"}, [](SqlConnection &c) { return c.selectRows<SlideDeckRow>(); }, context,
+            [&](const QList<SlideDeckRow> &) { ++calls; });
         delete context; // its run is still queued or running
     }
     settle(*db);

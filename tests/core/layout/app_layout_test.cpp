@@ -50,10 +50,11 @@ TEST(AppLayoutSettingsDocument, ReadsNumbersOfEitherKindAndDefaultsTheRest)
     EXPECT_EQ(AppLayoutSettings::fromJson(OJson::array()), AppLayoutSettings{});
 
     const std::string written = AppLayoutSettings{}.toJson().dump();
-    EXPECT_EQ(written, R"({"sideBarWidth":240.0,"panelHeight":220.0,"rightBarWidth":360.0,"mediaBinHeight":150.0,)"
-                       R"("isSideBarVisible":true,"isPanelVisible":false,"isRightBarVisible":true,"isMediaBinVisible":true,)"
-                       R"("isAudioSectionOpen":false,"panelTab":"explorer","selectedActivity":"tavix","zoomLevel":1.0,)"
-                       R"("thumbnailZoom":0.18,"editorInspectorWidth":300.0,"editorInspectorHeight":320.0})");
+    EXPECT_EQ(written,
+              R"({"sideBarWidth":240.0,"panelHeight":220.0,"rightBarWidth":360.0,"mediaBinHeight":150.0,)"
+              R"("isSideBarVisible":true,"isPanelVisible":false,"isRightBarVisible":true,"isMediaBinVisible":true,)"
+              R"("isAudioSectionOpen":false,"panelTab":"explorer","selectedActivity":"tavix","zoomLevel":1.0,)"
+              R"("thumbnailZoom":0.18,"editorInspectorWidth":300.0,"editorInspectorHeight":320.0})");
 }
 
 TEST(AppLayoutSettingsDocument, RestoringClampsAndHonoursTheGeneralSettings)

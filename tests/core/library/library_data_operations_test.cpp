@@ -40,7 +40,8 @@ protected:
         sql("INSERT INTO playlist_entries (id, playlist_id, workspace_id, presentation_id, sort_order, created_at, "
             "updated_at) VALUES (?1, ?2, ?3, ?4, 0, 1, 1)",
             {"e_" + tag, "pl_" + tag, w, "deck_" + tag});
-        sql("INSERT INTO lyrics_documents (id, title, workspace_id, updated_at) VALUES (?1, 'l', ?2, 1)", {"doc_" + tag, w});
+        sql("INSERT INTO lyrics_documents (id, title, workspace_id, updated_at) VALUES (?1, 'l', ?2, 1)",
+            {"doc_" + tag, w});
         sql("INSERT INTO lyrics_lines (doc_id, line_order, line_text) VALUES (?1, 0, 'la la')", {"doc_" + tag});
         sql("INSERT INTO media_items (media_key, workspace_id, file_path, thumbnail_path, display_name, created_at, "
             "updated_at) VALUES (?1, ?2, ?3, ?4, 'm', 1, 1)",
@@ -109,8 +110,9 @@ TEST_F(LibraryDataTest, ALegacyDatabaseIsClaimedCompletelyDespiteACollidingMedia
     await(db->setRawAppSetting("presentation.settings", R"({"defaultTransitionType":"fade"})"));
     await(db->setRawAppSetting("workspace.org.default.scripture.settings", R"({"own":true})"));
     await(db->setRawAppSetting("scripture.settings", R"({"legacy":true})"));
-    await(db->setRawAppSetting("outputs.stage_display_settings",
-                               R"({"videoDeviceId":"","otherLayouts":[{"videoDeviceId":"cam1"},{"videoDeviceId":"cam2"},3]})"));
+    await(db->setRawAppSetting(
+        "outputs.stage_display_settings",
+        R"({"videoDeviceId":"","otherLayouts":[{"videoDeviceId":"cam1"},{"videoDeviceId":"cam2"},3]})"));
 
     await(ops().claimLegacyWorkspaceData());
 
@@ -120,7 +122,8 @@ TEST_F(LibraryDataTest, ALegacyDatabaseIsClaimedCompletelyDespiteACollidingMedia
         EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE workspace_id IS NULL").arg(table)), 0);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM media_items WHERE media_key = 'image_shared'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM media_items WHERE media_key = 'image_shared' AND file_path = '/media/new.png'"), 1);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM media_items WHERE media_key = 'image_shared' AND file_path = '/media/new.png'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM media_items WHERE media_key = 'image_twice'"), 1);
     // The claimed slide's background now resolves within the library.
     const MediaUsageMap usage = await(ops().summarizeMediaUsage({"image_shared"}, QString("org.default")));
@@ -138,9 +141,10 @@ TEST_F(LibraryDataTest, ALegacyDatabaseIsClaimedCompletelyDespiteACollidingMedia
     const auto snapshot = [&] {
         return await(db->run([](SqlConnection &c) {
             QStringList rows;
-            for (const char *q : {"SELECT key || '=' || value FROM app_settings WHERE key NOT LIKE 'bible.%' ORDER BY key",
-                                  "SELECT id || ':' || workspace_id FROM media_items ORDER BY id",
-                                  "SELECT id || ':' || workspace_id FROM libraries ORDER BY id"})
+            for (const char *q :
+                 {"SELECT key || '=' || value FROM app_settings WHERE key NOT LIKE 'bible.%' ORDER BY key",
+                  "SELECT id || ':' || workspace_id FROM media_items ORDER BY id",
+                  "SELECT id || ':' || workspace_id FROM libraries ORDER BY id"})
                 for (const SqlRecord &r : c.select(q))
                     rows.append(r.get<QString>(0));
             return rows;
@@ -164,7 +168,8 @@ TEST_F(LibraryDataTest, AnExistingGlobalCameraWinsOverTheLegacyOne)
 
 TEST_F(LibraryDataTest, MediaFilesOnlyOneLibraryUses)
 {
-    sql("INSERT INTO media_items (media_key, workspace_id, file_path, thumbnail_path, display_name, created_at, updated_at) VALUES "
+    sql("INSERT INTO media_items (media_key, workspace_id, file_path, thumbnail_path, display_name, created_at, "
+        "updated_at) VALUES "
         "('a', 'w1', '/own.png', '/own_t.png', 'x', 1, 1), ('b', 'w1', '/shared.png', '', 'x', 1, 1), "
         "('c', 'w1', '/own.png', NULL, 'x', 1, 1), ('d', NULL, '/shared.png', NULL, 'x', 1, 1), "
         "('e', 'w2', '/other.png', '/own_t2.png', 'x', 1, 1)");

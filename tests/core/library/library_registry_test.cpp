@@ -21,8 +21,8 @@ TEST(LibraryRegistryModel, OrganizationIdsFollowThePattern)
         const char *id;
         bool valid;
     } cases[] = {
-        {"grace", true}, {"a.b-c_d.9", true}, {"", false}, {"has blank", false}, {".lead", false},
-        {"trail.", false}, {"a..b", false}, {"a/b", false}, {"grace\n", false}, {"caf\xc3\xa9", false},
+        {"grace", true},   {"a.b-c_d.9", true}, {"", false},    {"has blank", false}, {".lead", false},
+        {"trail.", false}, {"a..b", false},     {"a/b", false}, {"grace\n", false},   {"caf\xc3\xa9", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
@@ -50,8 +50,9 @@ TEST(LibraryRegistryModel, StoredListIsReadForgivingly)
         {"object", QString("{}"), {}, false},
         {"not json", QString("[{"), {}, false},
         {"duplicates and junk",
-         QString(R"([{"workspaceId":"church.a","label":"A"},{"workspaceId":"church.a","label":"B"},)"
-                 R"({"workspaceId":"","label":"x"},{"workspaceId":"church.b"},7,{"workspaceId":"org.default","label":"Me"}])"),
+         QString(
+             R"([{"workspaceId":"church.a","label":"A"},{"workspaceId":"church.a","label":"B"},)"
+             R"({"workspaceId":"","label":"x"},{"workspaceId":"church.b"},7,{"workspaceId":"org.default","label":"Me"}])"),
          {"church.a", "org.default"},
          true},
     };
@@ -64,15 +65,17 @@ TEST(LibraryRegistryModel, StoredListIsReadForgivingly)
         EXPECT_EQ(ids, c.ids);
         EXPECT_EQ(stored.rewritable, c.rewritable);
     }
-    const auto first = parseStoredRegistry(QString(R"([{"workspaceId":"church.a","label":"A"},{"workspaceId":"church.a","label":"B"}])"));
+    const auto first = parseStoredRegistry(
+        QString(R"([{"workspaceId":"church.a","label":"A"},{"workspaceId":"church.a","label":"B"}])"));
     EXPECT_EQ(first.records[0].label, "A");
 }
 
 TEST(LibraryRegistryModel, RecordsRoundTripAndKindDefaultsById)
 {
     const LibraryRecord r = church("grace");
-    EXPECT_EQ(QString::fromStdString(r.toJson().dump()),
-              R"({"workspaceId":"church.grace","kind":"church","organizationId":"grace","label":"Grace","createdAtEpochMs":5})");
+    EXPECT_EQ(
+        QString::fromStdString(r.toJson().dump()),
+        R"({"workspaceId":"church.grace","kind":"church","organizationId":"grace","label":"Grace","createdAtEpochMs":5})");
     EXPECT_EQ(LibraryRecord::tryFromJson(r.toJson()), r);
     EXPECT_EQ(LibraryRecord::tryFromJson(OJson::parse(R"({"workspaceId":"org.default","label":"x"})"))->kind,
               LibraryKind::computer);
@@ -88,7 +91,8 @@ TEST(LibraryRegistryModel, PendingSwitchesNeedAValidOrganization)
     EXPECT_EQ(librarySwitchTryFromJson(OJson::parse(R"({"to":"computer"})")), LibrarySwitch(SwitchToComputerLibrary{}));
     EXPECT_EQ(librarySwitchTryFromJson(OJson::parse(R"({"to":"church","organizationId":"g"})")),
               LibrarySwitch(SwitchToChurchLibrary{"g", "g"}));
-    EXPECT_EQ(librarySwitchTryFromJson(OJson::parse(R"({"to":"church","organizationId":"g h","label":"x"})")), std::nullopt);
+    EXPECT_EQ(librarySwitchTryFromJson(OJson::parse(R"({"to":"church","organizationId":"g h","label":"x"})")),
+              std::nullopt);
     EXPECT_EQ(librarySwitchTryFromJson(OJson::parse(R"(["computer"])")), std::nullopt);
 }
 

@@ -41,7 +41,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        registry = std::make_unique<LibraryRegistryController>(db.get(), await(loadLibraryRegistryState(db.get(), true)));
+        registry =
+            std::make_unique<LibraryRegistryController>(db.get(), await(loadLibraryRegistryState(db.get(), true)));
         scope = std::make_unique<WorkspaceScope>(registry.get());
         selector = std::make_unique<LibrarySelector>(db.get(), registry.get(), &onAir, &account, nullptr,
                                                      [this](const QString &l) { logged.append(l); });
@@ -139,8 +140,8 @@ TEST_F(LibrarySwitchingTest, OnlyTheNewestRequestFinishes)
 
 TEST_F(LibrarySwitchingTest, InvalidOrganizationsNeverSwitch)
 {
-    for (const std::optional<QString> &org : {std::optional<QString>(), std::optional<QString>("has blank"),
-                                              std::optional<QString>("../etc")}) {
+    for (const std::optional<QString> &org :
+         {std::optional<QString>(), std::optional<QString>("has blank"), std::optional<QString>("../etc")}) {
         account.signIn({org, "X", ""});
         selector->requestChurchLibrary(org.value_or(QString()), "X");
     }
@@ -231,10 +232,11 @@ TEST_F(LibraryDeletionTest, SwitchesAwayThenRemovesRowsAndManagedFiles)
 {
     const QString own = mediaFile("own.png");
     const QString shared = mediaFile("shared.png");
-    await(db->execute("INSERT INTO media_items (media_key, workspace_id, file_path, display_name, created_at, updated_at) "
-                      "VALUES ('a', 'church.grace', ?1, 'a', 1, 1), ('b', 'church.grace', ?2, 'b', 1, 1), "
-                      "('c', 'org.default', ?2, 'c', 1, 1)",
-                      {own, shared}, {"media_items"}));
+    await(db->execute(
+        "INSERT INTO media_items (media_key, workspace_id, file_path, display_name, created_at, updated_at) "
+        "VALUES ('a', 'church.grace', ?1, 'a', 1, 1), ('b', 'church.grace', ?2, 'b', 1, 1), "
+        "('c', 'org.default', ?2, 'c', 1, 1)",
+        {own, shared}, {"media_items"}));
     await(db->ensureDefaultLibrary(QString("church.grace")));
     await(db->setRawAppSetting("workspace.church.grace.macro.store", "{}"));
 

@@ -70,9 +70,9 @@ struct ActivityFixture : ::testing::Test {
                   c.insert(SlidesCompanion::insert("s_bg_" + backgroundKey, "deck_" + ws, 0, "A", 1.77, 0, "[]", 1,
                                                    OptText(QString(R"({"imageMediaKey":"%1"})").arg(backgroundKey))));
               if (!elementPath.isEmpty())
-                  c.insert(SlidesCompanion::insert(
-                      "s_el_" + QFileInfo(elementPath).fileName(), "deck_" + ws, 1, "B", 1.77, 0,
-                      QString(R"([{"type":"image","filePath":"%1"}])").arg(elementPath), 1));
+                  c.insert(
+                      SlidesCompanion::insert("s_el_" + QFileInfo(elementPath).fileName(), "deck_" + ws, 1, "B", 1.77,
+                                              0, QString(R"([{"type":"image","filePath":"%1"}])").arg(elementPath), 1));
           }).waitForFinished();
     }
 };
@@ -81,8 +81,9 @@ struct ActivityFixture : ::testing::Test {
 
 TEST(MediaSections, FilterSortAndCount)
 {
-    QList<MediaItemRecord> items{item("a", MediaItemType::image, "beta", 3), item("b", MediaItemType::video, "Alpha", 1),
-                                 item("c", MediaItemType::audio, "aaa", 9), item("d", MediaItemType::image, "gamma", 2)};
+    QList<MediaItemRecord> items{item("a", MediaItemType::image, "beta", 3),
+                                 item("b", MediaItemType::video, "Alpha", 1), item("c", MediaItemType::audio, "aaa", 9),
+                                 item("d", MediaItemType::image, "gamma", 2)};
     auto keys = [](const QList<MediaItemRecord> &list) {
         QStringList out;
         for (const auto &r : list)
@@ -125,12 +126,12 @@ TEST_F(ActivityFixture, ImportStatusRunsCancelsAndRefusesASecondRun)
     auto gate = std::make_shared<std::timed_mutex>();
     gate->lock();
     const auto inner = batchImporter();
-    MediaImportStatusController status([gate, inner](const QStringList &paths, const auto &onProgress,
-                                                     const auto &isCancelled) {
-        onProgress(MediaImportProgress{0, int(paths.size()), "x"});
-        std::lock_guard lock(*gate);
-        return inner(paths, onProgress, isCancelled);
-    });
+    MediaImportStatusController status(
+        [gate, inner](const QStringList &paths, const auto &onProgress, const auto &isCancelled) {
+            onProgress(MediaImportProgress{0, int(paths.size()), "x"});
+            std::lock_guard lock(*gate);
+            return inner(paths, onProgress, isCancelled);
+        });
     auto run = status.run({source("still.png"), tmp.filePath("in/missing.png"), source("still.jpg")});
     ASSERT_TRUE(status.state().progress.has_value());
     EXPECT_TRUE(await(status.run({source("still.gif")})).alreadyRunning);

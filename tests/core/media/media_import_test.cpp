@@ -27,13 +27,14 @@ struct ImportFixture : ::testing::Test {
     // Thumbnails made in-process from the real first frame.
     VideoThumbnailService thumbnails()
     {
-        return VideoThumbnailService(storage, [this](const QString &video, const QString &out) -> std::optional<QString> {
-            ++thumbnailCalls;
-            const QImage frame = readFirstVideoFrame(video);
-            if (frame.isNull() || !frame.save(out, "PNG"))
-                return std::nullopt;
-            return out;
-        });
+        return VideoThumbnailService(storage,
+                                     [this](const QString &video, const QString &out) -> std::optional<QString> {
+                                         ++thumbnailCalls;
+                                         const QImage frame = readFirstVideoFrame(video);
+                                         if (frame.isNull() || !frame.save(out, "PNG"))
+                                             return std::nullopt;
+                                         return out;
+                                     });
     }
 
     MediaImportService service(const QString &workspace = QStringLiteral("ws1"), VideoMetadataProbe probe = {})
@@ -55,9 +56,8 @@ struct ImportFixture : ::testing::Test {
 
     qint64 rowCount()
     {
-        return fromSql<qint64>(db->run([](SqlConnection &c) {
-                                      return c.selectValue("SELECT COUNT(*) FROM media_items");
-                                  }).result());
+        return fromSql<qint64>(
+            db->run([](SqlConnection &c) { return c.selectValue("SELECT COUNT(*) FROM media_items"); }).result());
     }
 };
 
@@ -223,11 +223,12 @@ TEST_F(ImportFixture, BatchReportsProgressAndFailuresPerFile)
     EXPECT_FALSE(batch.imported[2].durationMs.has_value());
     EXPECT_EQ(batch.imported[2].sizeBytes, 0);
     ASSERT_EQ(batch.failures.size(), 1);
-    EXPECT_EQ(batch.failures[0], (MediaImportFailure{paths[1], "missing.png", "Selected media file no longer exists."}));
+    EXPECT_EQ(batch.failures[0],
+              (MediaImportFailure{paths[1], "missing.png", "Selected media file no longer exists."}));
 
     const QList<MediaImportProgress> expected{
-        {0, 5, "still.png"}, {1, 5, "missing.png"}, {2, 5, "corrupt.mp4"}, {3, 5, "zero.mp4"},
-        {4, 5, "tone.wav"},  {5, 5, ""},
+        {0, 5, "still.png"}, {1, 5, "missing.png"}, {2, 5, "corrupt.mp4"},
+        {3, 5, "zero.mp4"},  {4, 5, "tone.wav"},    {5, 5, ""},
     };
     EXPECT_EQ(progress, expected);
 }
@@ -235,8 +236,8 @@ TEST_F(ImportFixture, BatchReportsProgressAndFailuresPerFile)
 TEST_F(ImportFixture, BatchCancelKeepsWhatWasImported)
 {
     int asked = 0;
-    const MediaImportBatch batch = service().importBatch({source("still.png"), source("still.jpg")}, {},
-                                                         [&] { return ++asked > 1; });
+    const MediaImportBatch batch =
+        service().importBatch({source("still.png"), source("still.jpg")}, {}, [&] { return ++asked > 1; });
     EXPECT_TRUE(batch.cancelled);
     EXPECT_EQ(batch.imported.size(), 1);
     EXPECT_EQ(rowCount(), 1);

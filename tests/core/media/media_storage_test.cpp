@@ -1,5 +1,5 @@
-#include "core/media/media_storage.h"
 #include "core/errors.h"
+#include "core/media/media_storage.h"
 #include "media_fixtures.h"
 #include "support/temp_data_dir.h"
 
@@ -45,7 +45,8 @@ TEST_F(MediaStorageFixture, FoldersAreMadeOnDemand)
 {
     const QString root = storage.mediaRootDirectory();
     EXPECT_EQ(root, QDir(tmp.filePath("support/media")).absolutePath());
-    for (auto [type, folder] : {std::pair{MediaItemType::image, "images"}, {MediaItemType::video, "videos"},
+    for (auto [type, folder] : {std::pair{MediaItemType::image, "images"},
+                                {MediaItemType::video, "videos"},
                                 {MediaItemType::audio, "audio"}}) {
         SCOPED_TRACE(folder);
         const QString dir = storage.managedDirectoryForType(type);

@@ -17,16 +17,26 @@ struct PackageFixture : ::testing::Test {
 
     OJson manifest(OJson media = OJson::array())
     {
-        return OJson{{"schemaVersion", 1}, {"packageKind", "presentation_bundle"}, {"title", "Sunday"},
-                     {"exportedAt", 5},    {"contentFile", "content/presentation_bundle.json"}, {"media", media}};
+        return OJson{{"schemaVersion", 1},
+                     {"packageKind", "presentation_bundle"},
+                     {"title", "Sunday"},
+                     {"exportedAt", 5},
+                     {"contentFile", "content/presentation_bundle.json"},
+                     {"media", media}};
     }
     OJson asset(const char *id, const char *path)
     {
-        return OJson{{"id", id}, {"type", "image"}, {"displayName", id}, {"relativePath", path},
-                     {"originalMediaKey", std::string("key_") + id}, {"originalFilePath", std::string("/old/") + id},
-                     {"originalSourcePath", nullptr}, {"mimeType", "image/png"}};
+        return OJson{{"id", id},
+                     {"type", "image"},
+                     {"displayName", id},
+                     {"relativePath", path},
+                     {"originalMediaKey", std::string("key_") + id},
+                     {"originalFilePath", std::string("/old/") + id},
+                     {"originalSourcePath", nullptr},
+                     {"mimeType", "image/png"}};
     }
-    void write(const OJson &m, const QByteArray &content = R"({"presentation":{"title":"Hymns","type":" SONG "},"deck":{"slides":[]}})")
+    void write(const OJson &m,
+               const QByteArray &content = R"({"presentation":{"title":"Hymns","type":" SONG "},"deck":{"slides":[]}})")
     {
         tmp.write("pkg/manifest.json", QByteArray::fromStdString(m.dump()));
         tmp.write("pkg/content/presentation_bundle.json", content);
@@ -72,17 +82,61 @@ TEST_F(PackageFixture, RefusesBadPackagesWithTheirSentence)
         OJson manifest;
         const char *message;
     } cases[] = {
-        {"version 2", [&] { auto m = manifest(); m["schemaVersion"] = 2; return m; }(), "Unsupported package version: 2."},
-        {"no version", [&] { auto m = manifest(); m.erase("schemaVersion"); return m; }(), "Unsupported package version: 0."},
-        {"version 1.9", [&] { auto m = manifest(); m["schemaVersion"] = 1.9; return m; }(), "opened"},
-        {"kind case", [&] { auto m = manifest(); m["packageKind"] = "Presentation_Bundle"; return m; }(), "Unsupported package type."},
-        {"kind blanks", [&] { auto m = manifest(); m["packageKind"] = " presentation_bundle"; return m; }(), "Unsupported package type."},
+        {"version 2",
+         [&] {
+             auto m = manifest();
+             m["schemaVersion"] = 2;
+             return m;
+         }(),
+         "Unsupported package version: 2."},
+        {"no version",
+         [&] {
+             auto m = manifest();
+             m.erase("schemaVersion");
+             return m;
+         }(),
+         "Unsupported package version: 0."},
+        {"version 1.9",
+         [&] {
+             auto m = manifest();
+             m["schemaVersion"] = 1.9;
+             return m;
+         }(),
+         "opened"},
+        {"kind case",
+         [&] {
+             auto m = manifest();
+             m["packageKind"] = "Presentation_Bundle";
+             return m;
+         }(),
+         "Unsupported package type."},
+        {"kind blanks",
+         [&] {
+             auto m = manifest();
+             m["packageKind"] = " presentation_bundle";
+             return m;
+         }(),
+         "Unsupported package type."},
         {"a list", OJson::array({1, 2}), "Package file is malformed."},
-        {"traversal", manifest(OJson::array({asset("a", "../secret.png")})), "Package entry is outside the package: ../secret.png."},
-        {"absolute", manifest(OJson::array({asset("a", "/etc/passwd")})), "Package entry is outside the package: /etc/passwd."},
-        {"content outside", [&] { auto m = manifest(); m["contentFile"] = "../c.json"; return m; }(), "Package entry is outside the package: ../c.json."},
+        {"traversal", manifest(OJson::array({asset("a", "../secret.png")})),
+         "Package entry is outside the package: ../secret.png."},
+        {"absolute", manifest(OJson::array({asset("a", "/etc/passwd")})),
+         "Package entry is outside the package: /etc/passwd."},
+        {"content outside",
+         [&] {
+             auto m = manifest();
+             m["contentFile"] = "../c.json";
+             return m;
+         }(),
+         "Package entry is outside the package: ../c.json."},
         {"missing media", manifest(OJson::array({asset("gone", "media/gone.png")})), "Package media is missing: gone"},
-        {"no media key", [&] { auto m = manifest(); m.erase("media"); return m; }(), "opened"},
+        {"no media key",
+         [&] {
+             auto m = manifest();
+             m.erase("media");
+             return m;
+         }(),
+         "opened"},
     };
     tmp.write("secret.png", "outside");
     for (const auto &c : cases) {
@@ -117,7 +171,8 @@ TEST(PresentationPackage, ReferencesAndUniqueNames)
     b.originalFilePath = "/old/b.png";
     m.media = {a, b};
     EXPECT_EQ(findPackagedAsset(m, "", " key_a ")->id, "a");
-    EXPECT_EQ(findPackagedAsset(m, " /old/b.png ", "key_unknown")->id, "b") << "a key that matches nothing falls back to the path";
+    EXPECT_EQ(findPackagedAsset(m, " /old/b.png ", "key_unknown")->id, "b")
+        << "a key that matches nothing falls back to the path";
     EXPECT_FALSE(findPackagedAsset(m, "/elsewhere.png", "").has_value());
     EXPECT_FALSE(findPackagedAsset(m, "", "").has_value());
 

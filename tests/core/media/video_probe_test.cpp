@@ -17,9 +17,13 @@ TEST(VideoProbe, ReadsSizeAndDuration)
         std::optional<std::int64_t> width;
         std::optional<std::int64_t> height;
     } cases[] = {
-        {"pattern.mp4", 160, 90},         {"pattern.mov", 160, 90},         {"pattern.mkv", 160, 90},
-        {"pattern.webm", 160, 90},        {"tone.wav", std::nullopt, std::nullopt},
-        {"tone.mp3", std::nullopt, std::nullopt}, {"tone.flac", std::nullopt, std::nullopt},
+        {"pattern.mp4", 160, 90},
+        {"pattern.mov", 160, 90},
+        {"pattern.mkv", 160, 90},
+        {"pattern.webm", 160, 90},
+        {"tone.wav", std::nullopt, std::nullopt},
+        {"tone.mp3", std::nullopt, std::nullopt},
+        {"tone.flac", std::nullopt, std::nullopt},
         {"tone.ogg", std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {

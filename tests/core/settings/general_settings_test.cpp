@@ -32,23 +32,32 @@ TEST(GeneralSettingsJson, ReadsEachKeyByItsRule)
         const char *json;
         std::function<void(const GeneralSettings &)> check;
     } cases[] = {
-        {R"({"performanceProfile":"LowSpec"})", [](const auto &s) { EXPECT_EQ(s.performanceProfile, PerformanceProfile::balanced); }},
-        {R"({"performanceProfile":"lowSpec","showTooltips":null})", [](const auto &s) {
+        {R"({"performanceProfile":"LowSpec"})",
+         [](const auto &s) { EXPECT_EQ(s.performanceProfile, PerformanceProfile::balanced); }},
+        {R"({"performanceProfile":"lowSpec","showTooltips":null})",
+         [](const auto &s) {
              EXPECT_EQ(s.performanceProfile, PerformanceProfile::lowSpec);
              EXPECT_TRUE(s.showTooltips);
          }},
-        {R"({"appearance":{"theme":"system"}})", [](const auto &s) { EXPECT_EQ(s.appearance, (AppearanceSettings{AppearanceTheme::system, false})); }},
-        {R"({"appearance":{"theme":"Light","booth":"yes"}})", [](const auto &s) { EXPECT_EQ(s.appearance, AppearanceSettings{}); }},
-        {R"({"appearance":[1],"audio":"loud","ndiOutput":5})", [](const auto &s) {
+        {R"({"appearance":{"theme":"system"}})",
+         [](const auto &s) {
+             EXPECT_EQ(s.appearance, (AppearanceSettings{AppearanceTheme::system, false}));
+         }},
+        {R"({"appearance":{"theme":"Light","booth":"yes"}})",
+         [](const auto &s) { EXPECT_EQ(s.appearance, AppearanceSettings{}); }},
+        {R"({"appearance":[1],"audio":"loud","ndiOutput":5})",
+         [](const auto &s) {
              EXPECT_EQ(s.appearance, AppearanceSettings{});
              EXPECT_EQ(s.audio, AudioSettings{});
              EXPECT_EQ(s.ndiOutput, NdiOutputSettings{});
          }},
-        {R"({"audio":{"deviceId":"  hw:1 ","volume":3}})", [](const auto &s) {
+        {R"({"audio":{"deviceId":"  hw:1 ","volume":3}})",
+         [](const auto &s) {
              EXPECT_EQ(s.audio.deviceId, "hw:1");
              EXPECT_EQ(s.audio.volume, 1.0);
          }},
-        {R"({"audio":{"deviceId":"  ","volume":-0.5}})", [](const auto &s) {
+        {R"({"audio":{"deviceId":"  ","volume":-0.5}})",
+         [](const auto &s) {
              EXPECT_EQ(s.audio.deviceId, std::nullopt);
              EXPECT_EQ(s.audio.volume, 0.0);
          }},
@@ -61,8 +70,10 @@ TEST(GeneralSettingsJson, ReadsEachKeyByItsRule)
              EXPECT_EQ(s.ndiOutput.resolutionPreset, NdiResolutionPreset::hd720);
              EXPECT_EQ(ndiFrameRateInfo(s.ndiOutput.frameRatePreset).denominator, 1001);
          }},
-        {R"({"ndiOutput":{"resolutionPreset":"720p"}})", [](const auto &s) { EXPECT_EQ(s.ndiOutput.resolutionPreset, NdiResolutionPreset::fullHd1080); }},
-        {R"({"mainWindowPlacement":"10 20 1280 800|z0"})", [](const auto &s) { EXPECT_EQ(s.mainWindowPlacement, "10 20 1280 800|z0"); }},
+        {R"({"ndiOutput":{"resolutionPreset":"720p"}})",
+         [](const auto &s) { EXPECT_EQ(s.ndiOutput.resolutionPreset, NdiResolutionPreset::fullHd1080); }},
+        {R"({"mainWindowPlacement":"10 20 1280 800|z0"})",
+         [](const auto &s) { EXPECT_EQ(s.mainWindowPlacement, "10 20 1280 800|z0"); }},
         {R"({"mainWindowPlacement":12})", [](const auto &s) { EXPECT_EQ(s.mainWindowPlacement, std::nullopt); }},
     };
     for (const Case &c : cases) {
@@ -73,9 +84,9 @@ TEST(GeneralSettingsJson, ReadsEachKeyByItsRule)
 
 TEST(GeneralSettingsJson, WrongTypesWhereTheDocumentIsStrictThrow)
 {
-    for (const char *json : {R"({"showTooltips":"no"})", R"({"restoreWorkspaceLayout":1})",
-                             R"({"performanceProfile":true})", R"({"ndiOutput":{"senderName":5}})",
-                             R"({"ndiOutput":{"audienceEnabled":"true"}})", "[]"}) {
+    for (const char *json :
+         {R"({"showTooltips":"no"})", R"({"restoreWorkspaceLayout":1})", R"({"performanceProfile":true})",
+          R"({"ndiOutput":{"senderName":5}})", R"({"ndiOutput":{"audienceEnabled":"true"}})", "[]"}) {
         SCOPED_TRACE(json);
         EXPECT_ANY_THROW(GeneralSettings::fromJson(OJson::parse(json)));
     }

@@ -40,8 +40,14 @@ TEST_F(SettingsStoreTest, RawOperationsTrimKeysAndIgnoreBlankOnes)
 TEST_F(SettingsStoreTest, UnreadableDocumentsGiveTheFallbackAndStayStored)
 {
     open();
-    const QString stored[] = {"[1,2]", "null", "not json", "\"text\"", "{\"showTooltips\":\"no\"}",
-                              "{\"performanceProfile\":7}", "{\"ndiOutput\":{\"audienceEnabled\":\"yes\"}}", ""};
+    const QString stored[] = {"[1,2]",
+                              "null",
+                              "not json",
+                              "\"text\"",
+                              "{\"showTooltips\":\"no\"}",
+                              "{\"performanceProfile\":7}",
+                              "{\"ndiOutput\":{\"audienceEnabled\":\"yes\"}}",
+                              ""};
     for (const QString &text : stored) {
         SCOPED_TRACE(text.toStdString());
         await(db->setRawAppSetting(settings_keys::generalSettings, text));
@@ -70,8 +76,8 @@ TEST_F(SettingsStoreTest, LiveOnSelectReadsOnlyTrue)
 {
     open();
     EXPECT_FALSE(await(db->getLiveOnSelectEnabled()));
-    const std::pair<QString, bool> cases[] = {{"  True ", true}, {"TRUE", true}, {"true", true}, {"yes", false},
-                                              {"1", false}, {"\"true\"", false}, {"", false}};
+    const std::pair<QString, bool> cases[] = {{"  True ", true}, {"TRUE", true},      {"true", true}, {"yes", false},
+                                              {"1", false},      {"\"true\"", false}, {"", false}};
     for (const auto &[text, on] : cases) {
         SCOPED_TRACE(text.toStdString());
         await(db->setRawAppSetting(settings_keys::liveOnSelect, text));
@@ -109,7 +115,8 @@ TEST_F(SettingsStoreTest, StageCameraIsKeptOutOfLibraryDocuments)
 
     const auto fresh = await(db->getStageDisplaySettingsJson(QString("w2")));
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(fresh->dump(), R"({"videoDeviceId":"usb \"cam\""})") << "a library without a document still gets the camera";
+    EXPECT_EQ(fresh->dump(), R"({"videoDeviceId":"usb \"cam\""})")
+        << "a library without a document still gets the camera";
     EXPECT_FALSE(await(db->getStageDisplaySettingsJson(std::nullopt)).has_value());
 }
 

@@ -28,8 +28,7 @@ public:
 
     FakeWindow(FakeMultiWindowFacility *facility, QString id, QString role)
         : m_facility(facility), m_id(std::move(id)), m_role(std::move(role))
-    {
-    }
+    {}
 
     QString windowId() const override { return m_id; }
     void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override;
@@ -120,7 +119,7 @@ private:
 };
 
 inline std::optional<core::WindowMethodResult> FakeWindow::callHandler(const QString &method, const OJson &arguments,
-                                                                      const QString &caller)
+                                                                       const QString &caller)
 {
     std::optional<core::WindowMethodResult> answer;
     if (!m_handler)

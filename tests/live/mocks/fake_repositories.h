@@ -9,7 +9,8 @@ class FakeSlides final : public slides::SlidesRepository {
 public:
     QStringList watched;
     std::function<void(const slides::SlideDeck &)> deliver;
-    core::QueryWatch *watchDeck(const QString &deckId, QObject *, std::function<void(const slides::SlideDeck &)> on) override
+    core::QueryWatch *watchDeck(const QString &deckId, QObject *,
+                                std::function<void(const slides::SlideDeck &)> on) override
     {
         watched.append(deckId);
         deliver = std::move(on);

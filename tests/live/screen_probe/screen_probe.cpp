@@ -26,9 +26,8 @@ int main(int argc, char **argv)
         }
     });
     out["displays"] = list;
-    source.primaryDisplay([&](bool, const std::optional<QString> &id) {
-        out["primary"] = id ? OJson(*id) : OJson(nullptr);
-    });
+    source.primaryDisplay(
+        [&](bool, const std::optional<QString> &id) { out["primary"] = id ? OJson(*id) : OJson(nullptr); });
     std::printf("%s\n", out.dump().c_str());
     return 0;
 }

@@ -119,9 +119,8 @@ public:
     // Delivers a call to the installed handler; the reply lands in `replies`.
     void deliver(const QString &method, const OJson &arguments = nullptr)
     {
-        handler(method, arguments, [this, method](const core::WindowMethodResult &result) {
-            replies.emplace_back(method, result);
-        });
+        handler(method, arguments,
+                [this, method](const core::WindowMethodResult &result) { replies.emplace_back(method, result); });
     }
 
     core::WindowMethodHandler handler;

@@ -28,7 +28,10 @@ namespace {
 const QString kPackages = QStringLiteral(TAVIX_TEST_DATA_DIR "/packages/");
 const QString kLibrary = QStringLiteral("lib-a");
 
-QString packageDir(const QString &name) { return kPackages + name; }
+QString packageDir(const QString &name)
+{
+    return kPackages + name;
+}
 
 // Copies a fixture package so a test can change it.
 QString copyPackage(const QString &name, const QString &to)
@@ -109,15 +112,15 @@ protected:
             return path;
         };
         core::MediaImportService media(db.get(), kLibrary, storage, probe, thumbnails, clock);
-        return PresentationPackageImportService(db.get(), QStringLiteral(" lib-a "), content,
-                                                decks ? decks : slides, media);
+        return PresentationPackageImportService(db.get(), QStringLiteral(" lib-a "), content, decks ? decks : slides,
+                                                media);
     }
 
     qint64 count(const QString &table)
     {
-        return core::fromSql<qint64>(
-            db->run([table](core::SqlConnection &c) { return c.selectValue("SELECT COUNT(*) FROM " + table); })
-                .result());
+        return core::fromSql<qint64>(db->run([table](core::SqlConnection &c) {
+                                           return c.selectValue("SELECT COUNT(*) FROM " + table);
+                                       }).result());
     }
     QStringList filesInMediaTree()
     {
@@ -252,7 +255,7 @@ TEST_F(PackageImport, RefusedPackagesWriteNothing)
                             linkedContent + "/content/presentation_bundle.json"));
     // A deck the slide model cannot read.
     scratch.write("bad_deck/content/presentation_bundle.json",
-                                          R"({"presentation": {"title": "X"}, "deck": {"slides": "none"}})");
+                  R"({"presentation": {"title": "X"}, "deck": {"slides": "none"}})");
     scratch.write("bad_deck/manifest.json", R"({"schemaVersion": 1, "packageKind": "presentation_bundle"})");
 
     const struct {

@@ -17,14 +17,19 @@ struct GoldenCase {
     std::function<void(SlideCanvas &, QSet<QString> &pending)> build;
 };
 
-template <class T>
-void add(SlideCanvas &c, T element)
+template <class T> void add(SlideCanvas &c, T element)
 {
     c.slide.elements.append(makeElement(std::move(element)));
 }
 
-QString quad() { return test::testPicture(QStringLiteral("quad.png")); }
-QString banner() { return test::testPicture(QStringLiteral("banner.png")); }
+QString quad()
+{
+    return test::testPicture(QStringLiteral("quad.png"));
+}
+QString banner()
+{
+    return test::testPicture(QStringLiteral("banner.png"));
+}
 
 void background(SlideCanvas &c, SlideBackgroundImageFit fit, double margin)
 {
@@ -113,9 +118,9 @@ const GoldenCase kCases[] = {
          c.slide.background.colorValue = 0xFF1C1F26;
          const SlideTextAlign aligns[] = {SlideTextAlign::left, SlideTextAlign::center, SlideTextAlign::right};
          for (int i = 0; i < 3; ++i) {
-             TextSlideElement t = test::plexText(QStringLiteral("t%1").arg(i),
-                                                 QStringLiteral("Amazing grace\nhow sweet the sound"),
-                                                 {0.05, 0.05 + i * 0.31, 0.9, 0.28}, 64);
+             TextSlideElement t =
+                 test::plexText(QStringLiteral("t%1").arg(i), QStringLiteral("Amazing grace\nhow sweet the sound"),
+                                {0.05, 0.05 + i * 0.31, 0.9, 0.28}, 64);
              t.textAlign = aligns[i];
              t.backgroundColorValue = 0xFF2E3440;
              t.fontWeightValue = 300 + 200 * i;
@@ -128,9 +133,9 @@ const GoldenCase kCases[] = {
     {"text_autofit", SlideCanvasMode::preview,
      [](SlideCanvas &c, auto &) {
          c.slide.background.colorValue = 0xFF000000;
-         QString lyric = QStringLiteral(
-             "When peace like a river attendeth my way\nWhen sorrows like sea billows roll\n"
-             "Whatever my lot, thou hast taught me to say\nIt is well, it is well with my soul");
+         QString lyric =
+             QStringLiteral("When peace like a river attendeth my way\nWhen sorrows like sea billows roll\n"
+                            "Whatever my lot, thou hast taught me to say\nIt is well, it is well with my soul");
          TextSlideElement fit = test::plexText(QStringLiteral("fit"), lyric, {0.03, 0.1, 0.45, 0.5}, 72);
          fit.backgroundColorValue = 0xFF203040;
          add(c, fit);
@@ -139,8 +144,8 @@ const GoldenCase kCases[] = {
          clip.autoFit = false;
          clip.rect = {0.52, 0.1, 0.45, 0.5};
          add(c, clip);
-         TextSlideElement shadow = test::plexText(QStringLiteral("shadow"), QStringLiteral("Shadow and glow"),
-                                                  {0.05, 0.7, 0.9, 0.25}, 110);
+         TextSlideElement shadow =
+             test::plexText(QStringLiteral("shadow"), QStringLiteral("Shadow and glow"), {0.05, 0.7, 0.9, 0.25}, 110);
          shadow.shadowColorValue = 0xFFFF3070;
          shadow.shadowOffsetX = 8;
          shadow.shadowOffsetY = 8;
@@ -152,7 +157,8 @@ const GoldenCase kCases[] = {
          c.slide.background.colorValue = 0xFF406080;
          add(c, image(QStringLiteral("pending"), QStringLiteral("/restoring/picture.png"), {0.05, 0.1, 0.4, 0.35}));
          pending.insert(QStringLiteral("/restoring/picture.png"));
-         add(c, image(QStringLiteral("broken"), test::testPicture(QStringLiteral("broken.png")), {0.55, 0.1, 0.4, 0.35}));
+         add(c,
+             image(QStringLiteral("broken"), test::testPicture(QStringLiteral("broken.png")), {0.55, 0.1, 0.4, 0.35}));
          VideoSlideElement v;
          v.id = QStringLiteral("novideo");
          v.filePath = QString();
@@ -168,7 +174,7 @@ const GoldenCase kCases[] = {
      }},
     {"video_still_thumbnail", SlideCanvasMode::thumbnail,
      [](SlideCanvas &c, auto &) {
-         c.slide.background.videoPath = test::testPicture(QStringLiteral("banner.png"));  // present file
+         c.slide.background.videoPath = test::testPicture(QStringLiteral("banner.png")); // present file
          VideoSlideElement v;
          v.id = QStringLiteral("v");
          v.filePath = quad();
@@ -186,10 +192,7 @@ const GoldenCase kCases[] = {
 // Still frames come from a fixed picture; no players in goldens.
 class StillMedia : public SlideCanvasMedia {
 public:
-    QString videoThumbnail(const QString &path) override
-    {
-        return path == banner() ? banner() : QString();
-    }
+    QString videoThumbnail(const QString &path) override { return path == banner() ? banner() : QString(); }
 };
 
 class GoldenTest : public ::testing::TestWithParam<GoldenCase> {

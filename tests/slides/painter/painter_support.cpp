@@ -70,8 +70,9 @@ double differingFraction(const QImage &a, const QImage &b, int tolerance, QImage
         const auto *px = reinterpret_cast<const QRgb *>(x.constScanLine(row));
         const auto *py = reinterpret_cast<const QRgb *>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
-            const int d = std::max({std::abs(qRed(px[col]) - qRed(py[col])), std::abs(qGreen(px[col]) - qGreen(py[col])),
-                                    std::abs(qBlue(px[col]) - qBlue(py[col])), std::abs(qAlpha(px[col]) - qAlpha(py[col]))});
+            const int d =
+                std::max({std::abs(qRed(px[col]) - qRed(py[col])), std::abs(qGreen(px[col]) - qGreen(py[col])),
+                          std::abs(qBlue(px[col]) - qBlue(py[col])), std::abs(qAlpha(px[col]) - qAlpha(py[col]))});
             if (d > tolerance)
                 ++bad;
             if (diff)

@@ -50,11 +50,7 @@ protected:
 
     QColor pixel(int x, int y) const { return lastImage.pixelColor(x, y); }
 
-    template <class T>
-    void add(T element)
-    {
-        canvas.slide.elements.append(makeElement(std::move(element)));
-    }
+    template <class T> void add(T element) { canvas.slide.elements.append(makeElement(std::move(element))); }
 
     tavix::test::FakeClock clock;
     QSet<QString> present;
@@ -110,7 +106,7 @@ TEST_F(SlideCanvasTest, ElementBoxesKeysAndVisibility)
     EXPECT_EQ(node->rect, QRectF(240, 270, 480, 135));
     EXPECT_TRUE(list.contains(QStringLiteral("slide-shape-box")));
     EXPECT_FALSE(list.contains(QStringLiteral("slide-element-hidden")));
-    EXPECT_FALSE(list.contains(QStringLiteral("slide-background")));  // a plain colour has no group
+    EXPECT_FALSE(list.contains(QStringLiteral("slide-background"))); // a plain colour has no group
     EXPECT_EQ(list.elementAt(QPointF(480, 330)), QStringLiteral("box"));
     EXPECT_EQ(list.elementAt(QPointF(100, 100)), std::nullopt);
 }
@@ -119,8 +115,8 @@ TEST_F(SlideCanvasTest, HitTestFollowsRotation)
 {
     ShapeSlideElement bar;
     bar.id = QStringLiteral("bar");
-    bar.rect = {0.25, 0.45, 0.5, 0.1};  // 480 x 54 at the centre
-    bar.rotation = M_PI / 2;            // now upright
+    bar.rect = {0.25, 0.45, 0.5, 0.1}; // 480 x 54 at the centre
+    bar.rotation = M_PI / 2;           // now upright
     add(bar);
     const SlideCanvasDisplayList list = paint();
     EXPECT_EQ(list.elementAt(QPointF(480, 100)), QStringLiteral("bar"));
@@ -151,7 +147,7 @@ TEST_F(SlideCanvasTest, OpacityIsClampedAndAppliedToTheWholeElement)
 
 TEST_F(SlideCanvasTest, LayoutSizeAndDesignSpace)
 {
-    canvas.slide.aspectRatio = 0;  // lays out as 16:9
+    canvas.slide.aspectRatio = 0; // lays out as 16:9
     canvas.fitDesignSpace = true;
     ShapeSlideElement shape;
     shape.id = QStringLiteral("a");
@@ -160,7 +156,7 @@ TEST_F(SlideCanvasTest, LayoutSizeAndDesignSpace)
     SlideCanvasDisplayList list = paint(QSize(480, 270));
     EXPECT_EQ(list.layoutSize, QSizeF(1920, 1080));
     EXPECT_EQ(list.find(QStringLiteral("slide-element-a"))->rect, QRectF(960, 540, 960, 540));
-    EXPECT_EQ(list.elementAt(QPointF(300, 200)), QStringLiteral("a"));  // box coordinates
+    EXPECT_EQ(list.elementAt(QPointF(300, 200)), QStringLiteral("a")); // box coordinates
     canvas.fitDesignSpace = false;
     list = paint(QSize(480, 270));
     EXPECT_EQ(list.layoutSize, QSizeF(480, 270));
@@ -173,7 +169,7 @@ TEST_F(SlideCanvasTest, ShapeStrokeAndRadiusScaleWithTheCanvas)
     shape.rect = {0.25, 0.25, 0.5, 0.5};
     shape.fillColorValue = 0xFF0000FF;
     shape.strokeColorValue = 0xFFFF0000;
-    shape.strokeWidth = 4;  // 2 px on a 960-wide canvas
+    shape.strokeWidth = 4; // 2 px on a 960-wide canvas
     add(shape);
     paint();
     // Box 240..720 x 135..405: stroke is inside the edge.
@@ -184,11 +180,11 @@ TEST_F(SlideCanvasTest, ShapeStrokeAndRadiusScaleWithTheCanvas)
 
     canvas.slide.elements.clear();
     shape.strokeWidth = 0;
-    shape.cornerRadius = 80;  // 40 px here
+    shape.cornerRadius = 80; // 40 px here
     add(shape);
     paint();
-    EXPECT_EQ(pixel(245, 140), QColor(Qt::black));   // cut corner
-    EXPECT_EQ(pixel(260, 160), QColor(Qt::blue));    // inside the arc
+    EXPECT_EQ(pixel(245, 140), QColor(Qt::black)); // cut corner
+    EXPECT_EQ(pixel(260, 160), QColor(Qt::blue));  // inside the arc
 }
 
 TEST_F(SlideCanvasTest, ImageCropShowsTheMiddleAtTwiceTheWidth)
@@ -209,7 +205,7 @@ TEST_F(SlideCanvasTest, ImageCropShowsTheMiddleAtTwiceTheWidth)
     EXPECT_EQ(pixel(200, 60), QColor(Qt::white));
     EXPECT_EQ(pixel(20, 60), QColor(220, 40, 40));
     EXPECT_EQ(pixel(380, 60), QColor(40, 180, 60));
-    EXPECT_EQ(pixel(60, 60), QColor(220, 40, 40));  // 100 px of picture -> 200 px of box
+    EXPECT_EQ(pixel(60, 60), QColor(220, 40, 40)); // 100 px of picture -> 200 px of box
 }
 
 TEST_F(SlideCanvasTest, MissingAndPendingMedia)
@@ -251,16 +247,16 @@ TEST_F(SlideCanvasTest, BackgroundMediaGroupWaitsForItsFile)
     const QString quad = test::testPicture(QStringLiteral("quad.png"));
     canvas.slide.background.colorValue = 0xFF00FF00;
     canvas.slide.background.imagePath = quad;
-    canvas.slide.background.imageMargin = 0.6;  // treated as 0.45
+    canvas.slide.background.imageMargin = 0.6; // treated as 0.45
     SlideCanvasDisplayList list = paint(QSize(1000, 500));
     ASSERT_TRUE(list.contains(QStringLiteral("slide-background")));
-    EXPECT_EQ(pixel(10, 10), QColor(Qt::black));  // not here yet: placeholder, no colour
+    EXPECT_EQ(pixel(10, 10), QColor(Qt::black)); // not here yet: placeholder, no colour
     present.insert(quad);
     presence.markArrived(quad);
     list = paint(QSize(1000, 500));
     EXPECT_EQ(pixel(10, 10), QColor(0, 255, 0));
-    EXPECT_EQ(pixel(449, 249), QColor(0, 255, 0));  // inside the 0.45 margin
-    EXPECT_NE(pixel(500, 250), QColor(0, 255, 0));  // the picture
+    EXPECT_EQ(pixel(449, 249), QColor(0, 255, 0)); // inside the 0.45 margin
+    EXPECT_NE(pixel(500, 250), QColor(0, 255, 0)); // the picture
 
     canvas.showBackground = false;
     list = paint(QSize(1000, 500));
@@ -287,7 +283,7 @@ TEST_F(SlideCanvasTest, VideoRequestsByMode)
     ASSERT_EQ(media.videoRequests.size(), 2);
     EXPECT_EQ(media.videoRequests[0].volume, 0.7);
     EXPECT_TRUE(media.videoRequests[0].loop);
-    EXPECT_EQ(media.videoRequests[1].volume, 1.0);  // clamped
+    EXPECT_EQ(media.videoRequests[1].volume, 1.0); // clamped
     EXPECT_EQ(media.videoRequests[1].fit, SlideBackgroundImageFit::stretch);
 
     // Native playback: no request for the background or the listed element.
@@ -325,15 +321,15 @@ TEST_F(SlideCanvasTest, VideoFrameStates)
     media.answer.image = QImage(100, 100, QImage::Format_RGB32);
     media.answer.image.fill(Qt::red);
     paint(QSize(200, 100));
-    EXPECT_EQ(pixel(100, 50), QColor(Qt::red));               // contained, centred
-    EXPECT_EQ(pixel(20, 50), QColor::fromRgba(0xFF111216));  // the box behind
+    EXPECT_EQ(pixel(100, 50), QColor(Qt::red));             // contained, centred
+    EXPECT_EQ(pixel(20, 50), QColor::fromRgba(0xFF111216)); // the box behind
 }
 
 TEST_F(SlideCanvasTest, EditorMarks)
 {
     TextSlideElement a = test::plexText(QStringLiteral("a"), QStringLiteral("Hi"), {0.1, 0.1, 0.3, 0.3});
-    TextSlideElement b = test::plexText(QStringLiteral("b"), QStringLiteral("Far too much text for a tiny box"),
-                                        {0.5, 0.5, 0.1, 0.05});
+    TextSlideElement b =
+        test::plexText(QStringLiteral("b"), QStringLiteral("Far too much text for a tiny box"), {0.5, 0.5, 0.1, 0.05});
     add(a);
     add(b);
     canvas.mode = SlideCanvasMode::editor;
@@ -372,7 +368,8 @@ TEST_F(SlideCanvasTest, ThumbnailMatchesTheOutputScaledDown)
     bar.fillColorValue = 0xFFE0A030;
     add(bar);
     canvas.mode = SlideCanvasMode::preview;
-    const QImage big = canvas.render(QSize(1920, 1080)).scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage big =
+        canvas.render(QSize(1920, 1080)).scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     canvas.mode = SlideCanvasMode::thumbnail;
     const QImage small = canvas.render(QSize(480, 270));
     EXPECT_LT(test::differingFraction(big, small, 64), 0.01);

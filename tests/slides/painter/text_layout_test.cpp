@@ -19,15 +19,13 @@ TEST_F(TextLayoutTest, CanvasScaleFollowsTheTighterSideWithinLimits)
         double aspect;
         double expected;
     } cases[] = {
-        {{960, 540}, 16.0 / 9.0, 0.5},
-        {{1920, 540}, 16.0 / 9.0, 0.5},
-        {{10, 10}, 16.0 / 9.0, 0.01},
-        {{40000, 40000}, 16.0 / 9.0, 8.0},
-        {{960, 540}, 0.0, 0.5},  // aspect 0 measures as 16:9
+        {{960, 540}, 16.0 / 9.0, 0.5},     {{1920, 540}, 16.0 / 9.0, 0.5}, {{10, 10}, 16.0 / 9.0, 0.01},
+        {{40000, 40000}, 16.0 / 9.0, 8.0}, {{960, 540}, 0.0, 0.5}, // aspect 0 measures as 16:9
         {{1440, 1080}, 4.0 / 3.0, 0.75},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2 aspect %3").arg(c.canvas.width()).arg(c.canvas.height()).arg(c.aspect).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2 aspect %3").arg(c.canvas.width()).arg(c.canvas.height()).arg(c.aspect).toStdString());
         slide.aspectRatio = c.aspect;
         EXPECT_NEAR(resolveTextCanvasScaleInDesignSpace(c.canvas, slide), c.expected, 1e-9);
     }
@@ -49,7 +47,7 @@ TEST_F(TextLayoutTest, StyleWeightStepsAndScaling)
         EXPECT_EQ(style.fontWeight, w.weight);
         EXPECT_DOUBLE_EQ(style.fontSize, 28);
         EXPECT_DOUBLE_EQ(style.letterSpacing, 2);
-        EXPECT_DOUBLE_EQ(style.lineHeight, 1.5);  // a factor, never scaled
+        EXPECT_DOUBLE_EQ(style.lineHeight, 1.5); // a factor, never scaled
     }
 }
 
@@ -57,8 +55,8 @@ TEST_F(TextLayoutTest, AutoFitKeepsFittingTextAndShrinksOverflowingText)
 {
     const TextSlideElement fitting =
         test::plexText(QStringLiteral("a"), QStringLiteral("Amazing grace"), {0.1, 0.1, 0.8, 0.4}, 56);
-    EXPECT_GT(fitTextElementScaleInDesignSpace(fitting, slide), 1.0);  // would grow, but...
-    EXPECT_DOUBLE_EQ(resolveTextElementRenderScaleInDesignSpace(fitting, slide), 1.0);  // never does
+    EXPECT_GT(fitTextElementScaleInDesignSpace(fitting, slide), 1.0);                  // would grow, but...
+    EXPECT_DOUBLE_EQ(resolveTextElementRenderScaleInDesignSpace(fitting, slide), 1.0); // never does
     EXPECT_FALSE(textElementOverflowsInDesignSpace(fitting, slide));
 
     QString lyric;
@@ -117,8 +115,8 @@ TEST_F(TextLayoutTest, FitAndDrawingUseTheSamePaddingClamp)
 TEST_F(TextLayoutTest, CachedFitEqualsAFreshSearch)
 {
     clearTextFitCache();
-    TextSlideElement e = test::plexText(QStringLiteral("k"), QStringLiteral("Great is thy faithfulness, O God my Father"),
-                                        {0.2, 0.2, 0.3, 0.15}, 72);
+    TextSlideElement e = test::plexText(
+        QStringLiteral("k"), QStringLiteral("Great is thy faithfulness, O God my Father"), {0.2, 0.2, 0.3, 0.15}, 72);
     const double first = fitTextElementScaleInDesignSpace(e, slide);
     EXPECT_DOUBLE_EQ(first, fitTextElementScaleUncached(e, slide));
     EXPECT_DOUBLE_EQ(fitTextElementScaleInDesignSpace(e, slide), first);

@@ -48,7 +48,7 @@ TEST(SlideThumbnailRenderKey, ChangesWithThePictureOnly)
         t.text = QStringLiteral("Changed");
         return makeElement(t);
     });
-    edited.updatedAt = slide.updatedAt;  // not touched
+    edited.updatedAt = slide.updatedAt; // not touched
     EXPECT_NE(slideThumbnailRenderKey(edited), key);
 
     Slide recoloured = slide;

@@ -24,7 +24,7 @@ TEST(SlideVideoPlayers, OnePlayerPerRequestAndSweepDropsReplacedOnes)
     EXPECT_EQ(made, 1);
     players.sweep();
     SlideVideoRequest louder = a;
-    louder.volume = 0.5;  // any change is a new player
+    louder.volume = 0.5; // any change is a new player
     players.videoFrame(louder);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(players.playerCount(), 2);

@@ -33,9 +33,10 @@ MpvSession::MpvSession(Options options, std::chrono::milliseconds releaseWait) :
     if (!h)
         return;
     const std::pair<const char *, const char *> defaults[] = {
-        {"config", "no"},   {"load-scripts", "no"}, {"ytdl", "no"},     {"terminal", "no"},
-        {"msg-level", "all=no"}, {"input-default-bindings", "no"}, {"osc", "no"}, {"hwdec", "no"},
-        {"sid", "no"},      {"pause", "yes"},       {"idle", "yes"},    {"keep-open", "yes"},
+        {"config", "no"},   {"load-scripts", "no"},  {"ytdl", "no"},
+        {"terminal", "no"}, {"msg-level", "all=no"}, {"input-default-bindings", "no"},
+        {"osc", "no"},      {"hwdec", "no"},         {"sid", "no"},
+        {"pause", "yes"},   {"idle", "yes"},         {"keep-open", "yes"},
     };
     for (const auto &[name, value] : defaults)
         mpv_set_option_string(h, name, value);
