@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev
   libmpv-dev libprotobuf-dev protobuf-compiler libzip-dev zlib1g-dev libpugixml-dev
   qtkeychain-qt6-dev libgtest-dev libgmock-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core clang-format-14
   ffmpeg
 )
 

@@ -3,6 +3,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/install-deps.sh"
+# CI refuses unformatted code before spending time on the build.
+if [ "${CI:-}" = "true" ]; then "$here/tools/check-format.sh"; fi
 "$here/tools/build.sh"
 cd "${TAVIX_BUILD_DIR:-$here/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300

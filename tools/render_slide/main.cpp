@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     else
         return fail(QStringLiteral("unknown --mode %1").arg(mode));
     canvas.fitDesignSpace = parser.isSet(QStringLiteral("design-space"));
-    canvas.videoStillFrames = true;  // an off-screen frame never plays video
+    canvas.videoStillFrames = true; // an off-screen frame never plays video
 
     loadFonts(QStringLiteral(TAVIX_FONTS_DIR));
     for (const QString &folder : parser.values(QStringLiteral("fonts")))
@@ -114,8 +114,9 @@ int main(int argc, char **argv)
     }
     for (int i = first; i <= last; ++i) {
         canvas.slide = list[i];
-        const QString path = deck ? output.dir().filePath(QStringLiteral("%1-%2.png").arg(output.completeBaseName()).arg(i + 1))
-                                  : output.filePath();
+        const QString path =
+            deck ? output.dir().filePath(QStringLiteral("%1-%2.png").arg(output.completeBaseName()).arg(i + 1))
+                 : output.filePath();
         if (!canvas.render(size).save(path, "PNG"))
             return fail(QStringLiteral("cannot write %1").arg(path));
         QTextStream(stdout) << path << '\n';
