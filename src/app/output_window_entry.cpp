@@ -58,7 +58,8 @@ int runOutputWindow(QApplication &application, const WindowArguments &arguments)
     });
     QObject::connect(&windows, &host::QtMultiWindowChild::disconnected, &application, [] {
         core::devLog(QStringLiteral("output window: the main window is gone, closing"));
-        QCoreApplication::quit();
+        // Queued like the close above: a quit asked for before exec() is lost.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
 
     program.start();

@@ -101,6 +101,7 @@ public:
     }
     qint64 processId() const override { return m_process.processId(); }
     void terminate() override { m_process.terminate(); }
+    void kill() override { m_process.kill(); }
 
 private:
     QProcess m_process;
@@ -243,6 +244,12 @@ std::shared_ptr<core::WindowController> QtMultiWindowHost::createWindow(const QS
             closeWindow(w);
         }
     });
+    // A child that hangs before it connects would otherwise hold its calls
+    // (and its process) for ever.
+    QTimer::singleShot(m_options.connectTimeoutMs, this, [this, weak] {
+        if (auto w = weak.lock(); w && !w->closed && !w->link)
+            endUnconnectedWindow(w);
+    });
     return handle;
 }
 
@@ -352,6 +359,23 @@ void QtMultiWindowHost::closeWindow(const std::shared_ptr<HostedWindow> &window)
     emit windowClosed(window->id);
 }
 
+void QtMultiWindowHost::endUnconnectedWindow(const std::shared_ptr<HostedWindow> &window)
+{
+    core::devLog(QStringLiteral("multi-window: window %1 did not connect within %2 ms, ending its process")
+                     .arg(window->id)
+                     .arg(m_options.connectTimeoutMs));
+    // closeWindow hands the process to this object until it exits; the kill
+    // timer dies with it.
+    ChildProcess *process = window->process.get();
+    closeWindow(window);
+    if (!process)
+        return;
+    QPointer<ChildProcess> alive(process);
+    process->terminate();
+    if (alive)
+        QTimer::singleShot(m_options.killGraceMs, process, [process] { process->kill(); });
+}
+
 // ---------------------------------------------------------------------------
 // Child side
 
@@ -459,10 +483,15 @@ void QtMultiWindowChild::connectToHost()
             call.reply(closedResult());
         emit disconnected();
     };
-    connect(socket, &QLocalSocket::errorOccurred, this, [this, goneNow] {
-        if (!m_state->link)
-            goneNow();
-    });
+    // Queued: a missing server fails inside connectToServer, before the
+    // program's event loop runs, and a quit asked for then is lost.
+    connect(
+        socket, &QLocalSocket::errorOccurred, this,
+        [this, goneNow] {
+            if (!m_state->link)
+                goneNow();
+        },
+        Qt::QueuedConnection);
     connect(socket, &QLocalSocket::connected, this, [this, socket, goneNow] {
         auto *link = new WindowLink(socket, nullptr, this);
         m_state->link = link;

@@ -8,8 +8,11 @@
 // first frame with the one-time token (32 random bytes in hex). A peer is
 // accepted only with the right token for a window still waiting, from this
 // user (SO_PEERCRED uid) and from the process that was started for it (pid);
-// anything else is dropped. Calls made before the child has connected wait for
-// it. A window closes when its socket closes or its process ends; its calls
+// anything else is dropped. Before that a peer may send one small frame (the
+// hello) and nothing more. Calls made before the child has connected wait for
+// it, up to connectTimeoutMs from its start: a child that has not proven
+// itself by then is ended (terminated, killed if it lingers). A window closes
+// when its socket closes, its process ends or it never connects; its calls
 // then fail with "window-closed".
 //
 // Child side (QtMultiWindowChild): connects, sends the hello and links its own
@@ -43,7 +46,10 @@ public:
     using QObject::QObject;
     // The operating system's process id; 0 when it did not start.
     virtual qint64 processId() const = 0;
+    // Asks the process to end (SIGTERM).
     virtual void terminate() = 0;
+    // Ends it without asking (SIGKILL), for a process that ignored terminate.
+    virtual void kill() { terminate(); }
 signals:
     // The process ended (exit or crash), or failed to start.
     void exited();
@@ -56,9 +62,11 @@ using ChildLauncher =
 std::unique_ptr<ChildProcess> startChildProcess(const QString &program, const QStringList &arguments);
 
 struct MultiWindowHostOptions {
-    QString program;             // empty: QCoreApplication::applicationFilePath()
-    ChildLauncher launcher;      // empty: startChildProcess
-    int helloTimeoutMs = 10'000; // a connected peer must prove itself within this
+    QString program;               // empty: QCoreApplication::applicationFilePath()
+    ChildLauncher launcher;        // empty: startChildProcess
+    int helloTimeoutMs = 10'000;   // a connected peer must prove itself within this
+    int connectTimeoutMs = 10'000; // a started child must have proven itself within this
+    int killGraceMs = 2'000;       // from terminate to kill for a child that never connected
 };
 
 class QtMultiWindowHost final : public QObject, public core::MultiWindowFacility {
@@ -87,6 +95,7 @@ private:
     void onNewConnection();
     bool authenticate(internal::WindowLink *link, const OJson &hello);
     void closeWindow(const std::shared_ptr<HostedWindow> &window);
+    void endUnconnectedWindow(const std::shared_ptr<HostedWindow> &window);
 
     MultiWindowHostOptions m_options;
     QLocalServer *m_server;
@@ -129,7 +138,8 @@ public:
     struct State;
 
 signals:
-    // The socket closed or never opened; the program should end.
+    // The socket closed or never opened; the program should end. Never
+    // emitted from inside connectToHost.
     void disconnected();
 
 private:

@@ -6,10 +6,17 @@
 #include "host/multi_window_host.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace tavix;
 using namespace tavix::host;
@@ -19,14 +26,41 @@ namespace {
 
 class FakeChild final : public ChildProcess {
 public:
-    explicit FakeChild(qint64 pid) : m_pid(pid) {}
+    explicit FakeChild(qint64 pid, bool ignoresTerminate = false) : m_pid(pid), m_ignoresTerminate(ignoresTerminate) {}
     qint64 processId() const override { return m_pid; }
-    void terminate() override { emit exited(); }
+    void terminate() override
+    {
+        terminated = true;
+        if (!m_ignoresTerminate)
+            emit exited();
+    }
+    void kill() override
+    {
+        killed = true;
+        emit exited();
+    }
     void exitNow() { emit exited(); }
+
+    bool terminated = false;
+    bool killed = false;
 
 private:
     qint64 m_pid;
+    bool m_ignoresTerminate;
 };
+
+// `depth` arrays around a number, as JSON text.
+QByteArray nestedArrays(int depth)
+{
+    return QByteArray(depth, '[') + '1' + QByteArray(depth, ']');
+}
+
+QByteArray rawFrame(const QByteArray &json)
+{
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian(quint32(json.size()), frame.data());
+    return frame + json;
+}
 
 bool waitFor(const std::function<bool()> &condition)
 {
@@ -46,15 +80,21 @@ class MultiWindowHostTest : public ::testing::Test {
 protected:
     MultiWindowHostTest()
     {
-        MultiWindowHostOptions options;
         options.program = QStringLiteral("/nonexistent/tavix");
         options.launcher = [this](const QString &program, const QStringList &arguments) {
             launchedProgram = program;
             launchedArguments = arguments;
-            auto child = std::make_unique<FakeChild>(childPid);
+            auto child = std::make_unique<FakeChild>(childPid, childIgnoresTerminate);
             lastChild = child.get();
             return child;
         };
+        host = std::make_unique<QtMultiWindowHost>(options);
+    }
+
+    // A new host with the options as they are now.
+    void restartHost()
+    {
+        host.reset();
         host = std::make_unique<QtMultiWindowHost>(options);
     }
 
@@ -72,7 +112,9 @@ protected:
         return child;
     }
 
+    MultiWindowHostOptions options;
     qint64 childPid = QCoreApplication::applicationPid();
+    bool childIgnoresTerminate = false;
     QString launchedProgram;
     QStringList launchedArguments;
     FakeChild *lastChild = nullptr;
@@ -269,6 +311,10 @@ TEST_F(MultiWindowHostTest, GarbageFromAnAcceptedChildClosesItsWindow)
         {"malformed JSON", notJson},
         {"neither call nor reply", internal::encodeFrame(OJson{{"hello", "again"}})},
         {"call without an id", internal::encodeFrame(OJson{{"method", "x"}})},
+        {"call whose args nest 100,000 deep",
+         rawFrame(R"({"id":1,"method":"output.framePainted","args":)" + nestedArrays(100'000) + "}")},
+        // The host's call is the first on this link: id 1.
+        {"reply whose result nests 100,000 deep", rawFrame(R"({"id":1,"result":)" + nestedArrays(100'000) + "}")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +335,113 @@ TEST_F(MultiWindowHostTest, GarbageFromAnAcceptedChildClosesItsWindow)
         EXPECT_FALSE(host->windowIds().contains(window->windowId()));
         EXPECT_TRUE(waitFor([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
     }
+}
+
+TEST_F(MultiWindowHostTest, APeerThatHasNotProvenItselfGetsOneSmallFrame)
+{
+    // Only the size limit may drop these peers, not the hello timeout.
+    options.helloTimeoutMs = 600'000;
+    restartHost();
+    struct Case {
+        const char *name;
+        bool rightToken;        // the whole hello, padded past the limit
+        quint32 declaredLength; // else only a frame header asking for this much
+    };
+    const QByteArray padding(8 * 1024, 'x');
+    const Case cases[] = {
+        {"a header that asks for 1 MiB", false, 1024 * 1024},
+        {"a header just past the hello limit", false, quint32(internal::kMaxHelloBytes + 1)},
+        {"the right hello padded past the limit", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto window = host->createWindow(QStringLiteral("{}"));
+        const auto arguments = childArguments();
+        QLocalSocket raw;
+        raw.connectToServer(arguments.serverName);
+        ASSERT_TRUE(raw.waitForConnected(5000));
+        if (c.rightToken) {
+            raw.write(internal::encodeFrame(OJson{
+                {"windowId", arguments.windowId}, {"token", arguments.token}, {"padding", padding.toStdString()}}));
+        } else {
+            QByteArray head(4, Qt::Uninitialized);
+            qToBigEndian(c.declaredLength, head.data());
+            raw.write(head);
+        }
+        EXPECT_TRUE(waitFor([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+        // The window still waits for its real child.
+        EXPECT_TRUE(host->windowIds().contains(window->windowId()));
+    }
+}
+
+TEST_F(MultiWindowHostTest, CallsRightBehindTheHelloStillArrive)
+{
+    // Calls made before the child connects go out right after its hello, in
+    // the same burst, together far larger than a hello may be.
+    const auto window = host->createWindow(QStringLiteral("{}"));
+    std::vector<OJson> arrived;
+    host->currentWindow()->setMethodHandler([&](const QString &, const OJson &args, const core::WindowReply &reply) {
+        arrived.push_back(args);
+        reply(WindowMethodResult::success());
+    });
+    QtMultiWindowChild child(childArguments());
+    const auto mainWindow = child.windowById(QString::fromLatin1(kMainWindowId));
+    const OJson big = {{"text", std::string(256 * 1024, 'a')}};
+    Replies replies;
+    for (int i = 0; i < 3; ++i)
+        mainWindow->invokeMethod(QStringLiteral("output.framePainted"), big, replies.as(QString::number(i)));
+    child.connectToHost();
+    ASSERT_TRUE(waitFor([&] { return replies.got.size() == 3; }));
+    for (const auto &[tag, result] : replies.got)
+        EXPECT_TRUE(result.ok) << tag.toStdString();
+    ASSERT_EQ(arrived.size(), 3u);
+    EXPECT_EQ(arrived[2], big);
+}
+
+TEST_F(MultiWindowHostTest, AChildThatNeverConnectsIsEndedAfterTheBound)
+{
+    options.connectTimeoutMs = 50;
+    options.killGraceMs = 50;
+    restartHost();
+    struct Case {
+        const char *name;
+        bool ignoresTerminate;
+    };
+    for (const Case c : {Case{"ends when asked", false}, Case{"ignores the request", true}}) {
+        SCOPED_TRACE(c.name);
+        childIgnoresTerminate = c.ignoresTerminate;
+        const auto window = host->createWindow(QStringLiteral("{}"));
+        QPointer<FakeChild> process = lastChild;
+        QStringList closed;
+        const auto connection =
+            QObject::connect(host.get(), &QtMultiWindowHost::windowClosed, [&](const QString &id) { closed << id; });
+        Replies replies;
+        window->invokeMethod(QStringLiteral("projector.ready"), nullptr, replies.as(QStringLiteral("ready")));
+        ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+        EXPECT_EQ(replies.got[0].second.errorCode, QStringLiteral("window-closed"));
+        EXPECT_EQ(closed, QStringList{window->windowId()});
+        EXPECT_TRUE(host->windowIds().isEmpty());
+        // The process object goes once the process has ended; one that
+        // ignores terminate ends only by the kill.
+        ASSERT_TRUE(waitFor([&] { return !process; }));
+        QObject::disconnect(connection);
+    }
+}
+
+TEST_F(MultiWindowHostTest, AChildThatConnectedInTimeOutlivesTheBound)
+{
+    options.connectTimeoutMs = 50;
+    restartHost();
+    const auto window = host->createWindow(QStringLiteral("{}"));
+    FakeChild *process = lastChild;
+    auto child = connectEchoChild(childArguments());
+    ASSERT_TRUE(waitFor([&] { return child->isConnected(); }));
+    QTest::qWait(200);
+    Replies replies;
+    window->invokeMethod(QStringLiteral("projector.ready"), nullptr, replies.as(QStringLiteral("ready")));
+    ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+    EXPECT_TRUE(replies.got[0].second.ok);
+    EXPECT_FALSE(process->terminated);
 }
 
 TEST_F(MultiWindowHostTest, AWindowThatGoesAwayFailsItsCalls)
@@ -348,7 +501,51 @@ TEST(MultiWindowChild, EndsWhenThereIsNoHost)
     bool ended = false;
     QObject::connect(&child, &QtMultiWindowChild::disconnected, [&] { ended = true; });
     child.connectToHost();
+    // Not yet: a program connects before its event loop runs, and a quit
+    // asked for before then would be lost.
+    EXPECT_FALSE(ended);
     EXPECT_TRUE(waitFor([&] { return ended; }));
+}
+
+TEST(MultiWindowChild, DropsAHostWhoseFrameNestsTooDeep)
+{
+    struct Case {
+        const char *name;
+        QByteArray json;
+    };
+    // The child's call to the main window is the first on its link: id 1.
+    const Case cases[] = {
+        {"call whose args nest 100,000 deep",
+         R"({"id":1,"method":"projector.configure","args":)" + nestedArrays(100'000) + "}"},
+        {"reply whose result nests 100,000 deep", R"({"id":1,"result":)" + nestedArrays(100'000) + "}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocalServer server;
+        const QString name = QStringLiteral("tavix-test-deep-%1").arg(QCoreApplication::applicationPid());
+        QLocalServer::removeServer(name);
+        ASSERT_TRUE(server.listen(name));
+        QtMultiWindowChild child({server.fullServerName(), QStringLiteral("ab"), QStringLiteral("1")});
+        bool handled = false;
+        child.currentWindow()->setMethodHandler([&](const QString &, const OJson &, const core::WindowReply &reply) {
+            handled = true;
+            reply(WindowMethodResult::success());
+        });
+        bool ended = false;
+        QObject::connect(&child, &QtMultiWindowChild::disconnected, [&] { ended = true; });
+        Replies replies;
+        child.windowById(QString::fromLatin1(kMainWindowId))
+            ->invokeMethod(QStringLiteral("output.framePainted"), nullptr, replies.as(QStringLiteral("painted")));
+        child.connectToHost();
+        ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }));
+        QLocalSocket *peer = server.nextPendingConnection();
+        ASSERT_TRUE(waitFor([&] { return child.isConnected(); }));
+        peer->write(rawFrame(c.json));
+        ASSERT_TRUE(waitFor([&] { return ended; }));
+        EXPECT_FALSE(handled);
+        ASSERT_EQ(replies.got.size(), 1u);
+        EXPECT_EQ(replies.got[0].second.errorCode, QStringLiteral("window-closed"));
+    }
 }
 
 TEST(MultiWindowHostProcess, AChildThatExitsBeforeConnectingClosesItsWindow)
@@ -365,4 +562,34 @@ TEST(MultiWindowHostProcess, AChildThatExitsBeforeConnectingClosesItsWindow)
     QtMultiWindowHost missing({.program = QStringLiteral("/nonexistent/tavix")});
     const auto never = missing.createWindow(QStringLiteral("{}"));
     EXPECT_TRUE(waitFor([&] { return missing.windowIds().isEmpty(); }));
+}
+
+TEST(MultiWindowHostProcess, AChildThatNeverConnectsIsKilled)
+{
+    // A real process that hangs before connecting and shrugs off SIGTERM.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("hang.sh"));
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\ntrap '' TERM\nexec sleep 60\n").arg(pidFile).toUtf8());
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QtMultiWindowHost host({.program = script, .connectTimeoutMs = 300, .killGraceMs = 100});
+    const auto window = host.createWindow(QStringLiteral("{}"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(pidFile).size() > 0; }));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+
+    Replies replies;
+    window->invokeMethod(QStringLiteral("projector.ready"), nullptr, replies.as(QStringLiteral("ready")));
+    ASSERT_TRUE(waitFor([&] { return !replies.got.empty(); }));
+    EXPECT_EQ(replies.got[0].second.errorCode, QStringLiteral("window-closed"));
+    EXPECT_TRUE(host.windowIds().isEmpty());
+    // Gone and reaped, not merely asked to end.
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; }));
 }

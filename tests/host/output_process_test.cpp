@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -87,4 +88,30 @@ TEST(OutputProcess, StartsConfiguresGrabsAndClosesARealOutputWindow)
     EXPECT_TRUE(close.result.ok);
     // The process ends and the window leaves the list.
     EXPECT_TRUE(QTest::qWaitFor([&] { return host.windowIds().isEmpty(); }, 15000));
+}
+
+TEST(OutputProcess, EndsWhenTheMainWindowCannotBeReached)
+{
+    // Started against a server that does not exist, the output program must
+    // end on its own rather than idle with a hidden window.
+    const QString program = QStringLiteral(TAVIX_EXECUTABLE);
+    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program,
+                  {QStringLiteral("--window-args"), QStringLiteral(R"({"type":"external-output","role":"audience"})"),
+                   QStringLiteral("--window-server"), QStringLiteral("tavix-no-such-server-4f2a"),
+                   QStringLiteral("--window-token"), QStringLiteral("ab"), QStringLiteral("--window-id"),
+                   QStringLiteral("1")});
+    ASSERT_TRUE(process.waitForStarted(15000));
+    const bool ended = process.waitForFinished(15000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
 }

@@ -76,3 +76,38 @@ TEST(WindowFrames, InvalidUtf8IsReplacedNotThrown)
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE((*read)["text"].is_string());
 }
+
+TEST(WindowFrames, NestingPastTheLimitBreaksTheStream)
+{
+    const auto nested = [](int depth, const char *open, const char *close) {
+        QByteArray text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    struct Case {
+        const char *name;
+        QByteArray json;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", nested(kMaxFrameDepth, "[", "]"), true},
+        {"arrays one past the limit", nested(kMaxFrameDepth + 1, "[", "]"), false},
+        {"objects one past the limit", nested(kMaxFrameDepth + 1, "{\"a\":", "}"), false},
+        {"call whose args nest 100,000 deep",
+         "{\"id\":1,\"method\":\"projector.configure\",\"args\":" + nested(100'000, "[", "]") + "}", false},
+        {"reply whose result nests 100,000 deep", "{\"id\":1,\"result\":" + nested(100'000, "{\"a\":", "}") + "}",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReader reader;
+        reader.append(header(quint32(c.json.size())) + c.json);
+        const auto frame = reader.take();
+        EXPECT_EQ(frame.has_value(), c.accepted);
+        EXPECT_EQ(reader.broken(), !c.accepted);
+    }
+}

@@ -27,6 +27,11 @@ WindowLink::WindowLink(QLocalSocket *socket, Authenticator authenticator, QObjec
     : QObject(parent), m_socket(socket), m_authenticator(std::move(authenticator))
 {
     m_socket->setParent(this);
+    // Until the peer has proven itself it gets room for its hello and no more.
+    if (m_authenticator) {
+        m_reader.setMaxFrameBytes(kMaxHelloBytes);
+        m_socket->setReadBufferSize(kMaxHelloBytes + 4);
+    }
     connect(m_socket, &QLocalSocket::readyRead, this, &WindowLink::onReadyRead);
     connect(m_socket, &QLocalSocket::disconnected, this, &WindowLink::close);
     connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
@@ -107,16 +112,28 @@ void WindowLink::onReadyRead()
 {
     if (m_closed)
         return;
-    m_reader.append(m_socket->readAll());
     QPointer<WindowLink> alive(this);
     while (alive && !m_closed) {
         auto message = m_reader.take();
         if (!message) {
             if (m_reader.broken()) {
-                core::devLog(QStringLiteral("window link: oversized or malformed frame, dropping the peer"));
+                core::devLog(QStringLiteral("window link: oversized, too deep or malformed frame, dropping the peer"));
                 close();
+                return;
             }
-            return;
+            if (m_socket->bytesAvailable() == 0)
+                return;
+            if (!m_authenticator) {
+                m_reader.append(m_socket->readAll());
+                continue;
+            }
+            // Before the hello is accepted read only what it may fill; the
+            // rest waits in the socket for a peer we know.
+            const qint64 room = kMaxHelloBytes + 4 - m_reader.buffered();
+            if (room <= 0)
+                return;
+            m_reader.append(m_socket->read(room));
+            continue;
         }
         if (m_authenticator) {
             const auto authenticate = std::exchange(m_authenticator, nullptr);
@@ -125,6 +142,8 @@ void WindowLink::onReadyRead()
                     close();
                 return;
             }
+            m_reader.setMaxFrameBytes(kMaxFrameBytes);
+            m_socket->setReadBufferSize(0);
             continue;
         }
         if (!dispatch(*message)) {
