@@ -70,6 +70,7 @@ QString ds4GlyphPath(char16_t glyph)
         name = "view-off-slash";
         break;
     case Ds4Glyph::search:
+    case Ds4Glyph::searchAlt:
         name = "search-01";
         break;
     default:
@@ -117,6 +118,67 @@ QByteArray inlineGlyph(char16_t glyph)
     case Ds4Glyph::clearAll:
         body =
             R"(<path d="M4 6H20M9 6V4.5C9 3.67 9.67 3 10.5 3H13.5C14.33 3 15 3.67 15 4.5V6M6 6L7 20C7.05 20.55 7.5 21 8.05 21H15.95C16.5 21 16.95 20.55 17 20L18 6M10 10.5V16.5M14 10.5V16.5"/>)";
+        break;
+    case Ds4Glyph::sidebar:
+        body = R"(<rect x="3" y="4" width="18" height="16" rx="2"/><path d="M9 4V20"/>)";
+        break;
+    case Ds4Glyph::message:
+        body = R"(<path d="M4 5H20V16H10L6 20V16H4Z"/><path d="M8 9H16M8 12H13"/>)";
+        break;
+    case Ds4Glyph::timer:
+        body = R"(<circle cx="12" cy="13" r="8"/><path d="M12 9V13L14.5 15M10 2H14"/>)";
+        break;
+    case Ds4Glyph::play:
+        body = R"(<path d="M7 4.5V19.5L19 12Z"/>)";
+        break;
+    case Ds4Glyph::stop:
+        body = R"(<rect x="6" y="6" width="12" height="12" rx="2"/>)";
+        break;
+    case Ds4Glyph::settings:
+        body =
+            R"(<circle cx="12" cy="12" r="3"/><path d="M12 2.5V5M12 19V21.5M2.5 12H5M19 12H21.5M5.3 5.3L7 7M17 17L18.7 18.7M5.3 18.7L7 17M17 7L18.7 5.3"/>)";
+        break;
+    case Ds4Glyph::person:
+        body = R"(<circle cx="12" cy="8" r="4"/><path d="M4 21C4 16.6 7.6 14 12 14C16.4 14 20 16.6 20 21"/>)";
+        break;
+    case Ds4Glyph::clock:
+        body = R"(<circle cx="12" cy="12" r="9"/><path d="M12 7V12L15 14"/>)";
+        break;
+    case Ds4Glyph::thumbnails:
+        body =
+            R"(<rect x="3" y="3" width="8" height="8" rx="1.5"/><rect x="13" y="3" width="8" height="8" rx="1.5"/><rect x="3" y="13" width="8" height="8" rx="1.5"/><rect x="13" y="13" width="8" height="8" rx="1.5"/>)";
+        break;
+    case Ds4Glyph::gauge:
+        body = R"(<path d="M3.5 17A9 9 0 1 1 20.5 17"/><path d="M12 13L16 8.5"/>)";
+        break;
+    case Ds4Glyph::general:
+        body =
+            R"(<path d="M4 7H14M18 7H20M4 17H8M12 17H20"/><circle cx="16" cy="7" r="2"/><circle cx="10" cy="17" r="2"/>)";
+        break;
+    case Ds4Glyph::appearance:
+        body = R"(<circle cx="12" cy="12" r="9"/><path d="M12 3V21C17 21 21 17 21 12C21 7 17 3 12 3Z"/>)";
+        break;
+    case Ds4Glyph::display:
+        body = R"(<rect x="3" y="4" width="18" height="12" rx="2"/><path d="M12 16V20M8 20H16"/>)";
+        break;
+    case Ds4Glyph::speaker:
+        body =
+            R"(<path d="M4 9H8L13 5V19L8 15H4Z"/><path d="M16.5 9C17.5 10.5 17.5 13.5 16.5 15M19 6.5C21 9.5 21 14.5 19 17.5"/>)";
+        break;
+    case Ds4Glyph::slides:
+        body = R"(<rect x="3" y="5" width="18" height="12" rx="2"/><path d="M8 21H16M12 17V21"/>)";
+        break;
+    case Ds4Glyph::scripture:
+        body =
+            R"(<path d="M12 6C10 4.5 7 4 4 4.5V19C7 18.5 10 19 12 20.5C14 19 17 18.5 20 19V4.5C17 4 14 4.5 12 6Z"/><path d="M12 6V20.5"/>)";
+        break;
+    case Ds4Glyph::keyboard:
+        body =
+            R"(<rect x="2.5" y="6" width="19" height="12" rx="2"/><path d="M6 10H7M10 10H11M14 10H15M18 10H18.5M7 14H17"/>)";
+        break;
+    case Ds4Glyph::data:
+        body =
+            R"(<ellipse cx="12" cy="6" rx="8" ry="3"/><path d="M4 6V18C4 19.7 7.6 21 12 21C16.4 21 20 19.7 20 18V6M4 12C4 13.7 7.6 15 12 15C16.4 15 20 13.7 20 12"/>)";
         break;
     default:
         return {};

@@ -43,6 +43,26 @@ inline constexpr char16_t next = 0xE07A;
 inline constexpr char16_t previous = 0xE088;
 inline constexpr char16_t loop = 0xE08A;
 inline constexpr char16_t maximize = 0xE09C;
+// The operator window's toolbar, status bar and Setup pages.
+inline constexpr char16_t scripture = 0xE01C;
+inline constexpr char16_t message = 0xE01E;
+inline constexpr char16_t display = 0xE023;
+inline constexpr char16_t gauge = 0xE028;
+inline constexpr char16_t appearance = 0xE035;
+inline constexpr char16_t data = 0xE040;
+inline constexpr char16_t keyboard = 0xE05F;
+inline constexpr char16_t sidebar = 0xE062;
+inline constexpr char16_t speaker = 0xE077;
+inline constexpr char16_t play = 0xE083;
+inline constexpr char16_t slides = 0xE086;
+inline constexpr char16_t searchAlt = 0xE091; // the toolbar's search, same picture as `search`
+inline constexpr char16_t settings = 0xE094;
+inline constexpr char16_t general = 0xE09B;
+inline constexpr char16_t stop = 0xE09F;
+inline constexpr char16_t timer = 0xE0AB;
+inline constexpr char16_t person = 0xE0AF;
+inline constexpr char16_t clock = 0xE0F1;      // no code point named by the design; ours
+inline constexpr char16_t thumbnails = 0xE0F2; // no code point named by the design; ours
 } // namespace Ds4Glyph
 
 // The resource path of a glyph's SVG file, or empty when the glyph has none

@@ -137,6 +137,15 @@ void Ds4RailReveal::setOpen(bool open)
     apply();
 }
 
+void Ds4RailReveal::setWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    apply();
+    resizeEvent(nullptr);
+}
+
 bool Ds4RailReveal::isCollapsed() const
 {
     return !m_open && m_width * std::clamp(m_t.value(), 0.0, 1.0) < 0.5;

@@ -68,6 +68,8 @@ public:
                   QWidget *parent = nullptr);
     void setOpen(bool open);
     bool isOpen() const { return m_open; }
+    // The rail's width in design units (a resized rail, a new zoom).
+    void setWidth(double width);
     bool isCollapsed() const;
     double slotWidth() const;
     QSize sizeHint() const override;
