@@ -1,5 +1,6 @@
 #include "host/main_window.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -95,6 +96,17 @@ void TavixMainWindow::changeEvent(QEvent *event)
         return;
     }
     Q_EMIT placementEvent();
+    Q_EMIT windowStateChanged();
+}
+
+void TavixMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_preventClose) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Q_EMIT closeRequested();
 }
 
 QtMainWindowChannel::QtMainWindowChannel(TavixMainWindow *window) : m_window(window) {}

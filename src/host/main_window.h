@@ -23,22 +23,30 @@ public:
     QRect lastNormalGeometry() const { return m_lastNormal; }
     // Maximises unless in launch mode (which ignores the request).
     void zoom();
+    // While on, a close request (title-bar button, the desktop) is refused
+    // and reported as closeRequested() instead.
+    void setPreventClose(bool on) { m_preventClose = on; }
+    bool preventsClose() const { return m_preventClose; }
 
 Q_SIGNALS:
     // Moves, resizes, maximise, unmaximise and restore: what the placement
     // saver listens to.
     void placementEvent();
     void closeRequested();
+    // Maximised, restored, or in or out of full screen.
+    void windowStateChanged();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void rememberNormalGeometry();
 
     bool m_launchMode = false;
+    bool m_preventClose = false;
     QRect m_lastNormal;
 };
 
