@@ -1,0 +1,60 @@
+#pragma once
+// What the operator window's widgets are given: the layout, the derived
+// data, the two facades, the command runner, and the few controllers whose
+// state a widget shows directly. The application context fills it; every
+// reference must outlive the widgets.
+//
+// Threads: UI thread only.
+#include "core/layout/app_layout_state.h"
+#include "live/output_management.h"
+
+#include <functional>
+
+namespace tavix::core {
+class AccountService;
+class AppLayoutController;
+class Clock;
+class WorkspaceScope;
+} // namespace tavix::core
+namespace tavix::live {
+class AudienceLayerController;
+class OutputManagementController;
+class OutputWindowCoordinator;
+class ProductionRuntimeController;
+class StageEditorSessionController;
+} // namespace tavix::live
+namespace tavix::slides {
+class SlideEditorSessionController;
+}
+namespace tavix::settings {
+class SettingsSectionController;
+}
+
+namespace tavix::shell {
+
+class ShellCommandRunner;
+class ShellDataController;
+class TavixShellActions;
+class TavixShellContentActions;
+
+struct ShellViewContext {
+    core::AppLayoutController &layout;
+    ShellDataController &data;
+    TavixShellActions &actions;
+    TavixShellContentActions &contentActions;
+    ShellCommandRunner &commands;
+    const slides::SlideEditorSessionController &slideEditor;
+    const live::StageEditorSessionController &stageEditor;
+    const live::OutputManagementController &outputs;
+    const live::ProductionRuntimeController &production;
+    const live::AudienceLayerController &layers;
+    settings::SettingsSectionController &settingsSection;
+    const core::WorkspaceScope &scope;
+    const core::AccountService *account;
+    core::Clock &clock;
+    // The main window's output window coordinator, made and started on first
+    // call (the right control panel's first showing).
+    std::function<live::OutputWindowCoordinator &()> outputCoordinator;
+};
+
+} // namespace tavix::shell
