@@ -1,5 +1,7 @@
 #include "app/app_context.h"
 
+#include "core/continue_on.h"
+
 #include "core/library/workspace_scope.h"
 #include "host/main_window.h"
 #include "host/multi_window_host.h"
@@ -13,7 +15,10 @@
 #include "live/qt_screen_source.h"
 #include "live/service_workflow.h"
 #include "settings/general_settings_controller.h"
-#include "slides/drift_slides_repository.h"
+#include "shell/active_library.h"
+#include "shell/active_show.h"
+#include "shell/on_air_state.h"
+#include "shell/shell_session.h"
 
 namespace tavix::app {
 
@@ -21,9 +26,12 @@ AppContext::AppContext(Overrides overrides, QObject *parent) : QObject(parent), 
 
 AppContext::~AppContext()
 {
-    m_output.reset();
     // Controllers first: they may still hold queued work on the database.
+    m_shell.reset();
     m_librarySelector.reset();
+    m_o.onAir.reset(); // reads the runtime
+    m_output.reset();
+    m_library.reset();
     m_appLayout.reset();
     m_libraryRegistry.reset();
     m_o.generalSettings.reset();
@@ -74,8 +82,15 @@ std::shared_ptr<const core::ModuleRegistry> AppContext::moduleRegistry()
 core::OnAirMonitor &AppContext::onAirMonitor()
 {
     if (!m_o.onAir)
-        m_o.onAir = std::make_shared<NothingOnAir>();
+        m_o.onAir = std::make_shared<shell::RuntimeOnAirMonitor>(presentationRuntime(), audienceLayers());
     return *m_o.onAir;
+}
+
+shell::ActiveLibrary &AppContext::activeLibrary()
+{
+    if (!m_library)
+        m_library = std::make_unique<shell::ActiveLibrary>(database(), &libraryRegistry());
+    return *m_library;
 }
 
 core::AccountService &AppContext::account()
@@ -126,17 +141,12 @@ ShellServices AppContext::shellServices()
 // other (and are destroyed in reverse).
 struct AppContext::OutputStack {
     OutputStack(AppContext &context)
-        : clock(context.clock()), displaySettings(context.database(), outputs, screens, clock), runtime(clock),
-          production(clock), layers(clock), audienceScene(runtime, layers, production),
-          // The stage scene reads the live deck from the library that is
-          // active when the output road is first made.
-          slides(context.database() ? std::make_unique<slides::DriftSlidesRepository>(
-                                          context.database(), context.libraryRegistry().state().activeWorkspaceId)
-                                    : nullptr),
-          stageScene(slides ? std::make_unique<live::StageOutputSceneController>(runtime, workflow, production, *slides,
-                                                                                 nullptr)
-                            : nullptr),
-          scenes(audienceScene, stageScene.get()),
+        : clock(context.clock()), facility(host::MultiWindowHostOptions{context.m_o.outputProgram, {}}),
+          displaySettings(context.database(), outputs, screens, clock), runtime(clock), production(clock),
+          layers(clock), audienceScene(runtime, layers, production), library(context.activeLibrary()),
+          show(workflow, library),
+          // The stage reads the live deck and song from the active library.
+          stageScene(runtime, workflow, production, library.slides(), &show.song()), scenes(audienceScene, &stageScene),
           coordinator({facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes,
                        [&context] { return context.generalSettings().settings().performanceProfile; }})
     {
@@ -146,6 +156,50 @@ struct AppContext::OutputStack {
         // process is recovered through this.
         QObject::connect(&facility, &host::QtMultiWindowHost::windowClosed, &coordinator,
                          [this](const QString &id) { coordinator.onWindowGone(id); });
+
+        // What is live survives a library switch; selection, preview and the
+        // open presentation do not.
+        const QString key = library.sessionKey();
+        runtime.onLibrarySessionKeyChanged(key);
+        workflow.onLibrarySessionKeyChanged(key);
+        QObject::connect(&library, &shell::ActiveLibrary::sessionKeyChanged, &runtime,
+                         [this, &context](const QString &next) {
+                             runtime.onLibrarySessionKeyChanged(next);
+                             workflow.onLibrarySessionKeyChanged(next);
+                             readStageSettings(context.database());
+                         });
+        readStageSettings(context.database());
+        const auto booth = [this, &context] {
+            stageScene.setBooth(live::effectiveAppearance(context.generalSettings().settings()).booth);
+        };
+        booth();
+        QObject::connect(&context.generalSettings(), &settings::GeneralSettingsController::changed, &stageScene, booth);
+    }
+
+    // The stage settings of the active library (the defaults while the
+    // library registry loads or when none are stored).
+    void readStageSettings(core::TavixDatabase *db)
+    {
+        if (!db)
+            return;
+        const auto workspace = library.scope().settingsWorkspaceId();
+        const qint64 generation = ++stageSettingsGeneration;
+        core::continueOn(&stageScene, db->getStageDisplaySettings<live::StageDisplaySettings>(workspace),
+                         [this, generation](QFuture<live::StageDisplaySettings> read) {
+                             if (generation != stageSettingsGeneration)
+                                 return;
+                             try {
+                                 stageScene.setStageSettings(read.result());
+                             } catch (const std::exception &) {
+                                 stageScene.setStageSettings(live::StageDisplaySettings());
+                             }
+                         });
+    }
+
+    void startCoordinator()
+    {
+        if (std::exchange(coordinatorStarted, true))
+            return;
         coordinator.init();
     }
 
@@ -159,10 +213,13 @@ struct AppContext::OutputStack {
     live::ProductionRuntimeController production;
     live::AudienceLayerController layers;
     live::AudienceOutputSceneController audienceScene;
-    std::unique_ptr<slides::DriftSlidesRepository> slides;
-    std::unique_ptr<live::StageOutputSceneController> stageScene;
+    shell::ActiveLibrary &library;
+    shell::ActiveShow show;
+    live::StageOutputSceneController stageScene;
     live::OutputSceneControllersFeed scenes;
     live::OutputWindowCoordinator coordinator;
+    qint64 stageSettingsGeneration = 0;
+    bool coordinatorStarted = false;
 };
 
 AppContext::OutputStack &AppContext::outputStack()
@@ -178,7 +235,31 @@ core::MultiWindowFacility &AppContext::multiWindowFacility()
 }
 live::OutputWindowCoordinator &AppContext::outputWindowCoordinator()
 {
+    outputStack().startCoordinator();
     return outputStack().coordinator;
+}
+bool AppContext::hasOutputWindows() const
+{
+    return m_output && m_output->coordinatorStarted;
+}
+live::AudienceLayerController &AppContext::audienceLayers()
+{
+    return outputStack().layers;
+}
+live::ProductionRuntimeController &AppContext::productionRuntime()
+{
+    return outputStack().production;
+}
+
+shell::ShellSession &AppContext::shellSession()
+{
+    if (!m_shell) {
+        OutputStack &o = outputStack();
+        m_shell = std::make_unique<shell::ShellSession>(shell::ShellSession::Dependencies{
+            database(), clock(), appLayout(), o.library, o.show, o.runtime, o.workflow, o.outputs, o.layers,
+            o.production, o.audienceScene, &o.stageScene});
+    }
+    return *m_shell;
 }
 live::PresentationRuntimeController &AppContext::presentationRuntime()
 {

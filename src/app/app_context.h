@@ -27,12 +27,18 @@ namespace tavix::core {
 class MultiWindowFacility;
 }
 namespace tavix::live {
+class AudienceLayerController;
 class DisplaySettingsController;
 class OutputManagementController;
 class OutputWindowCoordinator;
 class PresentationRuntimeController;
+class ProductionRuntimeController;
 class ServiceWorkflowController;
 } // namespace tavix::live
+namespace tavix::shell {
+class ActiveLibrary;
+class ShellSession;
+} // namespace tavix::shell
 
 namespace tavix::app {
 
@@ -48,14 +54,16 @@ public:
         std::optional<core::LibraryRegistryState> libraryRegistryInitialState;
         std::shared_ptr<settings::GeneralSettingsController> generalSettings;
         core::Clock *clock = nullptr;
-        // Start-up services; empty ones get the defaults: nothing on air, a
-        // signed-out account, and the check-in and update schedules on the
+        // Start-up services; empty ones get the defaults: the live runtime's
+        // on-air state, a signed-out account, and the check-in and update schedules on the
         // configured check-in URL (checkinUrl, else the build's).
         std::shared_ptr<core::OnAirMonitor> onAir;
         std::shared_ptr<core::AccountService> account; // restored when also an AccountSessionRestorer
         std::shared_ptr<StartableService> usageCheckin;
         std::shared_ptr<StartableService> updateCheck;
         std::optional<QString> checkinUrl;
+        // The program started for output windows; empty: this one.
+        QString outputProgram;
     };
 
     explicit AppContext(Overrides overrides, QObject *parent = nullptr);
@@ -75,6 +83,7 @@ public:
     // Every module's commands; the audio commands come last.
     std::shared_ptr<const core::ModuleRegistry> moduleRegistry();
 
+    // The live runtime's answer unless an override was given.
     core::OnAirMonitor &onAirMonitor();
     core::AccountService &account();
     core::LibrarySelector &librarySelector();
@@ -84,19 +93,27 @@ public:
     // What the shell entry starts once the shell is first built.
     ShellServices shellServices();
 
+    // The active library: its scope and repositories that follow switches.
+    shell::ActiveLibrary &activeLibrary();
+
     // The output windows: the window facility that starts the output
     // processes and the coordinator that opens them on the operator's toggle
     // and keeps them in step, with the live controllers it reads. Made
-    // together on first use; the coordinator starts at once. The shell calls
-    // the coordinator's closeOutputWindowsBeforeExit on its way out.
+    // together on first use; the coordinator starts on its first use (the
+    // right control panel's first showing). The exit hook calls its
+    // closeOutputWindowsBeforeExit.
     core::MultiWindowFacility &multiWindowFacility();
     live::OutputWindowCoordinator &outputWindowCoordinator();
-    // Whether the output road has been made (the exit then closes its windows).
-    bool hasOutputWindows() const { return m_output != nullptr; }
+    // Whether the coordinator was started (the exit then closes its windows).
+    bool hasOutputWindows() const;
     live::PresentationRuntimeController &presentationRuntime();
     live::ServiceWorkflowController &serviceWorkflow();
     live::OutputManagementController &outputManagement();
     live::DisplaySettingsController &displaySettings();
+    live::AudienceLayerController &audienceLayers();
+    live::ProductionRuntimeController &productionRuntime();
+    // The operator window's controllers and facades.
+    shell::ShellSession &shellSession();
 
 private:
     struct OutputStack;
@@ -108,7 +125,9 @@ private:
     std::shared_ptr<const core::ModuleRegistry> m_moduleRegistry;
     std::unique_ptr<core::LibrarySelector> m_librarySelector;
     std::optional<QFuture<void>> m_workspaceMigration;
+    std::unique_ptr<shell::ActiveLibrary> m_library;
     std::unique_ptr<OutputStack> m_output;
+    std::unique_ptr<shell::ShellSession> m_shell;
 };
 
 } // namespace tavix::app

@@ -99,12 +99,4 @@ struct ShellServices {
     StartableService *updateCheck = nullptr;
 };
 
-// Nothing is on air while no live runtime is attached to the context.
-class NothingOnAir final : public core::OnAirMonitor {
-    Q_OBJECT
-public:
-    using core::OnAirMonitor::OnAirMonitor;
-    bool isAnythingOnAir() const override { return false; }
-};
-
 } // namespace tavix::app

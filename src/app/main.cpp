@@ -5,6 +5,7 @@
 #include "app/desktop_launch_window.h"
 #include "app/output_window_entry.h"
 #include "app/placement_saver.h"
+#include "app/shell_window.h"
 #include "app/tavix_app.h"
 #include "app/third_party_licenses.h"
 #include "app/window_arguments.h"
@@ -105,7 +106,11 @@ int runMainWindow(QApplication &qapp)
         const core::GeneralSettings settings = boot.result().settings;
         auto context = boot.result().context;
         gate->bootSucceeded(
-            [context, platformDark](QWidget *parent) { return new app::TavixApp(context, {}, platformDark, parent); },
+            [context, platformDark](QWidget *parent) {
+                return new app::TavixApp(
+                    context, [context](QWidget *shellParent) { return app::buildShellWindow(*context, shellParent); },
+                    platformDark, parent);
+            },
             [&, settings, context](auto showApp, std::function<void()> done) {
                 const app::LaunchPreferences prefs{settings.mainWindowPlacement.value_or(QString()),
                                                    settings.openWindowMaximized};

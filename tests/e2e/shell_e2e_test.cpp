@@ -1,0 +1,255 @@
+// The operator window end to end: the application context, the application
+// widget and the shell as the program builds them after the hand-over, in a
+// real main window on a real X server, with the audience output as a real
+// `tavix` child process (test hooks on). Everything is driven by clicks on
+// the shell's widgets; the painted frame is read back from the output window.
+//
+// With TAVIX_SHELL_SHOTS set to a folder, the main window with a library of
+// 20 presentations is also saved there at 1280 and 960 wide, light and dark.
+#include "app/app_context.h"
+#include "app/shell_window.h"
+#include "app/tavix_app.h"
+#include "core/content/content_repository.h"
+#include "core/database/tavix_database.h"
+#include "core/library/library_registry_model.h"
+#include "ds4/assets.h"
+#include "ds4/buttons.h"
+#include "ds4/environment.h"
+#include "host/main_window.h"
+#include "live/output_management.h"
+#include "live/output_window_coordinator.h"
+#include "live/presentation_runtime.h"
+#include "settings/general_settings_controller.h"
+#include "shell/active_library.h"
+#include "shell/view/shell_view.h"
+#include "slides/drift_slides_repository.h"
+#include "support/temp_data_dir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tavix::e2e {
+namespace {
+
+constexpr std::int64_t kSlideColour = 0xFF2040C0;
+
+template <class T> T await(QFuture<T> future)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 20000));
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+QWidget *findKey(QWidget *root, const QString &key)
+{
+    return root->findChild<QWidget *>(key);
+}
+
+// Clicks the widget with that object name once it is shown.
+bool clickKey(QWidget *root, const QString &key, int timeoutMs = 5000)
+{
+    QWidget *target = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                target = findKey(root, key);
+                return target && target->isVisible() && target->width() > 0;
+            },
+            timeoutMs))
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    return true;
+}
+
+class ShellEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TAVIX_OUTPUT_TEST_HOOKS", "1");
+        ds4::registerDs4Fonts();
+        db = core::TavixDatabase::openAtPath(dir.filePath(QStringLiteral("tavix.db")), {});
+        await(db->run([](core::SqlConnection &) {}));
+    }
+    void TearDown() override
+    {
+        if (context && context->hasOutputWindows()) {
+            bool allowed = false;
+            context->outputWindowCoordinator().closeOutputWindowsBeforeExit([&] { allowed = true; });
+            (void)QTest::qWaitFor([&] { return allowed; }, 4000);
+        }
+        delete window;
+        context.reset();
+        db->close();
+    }
+
+    // Presentations in this computer's library, each with `slideCount`
+    // slides on a blue background.
+    QList<core::ContentPresentation> seed(int count, int slideCount)
+    {
+        auto content = std::make_shared<core::DriftContentRepository>(db.get(), core::kComputerWorkspaceId);
+        slides::DriftSlidesRepository slidesRepo(db.get(), core::kComputerWorkspaceId, content);
+        const QStringList names{"Welcome", "Amazing Grace", "Announcements", "Offering", "Benediction"};
+        QList<core::ContentPresentation> made;
+        for (int i = 0; i < count; ++i) {
+            core::CreatePresentationOptions o;
+            o.type = i % 3 == 1 ? core::PresentationType::song : core::PresentationType::presentation;
+            const auto p = await(content->createPresentation(
+                i < names.size() ? names.at(i) : QStringLiteral("Sunday item %1").arg(i + 1), o));
+            slides::SlideDeck deck = slides::SlideDeck::create(p.deckId, p.title);
+            for (int s = 0; s < slideCount; ++s) {
+                slides::Slide slide = slides::Slide::create(s, QStringLiteral("Slide %1").arg(s + 1));
+                slide.background.colorValue = kSlideColour;
+                deck.slides.append(slide);
+            }
+            await(slidesRepo.upsertDeck(deck));
+            made.append(p);
+        }
+        return made;
+    }
+
+    void start(int width, int height)
+    {
+        window = new host::TavixMainWindow;
+        app::AppContext::Overrides o;
+        o.window = window;
+        o.database = std::shared_ptr<core::TavixDatabase>(db.get(), [](core::TavixDatabase *) {});
+        o.outputProgram = QStringLiteral(TAVIX_EXECUTABLE);
+        context = std::make_shared<app::AppContext>(o);
+        auto ctx = context;
+        auto *appWidget = new app::TavixApp(
+            ctx, [ctx](QWidget *parent) { return app::buildShellWindow(*ctx, parent); }, false);
+        window->setCentralWidget(appWidget);
+        window->resize(width, height);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findKey(window, QStringLiteral("tavix-shell-root")); }, 10000));
+        // The library registry loads and the active library's rows show.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return context->activeLibrary().scope().scope().isReady; }, 10000));
+    }
+
+    test::TempDataDir dir;
+    std::unique_ptr<core::TavixDatabase> db;
+    std::shared_ptr<app::AppContext> context;
+    host::TavixMainWindow *window = nullptr;
+};
+
+TEST_F(ShellEndToEnd, OutputOnFromTheRightPanelThenASlideGoesLiveAndIsPainted)
+{
+    const auto presentations = seed(3, 3);
+    start(1280, 800);
+
+    // The displays are read; under a one-screen X server the operator's own
+    // screen is the only one, so the audience is put there by hand (choosing
+    // displays is Setup's outputs page).
+    live::OutputManagementController &outputs = context->outputManagement();
+    auto *panel = findKey(window, QStringLiteral("tavix-right-control-panel"));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs.state().discoveredDisplays.isEmpty(); }, 10000));
+    outputs.assignDisplay(live::ManagedOutputRole::audience, outputs.state().discoveredDisplays.first().id);
+
+    ASSERT_TRUE(clickKey(window, QStringLiteral("tavix-output-toggle-audience")));
+    live::OutputWindowCoordinator &coordinator = context->outputWindowCoordinator();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.isOutputActive(live::ManagedOutputRole::audience); }, 20000))
+        << coordinator.outputErrorFor(live::ManagedOutputRole::audience).value_or("no error").toStdString();
+
+    // Browse: the "All items" category, then the second presentation.
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-nav-row-category-all")));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-nav-row-item-") + presentations.at(1).id));
+    // Select the second slide, then Go Live from the toolbar.
+    ASSERT_TRUE(clickKey(window, QStringLiteral("tavix-slide-card-2")));
+    live::PresentationRuntimeController &runtime = context->presentationRuntime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.state().previewContent.has_value(); }, 5000));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-toolbar-go-live")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.state().liveContent.has_value(); }, 5000));
+    EXPECT_EQ(runtime.state().liveContent->presentationId, presentations.at(1).id);
+    // While live the toolbar offers End show and the window wears its tally.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findKey(window, "ds4-toolbar-end-show")->isVisible(); }, 2000));
+    auto *view = window->findChild<shell::TavixShellView *>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->showsTallyBorder());
+
+    // The output window painted the slide: its centre is the slide's blue.
+    const auto windowId = coordinator.windowIdFor(live::ManagedOutputRole::audience);
+    ASSERT_TRUE(windowId);
+    QImage frame;
+    const QColor blue = QColor::fromRgba(QRgb(kSlideColour));
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            auto handle = context->multiWindowFacility().windowById(*windowId);
+            if (!handle)
+                return false;
+            std::optional<core::WindowMethodResult> answer;
+            handle->invokeMethod(QStringLiteral("output.grabFrame"), OJson::object(),
+                                 [&](const core::WindowMethodResult &r) { answer = r; });
+            if (!QTest::qWaitFor([&] { return answer.has_value(); }, 3000) || !answer->ok)
+                return false;
+            const OJson &v = answer->value;
+            std::string b64 = v.is_string()                                                ? v.get<std::string>()
+                              : v.is_object() && v.contains("png") && v["png"].is_string() ? v["png"].get<std::string>()
+                                                                                           : std::string();
+            frame = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(b64)), "PNG");
+            if (frame.isNull())
+                return false;
+            const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 8);
+            return std::abs(centre.red() - blue.red()) < 12 && std::abs(centre.green() - blue.green()) < 12 &&
+                   std::abs(centre.blue() - blue.blue()) < 12;
+        },
+        15000);
+    if (!frame.isNull())
+        frame.save(dir.filePath(QStringLiteral("audience.png")));
+    EXPECT_TRUE(painted) << "the audience window never showed the live slide";
+
+    // End show: armed by the first press, confirmed by the second.
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-toolbar-end-show")));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-toolbar-end-show")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime.state().liveContent.has_value(); }, 3000));
+}
+
+TEST_F(ShellEndToEnd, ClosingTheWindowRunsTheCloseSequenceOnce)
+{
+    seed(1, 1);
+    start(1100, 700);
+    int quits = 0;
+    QObject::connect(window, &host::TavixMainWindow::closeRequested, [&] { ++quits; });
+    // The first request runs the sequence (no backup to wait for), which
+    // closes the window for good; a second request finds it closed.
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 6000));
+    window->close();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(window->preventsClose());
+}
+
+TEST_F(ShellEndToEnd, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("TAVIX_SHELL_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TAVIX_SHELL_SHOTS not set";
+    QDir().mkpath(shots);
+    const auto presentations = seed(20, 6);
+    start(1280, 800);
+    auto &settings = context->generalSettings();
+    for (const auto theme : {core::AppearanceTheme::light, core::AppearanceTheme::dark}) {
+        await(settings.setAppearanceTheme(theme));
+        // A collection and a presentation open, with a slide in preview.
+        ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-nav-row-category-all")));
+        ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-nav-row-item-") + presentations.at(1).id));
+        ASSERT_TRUE(clickKey(window, QStringLiteral("tavix-slide-card-2")));
+        for (const int width : {1280, 960}) {
+            window->resize(width, 800);
+            QTest::qWait(400);
+            const QString name = QStringLiteral("%1/main-%2-%3.png")
+                                     .arg(shots)
+                                     .arg(width)
+                                     .arg(theme == core::AppearanceTheme::light ? "light" : "dark");
+            EXPECT_TRUE(window->grab().save(name)) << name.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace tavix::e2e
