@@ -1,17 +1,26 @@
 #pragma once
-// QFuture continuations that run on a QObject's thread and survive the
-// object going away first.
+// The one way to continue a QFuture on a QObject's thread.
 //
 // NOTE: Qt 6.4's then(context, ...) and onFailed(context, ...) assert when
 // the context is deleted before the source future finishes (a controller
-// replaced on a library switch while its query runs). Use these instead:
-// the continuation is posted to the object and simply dropped with it, and
-// the returned future then ends cancelled.
+// replaced on a library switch while its query runs); release builds drop
+// the continuation and its future never ends. A QFuture also keeps only one
+// continuation in Qt 6.4: a second then() on the same future silently
+// replaces the first. So never use then(context, ...); use these.
+//
+// Both watch the source with a QFutureWatcher that is a child of the
+// context: any number of them may watch one future, and the continuation
+// goes away with the context, whose returned future then ends cancelled.
+// The continuation always runs later from the event loop, never inside the
+// call, even when the source has already finished.
+//
+// Threads: call them on the context's thread (the watcher becomes its child);
+// the source may finish on any thread.
 #include <QFuture>
-#include <QMetaObject>
+#include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
 #include <QPromise>
+#include <QThread>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -21,39 +30,49 @@ namespace tavix::core {
 
 namespace detail {
 
-// Posts body(done, promise) to context once source has finished; a context
-// that is gone by then cancels the returned future.
+template <class R> struct ContinuationState {
+    QPromise<R> promise;
+    bool claimed = false; // the continuation has started; it settles the promise
+};
+
+// Runs body(done, promise) on context's thread once source has finished; a
+// context deleted before that cancels the returned future.
 template <class R, class T, class Body> QFuture<R> postContinuation(QObject *context, QFuture<T> source, Body body)
 {
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> out = promise->future();
-    promise->start();
-    QPointer<QObject> guard(context);
-    source.then([guard, promise, body = std::move(body)](QFuture<T> done) mutable {
-        if (!guard) {
-            promise->future().cancel();
-            promise->finish();
+    Q_ASSERT_X(context && context->thread() == QThread::currentThread(), "core::continueOn",
+               "call on the context's thread");
+    auto state = std::make_shared<ContinuationState<R>>();
+    QFuture<R> out = state->promise.future();
+    state->promise.start();
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QObject::destroyed, [state] {
+        if (state->claimed)
             return;
-        }
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [promise, body, done]() mutable {
-                try {
-                    body(done, *promise);
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                promise->finish();
-            },
-            Qt::QueuedConnection);
+        state->promise.future().cancel();
+        state->promise.finish();
     });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, state, body = std::move(body)]() mutable {
+                         // The body may delete the context, and the watcher with it.
+                         state->claimed = true;
+                         const QFuture<T> done = watcher->future();
+                         watcher->deleteLater();
+                         try {
+                             body(done, state->promise);
+                         } catch (...) {
+                             state->promise.setException(std::current_exception());
+                         }
+                         state->promise.finish();
+                     });
+    watcher->setFuture(std::move(source));
     return out;
 }
 
 } // namespace detail
 
-// fn(QFuture<T> finished) runs on context's thread; its result (or its
-// exception) becomes the returned future's.
+// fn(QFuture<T> finished) runs on context's thread, also after a failure or
+// a cancellation of the source; its result (or its exception) becomes the
+// returned future's.
 template <class T, class F>
 auto continueOn(QObject *context, QFuture<T> source, F fn) -> QFuture<std::invoke_result_t<F, QFuture<T>>>
 {
