@@ -1,5 +1,6 @@
 #include "core/library/library_selector.h"
 
+#include "core/continue_on.h"
 #include "core/library/library_data_operations.h"
 #include "core/library/library_errors.h"
 
@@ -10,6 +11,20 @@ namespace {
 QFuture<void> ready()
 {
     return QtFuture::makeReadyFuture();
+}
+
+// Ends once step has: a failure is logged ({"error": ...}) and goes no
+// further, so later steps chained on the result still run.
+QFuture<void> logFailure(QObject *context, QFuture<void> step, const Logger &log)
+{
+    return continueOn(context, std::move(step), [log](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            if (log)
+                log(errorLogLine(std::current_exception()));
+        }
+    });
 }
 
 } // namespace
@@ -79,55 +94,53 @@ QFuture<void> LibrarySelector::persist(const std::optional<LibrarySwitch> &targe
         return ready();
     TavixDatabase *db = m_db;
     m_persistChain =
-        m_persistChain.then(this, [db, target] { return LibraryRegistryStore(db).setPendingSwitch(target); })
-            .unwrap()
-            .onFailed(this, [log = m_log] {
-                if (log)
-                    log(errorLogLine(std::current_exception()));
-            });
+        logFailure(this,
+                   continueWithResult(this, m_persistChain,
+                                      [db, target] { return LibraryRegistryStore(db).setPendingSwitch(target); })
+                       .unwrap(),
+                   m_log);
     return m_persistChain;
 }
 
 void LibrarySelector::enqueue(const Request &r)
 {
-    m_applyQueue = m_applyQueue.then(this, [this, r] { return apply(r); }).unwrap().onFailed(this, [log = m_log] {
-        if (log)
-            log(errorLogLine(std::current_exception()));
-    });
+    m_applyQueue =
+        logFailure(this, continueWithResult(this, m_applyQueue, [this, r] { return apply(r); }).unwrap(), m_log);
 }
 
 QFuture<void> LibrarySelector::apply(const Request &r)
 {
     if (r.generation != m_generation)
         return ready();
-    return m_registry->load()
-        .then(this,
-              [this, r] {
-                  if (deferIfOnAir(r))
-                      return ready();
-                  const ResolvedLibrarySwitch resolved =
-                      resolveLibrarySwitch(m_registry->state().records, r.target, m_db ? m_db->nowMs() : 0);
-                  QFuture<void> added = resolved.recordToAdd ? m_registry->add(*resolved.recordToAdd) : ready();
-                  const QString workspaceId = resolved.workspaceId;
-                  return added
-                      .then(this,
-                            [this, r, workspaceId] {
-                                if (deferIfOnAir(r))
-                                    return ready();
-                                QFuture<void> activated = m_registry->state().activeWorkspaceId != workspaceId
-                                                              ? m_registry->activate(workspaceId)
-                                                              : ready();
-                                // The final write is part of the apply, so
-                                // whenSettled() covers it.
-                                return activated
-                                    .then(this,
-                                          [this, r] {
-                                              return r.generation == m_generation ? persist(std::nullopt) : ready();
-                                          })
-                                    .unwrap();
-                            })
-                      .unwrap();
-              })
+    return continueWithResult(
+               this, m_registry->load(),
+               [this, r] {
+                   if (deferIfOnAir(r))
+                       return ready();
+                   const ResolvedLibrarySwitch resolved =
+                       resolveLibrarySwitch(m_registry->state().records, r.target, m_db ? m_db->nowMs() : 0);
+                   QFuture<void> added = resolved.recordToAdd ? m_registry->add(*resolved.recordToAdd) : ready();
+                   const QString workspaceId = resolved.workspaceId;
+                   return continueWithResult(this, added,
+                                             [this, r, workspaceId] {
+                                                 if (deferIfOnAir(r))
+                                                     return ready();
+                                                 QFuture<void> activated =
+                                                     m_registry->state().activeWorkspaceId != workspaceId
+                                                         ? m_registry->activate(workspaceId)
+                                                         : ready();
+                                                 // The final write is part of the apply, so
+                                                 // whenSettled() covers it.
+                                                 return continueWithResult(this, activated,
+                                                                           [this, r] {
+                                                                               return r.generation == m_generation
+                                                                                          ? persist(std::nullopt)
+                                                                                          : ready();
+                                                                           })
+                                                     .unwrap();
+                                             })
+                       .unwrap();
+               })
         .unwrap();
 }
 
@@ -159,7 +172,7 @@ void LibrarySelector::applyPending()
 
 QFuture<void> LibrarySelector::whenSettled()
 {
-    return m_applyQueue.then(this, [this] { return m_persistChain; }).unwrap();
+    return continueWithResult(this, m_applyQueue, [this] { return m_persistChain; }).unwrap();
 }
 
 // ---- deletion -------------------------------------------------------------------
@@ -213,69 +226,59 @@ QFuture<void> LibraryDeletion::deleteChurchLibrary(const QString &workspaceId)
     if (!m_db)
         return ready();
     TavixDatabase *db = m_db;
-    return m_registry->load()
-        .then(this,
-              [this, workspaceId] {
-                  return m_registry->state().activeWorkspaceId == workspaceId
-                             ? m_registry->activate(kComputerWorkspaceId)
-                             : ready();
-              })
-        .unwrap()
-        .then(this,
-              [this, db, workspaceId] {
-                  if (m_registry->state().activeWorkspaceId == workspaceId)
-                      throw StateError(QStringLiteral("Library is still active; refusing to delete it"));
-                  checkDeletable(workspaceId);
-                  QStringList knownIds;
-                  for (const LibraryRecord &r : m_registry->state().records)
-                      knownIds.append(r.workspaceId);
-                  const qint64 now = db->nowMs();
-                  return db->run([workspaceId, knownIds, now](SqlConnection &c) {
-                      const QStringList paths = library_data::mediaFilePathsOnlyIn(c, workspaceId);
-                      c.transaction([&] {
-                          library_data::deleteWorkspace(c, workspaceId, knownIds);
-                          library_registry::remove(c, workspaceId, now);
-                      });
-                      return paths;
-                  });
-              })
-        .unwrap()
-        .then(this,
-              [this, workspaceId](const QStringList &paths) {
-                  return m_registry->load()
-                      .then(this,
-                            [this, workspaceId, paths] {
-                                QFuture<void> backup = m_backup ? m_backup->forgetLibrary(workspaceId) : ready();
-                                return backup
-                                    .onFailed(this,
-                                              [log = m_log] {
-                                                  if (log)
-                                                      log(errorLogLine(std::current_exception()));
-                                              })
-                                    .then(this,
-                                          [this, workspaceId] {
-                                              return m_restore ? m_restore->forgetLibrary(workspaceId) : ready();
-                                          })
-                                    .unwrap()
-                                    .onFailed(this,
-                                              [log = m_log] {
-                                                  if (log)
-                                                      log(errorLogLine(std::current_exception()));
-                                              })
-                                    .then(this, [this, paths] {
-                                        for (const QString &path : paths) {
-                                            try {
-                                                if (m_deleteManagedFile)
-                                                    m_deleteManagedFile(path);
-                                            } catch (...) {
-                                                if (m_log)
-                                                    m_log(errorLogLine(std::current_exception()));
-                                            }
-                                        }
-                                    });
-                            })
-                      .unwrap();
-              })
+    const auto switchedAway = continueWithResult(this, m_registry->load(), [this, workspaceId] {
+                                  return m_registry->state().activeWorkspaceId == workspaceId
+                                             ? m_registry->activate(kComputerWorkspaceId)
+                                             : ready();
+                              }).unwrap();
+    const auto deleted = continueWithResult(this, switchedAway, [this, db, workspaceId] {
+                             if (m_registry->state().activeWorkspaceId == workspaceId)
+                                 throw StateError(QStringLiteral("Library is still active; refusing to delete it"));
+                             checkDeletable(workspaceId);
+                             QStringList knownIds;
+                             for (const LibraryRecord &r : m_registry->state().records)
+                                 knownIds.append(r.workspaceId);
+                             const qint64 now = db->nowMs();
+                             return db->run([workspaceId, knownIds, now](SqlConnection &c) {
+                                 const QStringList paths = library_data::mediaFilePathsOnlyIn(c, workspaceId);
+                                 c.transaction([&] {
+                                     library_data::deleteWorkspace(c, workspaceId, knownIds);
+                                     library_registry::remove(c, workspaceId, now);
+                                 });
+                                 return paths;
+                             });
+                         }).unwrap();
+    return continueWithResult(
+               this, deleted,
+               [this, workspaceId](const QStringList &paths) {
+                   return continueWithResult(
+                              this, m_registry->load(),
+                              [this, workspaceId, paths] {
+                                  const QFuture<void> backup = logFailure(
+                                      this, m_backup ? m_backup->forgetLibrary(workspaceId) : ready(), m_log);
+                                  const QFuture<void> restore = logFailure(
+                                      this,
+                                      continueWithResult(this, backup,
+                                                         [this, workspaceId] {
+                                                             return m_restore ? m_restore->forgetLibrary(workspaceId)
+                                                                              : ready();
+                                                         })
+                                          .unwrap(),
+                                      m_log);
+                                  return continueWithResult(this, restore, [this, paths] {
+                                      for (const QString &path : paths) {
+                                          try {
+                                              if (m_deleteManagedFile)
+                                                  m_deleteManagedFile(path);
+                                          } catch (...) {
+                                              if (m_log)
+                                                  m_log(errorLogLine(std::current_exception()));
+                                          }
+                                      }
+                                  });
+                              })
+                       .unwrap();
+               })
         .unwrap();
 }
 

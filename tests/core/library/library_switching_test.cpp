@@ -138,6 +138,29 @@ TEST_F(LibrarySwitchingTest, OnlyTheNewestRequestFinishes)
     EXPECT_FALSE(pending());
 }
 
+TEST_F(LibrarySwitchingTest, AWaiterHearsBackWhenAnotherRequestFollows)
+{
+    linkComputerTo("home");
+    account.signIn({QString("grace"), "Grace", ""});
+    const QFuture<void> afterSignIn = selector->whenSettled();
+    account.signOut(); // chains onto the same apply as the waiter
+    EXPECT_TRUE(tavix::test::spinUntilFinished(afterSignIn));
+    settle();
+    EXPECT_EQ(registry->state().activeWorkspaceId, "org.default");
+}
+
+TEST_F(LibrarySwitchingTest, DestroyingTheSelectorWhileItsWorkIsQueuedEndsItsWaiters)
+{
+    linkComputerTo("home");
+    account.signIn({QString("grace"), "Grace", ""});
+    const QFuture<void> settled = selector->whenSettled();
+    selector.reset();
+    EXPECT_TRUE(tavix::test::spinUntilFinished(settled));
+    tavix::test::drain(*db);
+    // The registry and the database go on working without it.
+    EXPECT_TRUE(await(registry->linkComputerLibrary("other")));
+}
+
 TEST_F(LibrarySwitchingTest, InvalidOrganizationsNeverSwitch)
 {
     for (const std::optional<QString> &org :
