@@ -1,5 +1,7 @@
 #include "slides/slide_editor_session_controller.h"
 
+#include "core/continue_on.h"
+
 #include <QFuture>
 
 namespace tavix::slides {
@@ -33,13 +35,12 @@ QFuture<void> ensureDeckForWorkbenchSelection(SlidesRepository &repository, cons
     if (id.isEmpty())
         return QtFuture::makeReadyFuture();
     SlidesRepository *repo = &repository;
-    return repository.getDeck(id)
-        .then(context,
-              [repo, id, title](const std::optional<SlideDeck> &deck) {
-                  if (deck)
-                      return QtFuture::makeReadyFuture();
-                  return repo->upsertDeck(seedDeckFromWorkbenchSelection(id, title));
-              })
+    return core::continueWithResult(context, repository.getDeck(id),
+                                    [repo, id, title](const std::optional<SlideDeck> &deck) {
+                                        if (deck)
+                                            return QtFuture::makeReadyFuture();
+                                        return repo->upsertDeck(seedDeckFromWorkbenchSelection(id, title));
+                                    })
         .unwrap();
 }
 
