@@ -1,5 +1,6 @@
 #include "app/boot.h"
 
+#include "core/continue_on.h"
 #include "core/log.h"
 #include "core/utils.h"
 #include "scripture/bible_translation_importer.h"
@@ -43,9 +44,10 @@ void Boot::start()
     m_progress->advance(BootStep::preparing);
     auto resolver = m_deps.resolver;
     auto locator = m_deps.locator;
-    QtConcurrent::run([resolver, locator] {
-        return core::AppBootstrapService(resolver, locator).bootstrap();
-    }).then(this, [this](QFuture<core::AppBootstrapResult> f) { guarded([&] { openLibrary(f.result()); }); });
+    core::continueOn(this, QtConcurrent::run([resolver, locator] {
+                         return core::AppBootstrapService(resolver, locator).bootstrap();
+                     }),
+                     [this](QFuture<core::AppBootstrapResult> f) { guarded([&] { openLibrary(f.result()); }); });
 }
 
 void Boot::openLibrary(const core::AppBootstrapResult &bootstrap)
@@ -56,13 +58,13 @@ void Boot::openLibrary(const core::AppBootstrapResult &bootstrap)
         core::TavixDatabase::openAtPath(bootstrap.paths.databasePath, nullptr, m_deps.clock));
     connect(m_db.get(), &core::TavixDatabase::migrationStarted, this, [this] { m_migrating->set(true); });
     m_generalSettings = std::make_shared<settings::GeneralSettingsController>(m_db.get());
-    m_generalSettings->loaded().then(this, [this](QFuture<void> f) {
+    core::continueOn(this, m_generalSettings->loaded(), [this](QFuture<void> f) {
         guarded([&] {
             f.waitForFinished(); // rethrows the first read's failure
             m_migrating->set(false);
             // An account session once kept in the clear: gone before anything
             // can export or back it up. A failure here must not stop the start.
-            m_db->deleteLegacyAuthSessionFallback().then(this, [this](QFuture<void> removed) {
+            core::continueOn(this, m_db->deleteLegacyAuthSessionFallback(), [this](QFuture<void> removed) {
                 try {
                     removed.waitForFinished();
                 } catch (const std::exception &e) {
@@ -78,12 +80,13 @@ void Boot::openLibrary(const core::AppBootstrapResult &bootstrap)
 void Boot::loadLibraries()
 {
     m_progress->advance(BootStep::loadingLibraries);
-    core::loadLibraryRegistryState(m_db.get(), true).then(this, [this](QFuture<core::LibraryRegistryState> f) {
-        guarded([&] {
-            m_registry = f.result();
-            loadBibles();
-        });
-    });
+    core::continueOn(this, core::loadLibraryRegistryState(m_db.get(), true),
+                     [this](QFuture<core::LibraryRegistryState> f) {
+                         guarded([&] {
+                             m_registry = f.result();
+                             loadBibles();
+                         });
+                     });
 }
 
 void Boot::loadBibles()
@@ -92,12 +95,13 @@ void Boot::loadBibles()
     auto importer = m_deps.bibleAssetPath.isEmpty() ? std::make_shared<scripture::BibleTranslationImporter>(*m_db)
                                                     : std::make_shared<scripture::BibleTranslationImporter>(
                                                           *m_db, core::defaultLogger(), m_deps.bibleAssetPath);
-    importer->ensureBundledPublicDomainTranslationsInstalled().then(this, [this, importer](QFuture<void> f) {
-        guarded([&] {
-            f.waitForFinished();
-            startApp();
-        });
-    });
+    core::continueOn(this, importer->ensureBundledPublicDomainTranslationsInstalled(),
+                     [this, importer](QFuture<void> f) {
+                         guarded([&] {
+                             f.waitForFinished();
+                             startApp();
+                         });
+                     });
 }
 
 void Boot::startApp()
@@ -114,7 +118,7 @@ void Boot::startApp()
     m_result.settings = m_generalSettings->settings();
     // The first frame of the shell shows the restored layout, so the layout
     // must have loaded before the hand-over.
-    m_result.context->appLayout().firstLoad().then(this, [this](QFuture<void> f) {
+    core::continueOn(this, m_result.context->appLayout().firstLoad(), [this](QFuture<void> f) {
         try {
             f.waitForFinished();
         } catch (const std::exception &e) {
