@@ -1,13 +1,12 @@
 #include "core/layout/app_layout_controller.h"
 
-#include "core/library/continuation_context.h"
+#include "core/continue_on.h"
 #include "core/library/library_errors.h"
 #include "core/settings/general_settings.h"
 #include "core/settings/settings_keys.h"
 #include "core/settings/settings_rows.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <algorithm>
 
 namespace tavix::core {
@@ -47,29 +46,26 @@ AppLayoutController::AppLayoutController(std::unique_ptr<AppLayoutStorage> stora
         m_firstLoad = QtFuture::makeReadyFuture();
         return;
     }
-    m_firstLoad = m_storage->load()
-                      .then(continuationContext(),
-                            [this, alive = QPointer<QObject>(this)](const AppLayoutStorage::Loaded &loaded) {
-                                if (!alive)
-                                    return;
-                                setState(restoreLayoutState(m_state, loaded.settings, loaded.restoreWorkspaceLayout,
-                                                            loaded.reopenLastActivity));
-                                m_loadDone = true;
-                                emit firstLoadFinished();
-                                if (m_saveAfterLoad)
-                                    persist();
-                            })
-                      .onFailed(continuationContext(), [this, alive = QPointer<QObject>(this)] {
-                          const std::exception_ptr error = std::current_exception();
-                          if (!alive)
-                              std::rethrow_exception(error);
-                          if (m_log)
-                              m_log(errorLogLine(error));
-                          m_loadDone = true;
-                          m_loadFailed = true;
-                          emit firstLoadFinished();
-                          std::rethrow_exception(error);
-                      });
+    m_firstLoad = continueOn(this, m_storage->load(), [this](QFuture<AppLayoutStorage::Loaded> done) {
+        AppLayoutStorage::Loaded loaded;
+        try {
+            loaded = done.result();
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (m_log)
+                m_log(errorLogLine(error));
+            m_loadDone = true;
+            m_loadFailed = true;
+            emit firstLoadFinished();
+            std::rethrow_exception(error); // the first load stays failed
+        }
+        setState(
+            restoreLayoutState(m_state, loaded.settings, loaded.restoreWorkspaceLayout, loaded.reopenLastActivity));
+        m_loadDone = true;
+        emit firstLoadFinished();
+        if (m_saveAfterLoad)
+            persist();
+    });
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushPendingSave(); });
 }
@@ -102,10 +98,17 @@ void AppLayoutController::persist()
     m_saveAfterLoad = false;
     if (m_loadFailed)
         return;
-    m_storage->save(AppLayoutSettings::fromState(m_state)).onFailed(continuationContext(), [log = m_log] {
-        if (log)
-            log(errorLogLine(std::current_exception()));
-    });
+    // Continued on the application, not on this controller: the last save at
+    // exit may fail after the controller is gone, and is logged all the same.
+    continueOn(QCoreApplication::instance(), m_storage->save(AppLayoutSettings::fromState(m_state)),
+               [log = m_log](QFuture<void> saved) {
+                   try {
+                       saved.waitForFinished();
+                   } catch (...) {
+                       if (log)
+                           log(errorLogLine(std::current_exception()));
+                   }
+               });
 }
 
 QFuture<void> AppLayoutController::flushPendingSave()

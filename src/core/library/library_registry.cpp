@@ -1,10 +1,8 @@
 #include "core/library/library_registry.h"
 
-#include "core/library/continuation_context.h"
+#include "core/continue_on.h"
 #include "core/library/library_errors.h"
 #include "core/settings/settings_rows.h"
-
-#include <QPointer>
 
 namespace tavix::core {
 
@@ -237,11 +235,8 @@ QFuture<void> LibraryRegistryController::load()
 {
     if (!m_db)
         return QtFuture::makeReadyFuture();
-    return loadLibraryRegistryState(m_db, false)
-        .then(continuationContext(), [this, alive = QPointer<QObject>(this)](const LibraryRegistryState &state) {
-            if (alive)
-                publish(state);
-        });
+    return continueWithResult(this, loadLibraryRegistryState(m_db, false),
+                              [this](const LibraryRegistryState &state) { publish(state); });
 }
 
 QFuture<void> LibraryRegistryController::activate(const QString &workspaceId)
@@ -249,10 +244,7 @@ QFuture<void> LibraryRegistryController::activate(const QString &workspaceId)
     if (!m_db || !std::any_of(m_state.records.begin(), m_state.records.end(),
                               [&](const LibraryRecord &r) { return r.workspaceId == workspaceId; }))
         return QtFuture::makeReadyFuture();
-    return LibraryRegistryStore(m_db)
-        .setActive(workspaceId)
-        .then(continuationContext(),
-              [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
+    return continueWithResult(this, LibraryRegistryStore(m_db).setActive(workspaceId), [this] { return load(); })
         .unwrap();
 }
 
@@ -260,11 +252,7 @@ QFuture<void> LibraryRegistryController::add(const LibraryRecord &record)
 {
     if (!m_db)
         return QtFuture::makeReadyFuture();
-    return LibraryRegistryStore(m_db)
-        .upsert(record)
-        .then(continuationContext(),
-              [this, alive = QPointer<QObject>(this)] { return alive ? load() : QFuture<void>(); })
-        .unwrap();
+    return continueWithResult(this, LibraryRegistryStore(m_db).upsert(record), [this] { return load(); }).unwrap();
 }
 
 QFuture<bool> LibraryRegistryController::linkComputerLibrary(const QString &organizationId)
@@ -272,25 +260,24 @@ QFuture<bool> LibraryRegistryController::linkComputerLibrary(const QString &orga
     if (!m_db)
         return QtFuture::makeReadyFuture(false);
     const qint64 now = m_db->nowMs();
-    return m_db
-        ->run([=](SqlConnection &c) {
-            const QList<LibraryRecord> records = library_registry::list(c, now);
-            if (isValidOrganizationId(organizationId)) {
-                const QString own = churchWorkspaceId(organizationId);
-                for (const LibraryRecord &r : records)
-                    if (r.workspaceId == own)
-                        return false;
-            }
-            LibraryRecord computer = records.first(); // list() always puts it first
-            library_registry::upsert(c, computer.copyWith(organizationId), now);
-            return true;
-        })
-        .then(continuationContext(),
-              [this, alive = QPointer<QObject>(this)](bool linked) {
-                  if (!linked || !alive)
-                      return QtFuture::makeReadyFuture(linked);
-                  return load().then([] { return true; });
-              })
+    const QFuture<bool> linked = m_db->run([=](SqlConnection &c) {
+        const QList<LibraryRecord> records = library_registry::list(c, now);
+        if (isValidOrganizationId(organizationId)) {
+            const QString own = churchWorkspaceId(organizationId);
+            for (const LibraryRecord &r : records)
+                if (r.workspaceId == own)
+                    return false;
+        }
+        LibraryRecord computer = records.first(); // list() always puts it first
+        library_registry::upsert(c, computer.copyWith(organizationId), now);
+        return true;
+    });
+    return continueWithResult(this, linked,
+                              [this](bool linked) {
+                                  if (!linked)
+                                      return QtFuture::makeReadyFuture(false);
+                                  return load().then([] { return true; });
+                              })
         .unwrap();
 }
 

@@ -1,8 +1,6 @@
 #include "core/library/recent_presentations.h"
 
-#include "core/library/continuation_context.h"
-
-#include <QPointer>
+#include "core/continue_on.h"
 
 namespace tavix::core {
 
@@ -38,26 +36,22 @@ RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, 
         return;
     }
     // A library switch may destroy this controller while a read or write is
-    // in flight (see continuation_context.h).
-    m_loaded = m_db->getRecentPresentationIds(m_workspaceId)
-                   .then(continuationContext(),
-                         [this, alive = QPointer<QObject>(this)](const QStringList &stored) {
-                             if (!alive)
-                                 return;
-                             QStringList merged = m_ids;
-                             for (const QString &id : stored)
-                                 if (!merged.contains(id))
-                                     merged.append(id);
-                             m_loadDone = true;
-                             setIds(merged.mid(0, kMaxRecentPresentations));
-                         })
-                   .onFailed(continuationContext(), [this, alive = QPointer<QObject>(this)] {
-                       if (alive) {
-                           m_loadDone = true;
-                           emit changed();
-                       }
-                       std::rethrow_exception(std::current_exception());
-                   });
+    // in flight: the continuation goes with it.
+    m_loaded = continueOn(this, m_db->getRecentPresentationIds(m_workspaceId), [this](QFuture<QStringList> read) {
+        try {
+            read.waitForFinished();
+        } catch (...) {
+            m_loadDone = true;
+            emit changed();
+            throw; // the load stays failed
+        }
+        QStringList merged = m_ids;
+        for (const QString &id : read.result())
+            if (!merged.contains(id))
+                merged.append(id);
+        m_loadDone = true;
+        setIds(merged.mid(0, kMaxRecentPresentations));
+    });
 }
 
 void RecentPresentationsController::setIds(const QStringList &ids)
@@ -81,10 +75,7 @@ void RecentPresentationsController::record(const QString &presentationId)
     const std::optional<QString> workspaceId = m_workspaceId;
     // Stored after the first load, with the list as it is then; a later
     // record replaces it in order, since every write queues behind the last.
-    m_loaded.then(continuationContext(), [this, alive = QPointer<QObject>(this), db, workspaceId] {
-        if (alive)
-            db->setRecentPresentationIds(m_ids, workspaceId);
-    });
+    continueWithResult(this, m_loaded, [this, db, workspaceId] { db->setRecentPresentationIds(m_ids, workspaceId); });
 }
 
 void RecentPresentationsController::openPresentationChanged(const OpenedPresentation &opened)
