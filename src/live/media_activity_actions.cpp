@@ -1,5 +1,6 @@
 #include "live/media_activity_actions.h"
 
+#include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 
 #include <QPromise>
@@ -35,7 +36,7 @@ template <class R> void reject(const Promise<R> &p, std::exception_ptr error)
 // promise, dropped with the handler, then cancels its future).
 template <class T, class R, class H> void after(QObject *context, QFuture<T> f, Promise<R> p, H handler)
 {
-    core::whenFinished(f, context, [p, handler = std::move(handler)](QFuture<T> done) mutable {
+    core::continueOn(context, f, [p, handler = std::move(handler)](QFuture<T> done) mutable {
         try {
             if constexpr (std::is_void_v<T>) {
                 done.waitForFinished();

@@ -14,7 +14,7 @@
 // query syntax, so no input makes the search fail.
 //
 // Threading: call from any thread; results are fulfilled on the database
-// worker (use core::whenFinished to come back to a QObject's thread).
+// worker (use core::continueOn to come back to a QObject's thread).
 #include "core/media/media_item.h"
 #include "scripture/bible_verse_source.h"
 

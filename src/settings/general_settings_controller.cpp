@@ -1,5 +1,7 @@
 #include "settings/general_settings_controller.h"
 
+#include "core/continue_on.h"
+
 #include <QPromise>
 
 namespace tavix::settings {
@@ -24,7 +26,7 @@ GeneralSettingsController::GeneralSettingsController(core::TavixDatabase *db, QO
         done(nullptr);
         return;
     }
-    core::whenFinished(core::getGeneralSettings(*m_db), this, [this, done](QFuture<GeneralSettings> f) {
+    core::continueOn(this, core::getGeneralSettings(*m_db), [this, done](QFuture<GeneralSettings> f) {
         try {
             const GeneralSettings loaded = f.result();
             m_state = m_state.copyWith(loaded);

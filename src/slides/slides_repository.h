@@ -19,7 +19,7 @@
 //
 // Threads: call from the thread that owns the database object (the UI
 // thread). Results arrive as QFutures fulfilled on the database worker; use
-// .then(context, ...) to come back. Multi-step writes run in one transaction.
+// core::continueOn to come back. Multi-step writes run in one transaction.
 #include "slides/slide.h"
 
 #include <QFuture>

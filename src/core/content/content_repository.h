@@ -15,7 +15,7 @@
 //
 // Threads: call from the thread that owns the database object (the UI
 // thread). Results arrive as QFutures fulfilled on the database worker;
-// chain with .then(context, ...) to come back. Watches deliver on the
+// chain with core::continueOn to come back. Watches deliver on the
 // context object's thread, once at once and again after every committed
 // write to the tables they read (equal lists may repeat).
 #include "core/content/content_model.h"

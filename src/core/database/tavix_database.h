@@ -20,10 +20,10 @@
 //       });
 //       return c.selectRows<SlideRow>("WHERE deck_id = ?1", {id});
 //   });
-//   whenFinished(future, this, [this](QFuture<QList<SlideRow>> f) { ... f.result() ... });
+//   continueOn(this, future, [this](QFuture<QList<SlideRow>> f) { ... f.result() ... });
 //                                                  // on your thread; skipped if `this` died
-//   NOTE: QFuture::then(context, ...) asserts in Qt 6.4 when the context is
-//   deleted before the future ends; whenFinished (below) does not.
+//   NOTE: never QFuture::then(context, ...): it asserts in Qt 6.4 when the
+//   context is deleted before the future ends (see core/continue_on.h).
 //
 //   - Capture values, never references to caller-side objects: the lambda
 //     runs later on another thread.
@@ -32,7 +32,7 @@
 //     `writes` argument of execute(), or call c.markWritten({...}). A write
 //     that names no table notifies nobody.
 //   - An exception thrown in the job (DatabaseError from SQLite, or your own)
-//     fails the future; use .onFailed(context, ...) or, in tests,
+//     fails the future; continueOn sees it in the finished future, or, in tests,
 //     waitForFinished()/result(), which rethrow it.
 //   - Do not block inside a job waiting for another job: it would deadlock.
 //
@@ -55,6 +55,7 @@
 //   at the end of this class (raw text, workspace-scoped keys, typed JSON
 //   documents with fallbacks); see core/settings/settings_keys.h for the keys.
 #include "core/clock.h"
+#include "core/continue_on.h"
 #include "core/database/bible_installs.h"
 #include "core/database/rows.h"
 #include "core/database/schema_ops.h"
@@ -62,7 +63,6 @@
 #include "core/json.h"
 
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
@@ -76,21 +76,6 @@
 namespace tavix::core {
 
 class TavixDatabase;
-
-// Calls handler(future) on context's thread once the future has finished,
-// and not at all when context is deleted first. Use it instead of
-// QFuture::then(context, ...), which in Qt 6.4 asserts when the context dies
-// while the future is still running.
-template <class T, class H> void whenFinished(const QFuture<T> &future, QObject *context, H handler)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, handler = std::move(handler)]() mutable {
-                         watcher->deleteLater();
-                         handler(watcher->future());
-                     });
-    watcher->setFuture(future);
-}
 
 // A query that re-runs after writes to the tables it reads. Made by
 // TavixDatabase::watchQuery; lives on the context object's thread.
@@ -364,7 +349,7 @@ QueryWatch *TavixDatabase::watchQuery(const TableSet &reads, F query, QObject *c
 {
     using R = std::invoke_result_t<F, SqlConnection &>;
     auto runOnce = [this, query = std::move(query), onResult = std::move(onResult)](QueryWatch *watch) {
-        whenFinished(run(query), watch, [watch, onResult](QFuture<R> f) {
+        continueOn(watch, run(query), [watch, onResult](QFuture<R> f) {
             std::optional<R> result;
             QString error;
             try {
