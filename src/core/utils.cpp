@@ -125,6 +125,19 @@ QString readSignatureField(const QVariantMap *map, const QString &key)
     return signatureText(*it);
 }
 
+std::optional<QString> trimmedOrNone(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
+{
+    return text ? trimmedOrNone(*text) : std::nullopt;
+}
+
 QString nextUniqueName(const QString &base, const QStringList &taken)
 {
     const QSet<QString> names(taken.begin(), taken.end());

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <exception>
+#include <optional>
 
 namespace tavix::core {
 
@@ -36,6 +37,10 @@ QString readSignatureField(const QVariantMap *map, const QString &key);
 // equal text forms, value by value. Absent (invalid or null) values count as
 // empty text.
 QString composePerfSignature(const QVariantList &values);
+
+// The text trimmed; none when that leaves nothing (or there was none).
+std::optional<QString> trimmedOrNone(const QString &text);
+std::optional<QString> trimmedOrNone(const std::optional<QString> &text);
 
 // New names of libraries, playlists and imported presentations: `base` when
 // no name equals it exactly, else base + " " + n for the smallest free n from
