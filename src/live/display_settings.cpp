@@ -9,18 +9,11 @@ namespace tavix::live {
 
 namespace {
 
-QString textField(const OJson &json, const char *key)
+std::optional<SavedDisplayPreference> savedPreference(const OJson *value)
 {
-    const auto it = json.find(key);
-    return it != json.end() && it->is_string() ? core::qs(*it) : QString();
-}
-
-std::optional<SavedDisplayPreference> savedField(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_object())
+    if (!value || !value->is_object())
         return std::nullopt;
-    return SavedDisplayPreference::fromJson(*it);
+    return SavedDisplayPreference::fromJson(*value);
 }
 
 OJson savedJson(const std::optional<SavedDisplayPreference> &saved)
@@ -40,11 +33,10 @@ SavedDisplayPreference SavedDisplayPreference::fromJson(const OJson &json)
     SavedDisplayPreference p;
     if (!json.is_object())
         return p;
-    p.id = textField(json, "id");
-    p.name = textField(json, "name");
-    p.resolutionLabel = textField(json, "resolutionLabel");
-    const auto primary = json.find("isPrimary");
-    p.isPrimary = primary != json.end() && primary->is_boolean() && primary->get<bool>();
+    p.id = core::jsonString(json, "id").value_or(QString());
+    p.name = core::jsonString(json, "name").value_or(QString());
+    p.resolutionLabel = core::jsonString(json, "resolutionLabel").value_or(QString());
+    p.isPrimary = core::jsonIsTrue(json, "isPrimary");
     return p;
 }
 
@@ -58,12 +50,10 @@ DisplayAssignmentPreferences DisplayAssignmentPreferences::fromJson(const OJson 
     DisplayAssignmentPreferences p;
     if (!json.is_object())
         return p;
-    p.audienceDisplay = savedField(json, "audienceDisplay");
-    p.stageDisplay = savedField(json, "stageDisplay");
-    const auto restore = json.find("restoreOnLaunch");
-    p.restoreOnLaunch = !(restore != json.end() && restore->is_boolean() && !restore->get<bool>());
-    const auto overlay = json.find("showProjectorDiagnosticsOverlay");
-    p.showProjectorDiagnosticsOverlay = overlay != json.end() && overlay->is_boolean() && overlay->get<bool>();
+    p.audienceDisplay = savedPreference(core::jsonField(json, "audienceDisplay"));
+    p.stageDisplay = savedPreference(core::jsonField(json, "stageDisplay"));
+    p.restoreOnLaunch = core::jsonNotFalse(json, "restoreOnLaunch");
+    p.showProjectorDiagnosticsOverlay = core::jsonIsTrue(json, "showProjectorDiagnosticsOverlay");
     return p;
 }
 

@@ -1,10 +1,13 @@
 #include "live/output_window_messages.h"
 
-#include "live/message_values.h"
+#include "core/json.h"
 
 #include <algorithm>
 
 namespace tavix::live {
+
+using core::jsonField;
+using core::jsonText;
 
 namespace {
 

@@ -1,13 +1,17 @@
 #include "live/output_window_sync.h"
 
 #include "core/continue_on.h"
+#include "core/json.h"
 #include "core/utils.h"
-#include "live/message_values.h"
 #include "slides/slide_background.h"
 
 #include <algorithm>
 
 namespace tavix::live {
+
+using core::jsonField;
+using core::jsonNotFalse;
+using core::jsonText;
 
 namespace {
 
@@ -17,27 +21,9 @@ QString num(double d)
     return jsonText(&j);
 }
 
-QString field(const OJson *map, const char *key)
-{
-    if (!map || !map->is_object())
-        return {};
-    return jsonText(jsonField(*map, key));
-}
-
 QString b(bool v)
 {
     return v ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-bool notBlank(const OJson &map, const char *key)
-{
-    return !jsonText(jsonField(map, key)).trimmed().isEmpty();
-}
-
-bool notFalse(const OJson &map, const char *key)
-{
-    const OJson *v = jsonField(map, key);
-    return !(v && v->is_boolean() && !v->get<bool>());
 }
 
 bool slideHasDynamicVideo(const OJson &slide)
@@ -45,13 +31,15 @@ bool slideHasDynamicVideo(const OJson &slide)
     if (!slide.is_object())
         return false;
     if (const OJson *bg = jsonField(slide, "background"); bg && bg->is_object()) {
-        if ((notBlank(*bg, "videoPath") || notBlank(*bg, "videoMediaKey")) && notFalse(*bg, "videoAutoplay"))
+        const bool hasVideo =
+            !jsonText(*bg, "videoPath").trimmed().isEmpty() || !jsonText(*bg, "videoMediaKey").trimmed().isEmpty();
+        if (hasVideo && jsonNotFalse(*bg, "videoAutoplay"))
             return true;
     }
     if (const OJson *elements = jsonField(slide, "elements"); elements && elements->is_array()) {
         for (const auto &e : *elements) {
-            if (e.is_object() && jsonText(jsonField(e, "type")).trimmed() == QLatin1String("video") &&
-                notBlank(e, "filePath") && notFalse(e, "autoplay"))
+            if (e.is_object() && jsonText(e, "type").trimmed() == QLatin1String("video") &&
+                !jsonText(e, "filePath").trimmed().isEmpty() && jsonNotFalse(e, "autoplay"))
                 return true;
         }
     }
@@ -84,9 +72,11 @@ QString managedOutputSceneContentSignature(const std::optional<ManagedOutputScen
       << b(s.stageShowPresentationTitle) << b(s.stageShowClock) << b(s.stageShowTimer) << b(s.stageShowLabels);
     p << QString::fromStdString(s.stageLook.toJson().dump()) << QString::fromStdString(s.stageSettings.toJson().dump());
     const OJson *slide = s.slide ? &*s.slide : nullptr;
-    p << field(slide, "id") << field(slide, "updatedAt") << field(slide, "name");
-    const OJson *bg = slide && slide->is_object() ? jsonField(*slide, "background") : nullptr;
-    p << field(bg, "colorValue") << field(bg, "imagePath") << field(bg, "imageFit");
+    p << jsonText(jsonField(slide, "id")) << jsonText(jsonField(slide, "updatedAt"))
+      << jsonText(jsonField(slide, "name"));
+    const OJson *bg = jsonField(slide, "background");
+    p << jsonText(jsonField(bg, "colorValue")) << jsonText(jsonField(bg, "imagePath"))
+      << jsonText(jsonField(bg, "imageFit"));
     if (const auto &m = s.mediaLayer) {
         p << QString::number(m->mediaItemId) << m->mediaKey << core::mediaItemTypeName(m->type) << m->path
           << m->displayName << slides::slideBackgroundImageFitName(m->fit) << b(m->loop) << b(m->autoplay)
@@ -113,12 +103,12 @@ QString managedOutputSceneContentSignature(const std::optional<ManagedOutputScen
     }
     for (int i = 0; i < 10; ++i) // reserved for the announcement layer
         p << QString();
-    const OJson *elements = slide && slide->is_object() ? jsonField(*slide, "elements") : nullptr;
+    const OJson *elements = jsonField(slide, "elements");
     p << (elements && elements->is_array() ? QString::number(elements->size()) : QString());
     p << QString::number(s.preloadSlides.size());
     QStringList ids;
     for (const auto &pre : s.preloadSlides)
-        ids << field(&pre, "id");
+        ids << jsonText(pre, "id");
     p << ids.join(QLatin1Char('|'));
     return core::composePerfSignature(p);
 }

@@ -1,12 +1,20 @@
 #include "live/stage_settings.h"
 
-#include "live/message_values.h"
+#include "core/json.h"
 
 #include <QHash>
 
 #include <algorithm>
 
 namespace tavix::live {
+
+using core::jsonField;
+using core::jsonInteger;
+using core::jsonIsTrue;
+using core::jsonNotFalse;
+using core::jsonNumber;
+using core::jsonOptionalText;
+using core::jsonText;
 
 namespace {
 
@@ -25,39 +33,22 @@ OJson optText(const std::optional<QString> &v)
     return v ? OJson(v->toStdString()) : OJson(nullptr);
 }
 
-bool notFalse(const OJson &json, const char *key)
-{
-    const OJson *v = jsonField(json, key);
-    return !(v && v->is_boolean() && !v->get<bool>());
-}
-
-bool isTrue(const OJson &json, const char *key)
-{
-    const OJson *v = jsonField(json, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-double numberOr(const OJson &json, const char *key, double fallback)
-{
-    return jsonNumber(jsonField(json, key)).value_or(fallback);
-}
-
 StageDisplaySettings readOne(const OJson &json)
 {
     StageDisplaySettings s;
-    s.showCurrentSlideText = notFalse(json, "showCurrentSlideText");
-    s.showNextSlideText = notFalse(json, "showNextSlideText");
-    s.showPresentationTitle = notFalse(json, "showPresentationTitle");
-    s.showStatus = notFalse(json, "showStatus");
-    s.showClock = notFalse(json, "showClock");
-    s.showTimer = notFalse(json, "showTimer");
-    s.showProgress = notFalse(json, "showProgress");
-    s.showMessage = notFalse(json, "showMessage");
-    s.showLabels = notFalse(json, "showLabels");
-    s.showNotes = isTrue(json, "showNotes");
-    s.showGroupName = isTrue(json, "showGroupName");
-    s.showVideo = isTrue(json, "showVideo");
-    s.backgroundUseGradient = isTrue(json, "backgroundUseGradient");
+    s.showCurrentSlideText = jsonNotFalse(json, "showCurrentSlideText");
+    s.showNextSlideText = jsonNotFalse(json, "showNextSlideText");
+    s.showPresentationTitle = jsonNotFalse(json, "showPresentationTitle");
+    s.showStatus = jsonNotFalse(json, "showStatus");
+    s.showClock = jsonNotFalse(json, "showClock");
+    s.showTimer = jsonNotFalse(json, "showTimer");
+    s.showProgress = jsonNotFalse(json, "showProgress");
+    s.showMessage = jsonNotFalse(json, "showMessage");
+    s.showLabels = jsonNotFalse(json, "showLabels");
+    s.showNotes = jsonIsTrue(json, "showNotes");
+    s.showGroupName = jsonIsTrue(json, "showGroupName");
+    s.showVideo = jsonIsTrue(json, "showVideo");
+    s.backgroundUseGradient = jsonIsTrue(json, "backgroundUseGradient");
     s.videoDeviceId = jsonOptionalText(jsonField(json, "videoDeviceId"));
     s.layoutName = jsonOptionalText(jsonField(json, "layoutName"));
     s.notesText = jsonText(jsonField(json, "notesText"));
@@ -182,8 +173,8 @@ OJson StageRegionGeometry::toJson() const
 
 StageRegionGeometry StageRegionGeometry::fromJson(const OJson &json)
 {
-    return StageRegionGeometry{numberOr(json, "x", 0), numberOr(json, "y", 0), numberOr(json, "w", 0),
-                               numberOr(json, "h", 0)}
+    return StageRegionGeometry{jsonNumber(json, "x").value_or(0), jsonNumber(json, "y").value_or(0),
+                               jsonNumber(json, "w").value_or(0), jsonNumber(json, "h").value_or(0)}
         .clamp();
 }
 
@@ -233,11 +224,11 @@ StageOverlayBox StageOverlayBox::fromJson(const OJson &json)
     const OJson *g = jsonField(json, "geometry");
     b.geometry = StageRegionGeometry::fromJson(g ? *g : OJson::object());
     b.name = jsonOptionalText(jsonField(json, "name")).value_or(QStringLiteral("Box"));
-    b.visible = notFalse(json, "visible");
+    b.visible = jsonNotFalse(json, "visible");
     b.fillColorValue = jsonInteger(jsonField(json, "fillColorValue")).value_or(0x221A2433);
     b.borderColorValue = jsonInteger(jsonField(json, "borderColorValue")).value_or(0xFF4F77B8);
-    b.borderWidth = std::clamp(numberOr(json, "borderWidth", 1.25), 0.5, 8.0);
-    b.cornerRadius = std::clamp(numberOr(json, "cornerRadius", 16), 0.0, 48.0);
+    b.borderWidth = std::clamp(jsonNumber(json, "borderWidth").value_or(1.25), 0.5, 8.0);
+    b.cornerRadius = std::clamp(jsonNumber(json, "cornerRadius").value_or(16), 0.0, 48.0);
     return b;
 }
 
@@ -377,7 +368,7 @@ StageLook StageLook::fromJson(const OJson &json)
     l.timerName = jsonText(jsonField(json, "timerName"));
     l.timerEndsLabel = jsonText(jsonField(json, "timerEndsLabel"));
     l.messageSentLabel = jsonText(jsonField(json, "messageSentLabel"));
-    l.booth = isTrue(json, "booth");
+    l.booth = jsonIsTrue(json, "booth");
     l.slideNotes = jsonText(jsonField(json, "slideNotes"));
     return l;
 }

@@ -1,6 +1,6 @@
 #include "output/configure_reader.h"
 
-#include "live/message_values.h"
+#include "core/json.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,27 +8,12 @@
 
 namespace tavix::output {
 
-using live::jsonField;
-using live::jsonText;
+using core::jsonField;
+using core::jsonIsTrue;
+using core::jsonNotFalse;
+using core::jsonText;
 
 namespace {
-
-QString text(const OJson &m, const char *key)
-{
-    return jsonText(jsonField(m, key));
-}
-
-bool mustBeTrue(const OJson &m, const char *key)
-{
-    const OJson *v = jsonField(m, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-bool notFalse(const OJson &m, const char *key)
-{
-    const OJson *v = jsonField(m, key);
-    return !(v && v->is_boolean() && !v->get<bool>());
-}
 
 std::optional<slides::Slide> parseSlide(const OJson &json)
 {
@@ -49,13 +34,13 @@ std::optional<QString> nonBlank(const QString &t)
 live::StageDisplaySettings legacyStageSettings(const OJson &m)
 {
     live::StageDisplaySettings s; // status, progress, message shown; id "layout-presenter"
-    s.layoutPreset = stageLayoutPresetFromString(text(m, "stageLayoutPreset"));
-    s.showCurrentSlideText = notFalse(m, "stageShowCurrentSlideText");
-    s.showNextSlideText = notFalse(m, "stageShowNextSlideText");
-    s.showPresentationTitle = notFalse(m, "stageShowPresentationTitle");
-    s.showClock = notFalse(m, "stageShowClock");
-    s.showTimer = notFalse(m, "stageShowTimer");
-    s.showLabels = notFalse(m, "stageShowLabels");
+    s.layoutPreset = stageLayoutPresetFromString(jsonText(m, "stageLayoutPreset"));
+    s.showCurrentSlideText = jsonNotFalse(m, "stageShowCurrentSlideText");
+    s.showNextSlideText = jsonNotFalse(m, "stageShowNextSlideText");
+    s.showPresentationTitle = jsonNotFalse(m, "stageShowPresentationTitle");
+    s.showClock = jsonNotFalse(m, "stageShowClock");
+    s.showTimer = jsonNotFalse(m, "stageShowTimer");
+    s.showLabels = jsonNotFalse(m, "stageShowLabels");
     return s;
 }
 
@@ -79,90 +64,90 @@ live::StageLayoutPreset stageLayoutPresetFromString(const QString &t)
 
 std::optional<live::AudienceMediaLayerContent> parseAudienceMediaLayer(const OJson &m)
 {
-    const QString type = text(m, "mediaLayerType").trimmed();
-    const QString path = text(m, "mediaLayerPath").trimmed();
+    const QString type = jsonText(m, "mediaLayerType").trimmed();
+    const QString path = jsonText(m, "mediaLayerPath").trimmed();
     if (type.isEmpty() || path.isEmpty())
         return std::nullopt;
     live::AudienceMediaLayerContent c;
-    c.mediaKey = jsonField(m, "mediaLayerKey") ? text(m, "mediaLayerKey") : path;
+    c.mediaKey = jsonField(m, "mediaLayerKey") ? jsonText(m, "mediaLayerKey") : path;
     c.type = type == QLatin1String("video") ? core::MediaItemType::video : core::MediaItemType::image;
     c.path = path;
-    c.displayName = text(m, "mediaLayerDisplayName");
-    c.activationToken = text(m, "mediaLayerActivationToken");
-    c.fit = slides::slideBackgroundImageFitFromString(text(m, "mediaLayerFit"));
-    c.loop = notFalse(m, "mediaLayerLoop");
-    c.autoplay = notFalse(m, "mediaLayerAutoplay");
-    c.muted = notFalse(m, "mediaLayerMuted");
-    const double volume = live::jsonNumber(jsonField(m, "mediaLayerVolume")).value_or(0.0);
+    c.displayName = jsonText(m, "mediaLayerDisplayName");
+    c.activationToken = jsonText(m, "mediaLayerActivationToken");
+    c.fit = slides::slideBackgroundImageFitFromString(jsonText(m, "mediaLayerFit"));
+    c.loop = jsonNotFalse(m, "mediaLayerLoop");
+    c.autoplay = jsonNotFalse(m, "mediaLayerAutoplay");
+    c.muted = jsonNotFalse(m, "mediaLayerMuted");
+    const double volume = core::jsonNumber(jsonField(m, "mediaLayerVolume")).value_or(0.0);
     c.volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
     return c;
 }
 
 std::optional<live::AudiencePropsLayerContent> parseAudiencePropsLayer(const OJson &m, const core::Clock &clock)
 {
-    const QString type = text(m, "propsLayerType").trimmed();
+    const QString type = jsonText(m, "propsLayerType").trimmed();
     if (type.isEmpty())
         return std::nullopt;
-    const auto position = live::audiencePropPositionPresetFromString(text(m, "propsLayerPosition"));
-    const QString token = text(m, "propsLayerActivationToken");
+    const auto position = live::audiencePropPositionPresetFromString(jsonText(m, "propsLayerPosition"));
+    const QString token = jsonText(m, "propsLayerActivationToken");
     if (type == QLatin1String("text")) {
-        const QString t = text(m, "propsLayerText").trimmed();
+        const QString t = jsonText(m, "propsLayerText").trimmed();
         if (t.isEmpty())
             return std::nullopt;
         return live::AudiencePropsLayerContent::textProp(clock, t, nonBlank(token), position);
     }
-    const QString path = text(m, "propsLayerPath").trimmed();
+    const QString path = jsonText(m, "propsLayerPath").trimmed();
     if (path.isEmpty())
         return std::nullopt;
     live::AudiencePropsLayerContent c;
     c.type = live::AudiencePropsLayerType::image;
-    c.displayName = text(m, "propsLayerDisplayName");
+    c.displayName = jsonText(m, "propsLayerDisplayName");
     c.position = position;
     c.activationToken = nonBlank(token).value_or(QStringLiteral("audience_prop_image:") + path);
-    c.mediaKey = jsonField(m, "propsLayerKey") ? text(m, "propsLayerKey") : path;
+    c.mediaKey = jsonField(m, "propsLayerKey") ? jsonText(m, "propsLayerKey") : path;
     c.path = path;
     return c;
 }
 
 std::optional<live::AudienceMessageLayerContent> parseAudienceMessageLayer(const OJson &m, const core::Clock &clock)
 {
-    const QString t = text(m, "messageLayerText").trimmed();
+    const QString t = jsonText(m, "messageLayerText").trimmed();
     if (t.isEmpty())
         return std::nullopt;
     auto position = live::AudienceMessagePositionPreset::topCenter;
     for (auto p : {live::AudienceMessagePositionPreset::topCenter, live::AudienceMessagePositionPreset::center,
                    live::AudienceMessagePositionPreset::bottomCenter})
-        if (live::audienceMessagePositionName(p) == text(m, "messageLayerPosition"))
+        if (live::audienceMessagePositionName(p) == jsonText(m, "messageLayerPosition"))
             position = p;
     auto style = live::AudienceMessageStylePreset::standard;
     for (auto s : {live::AudienceMessageStylePreset::standard, live::AudienceMessageStylePreset::warning,
                    live::AudienceMessageStylePreset::subtle})
-        if (live::audienceMessageStyleName(s) == text(m, "messageLayerStyle"))
+        if (live::audienceMessageStyleName(s) == jsonText(m, "messageLayerStyle"))
             style = s;
     return live::AudienceMessageLayerContent::fromText(clock, t, position, style,
-                                                       nonBlank(text(m, "messageLayerActivationToken")));
+                                                       nonBlank(jsonText(m, "messageLayerActivationToken")));
 }
 
 std::optional<live::AudienceAnnouncementLayerContent> parseAudienceAnnouncementLayer(const OJson &m)
 {
-    const QString presentationId = text(m, "announcementLayerPresentationId").trimmed();
-    const QString deckId = text(m, "announcementLayerDeckId").trimmed();
+    const QString presentationId = jsonText(m, "announcementLayerPresentationId").trimmed();
+    const QString deckId = jsonText(m, "announcementLayerDeckId").trimmed();
     if (presentationId.isEmpty() || deckId.isEmpty())
         return std::nullopt;
-    const QString title = text(m, "announcementLayerTitle");
-    const QString body = text(m, "announcementLayerBody");
+    const QString title = jsonText(m, "announcementLayerTitle");
+    const QString body = jsonText(m, "announcementLayerBody");
     const OJson *slide = jsonField(m, "announcementLayerSlide");
     const bool hasSlide = slide && slide->is_object();
     if (title.trimmed().isEmpty() && body.trimmed().isEmpty() && !hasSlide)
         return std::nullopt;
     live::AudienceAnnouncementLayerContent c;
     c.presentationId = presentationId;
-    c.slideIndex = static_cast<int>(live::jsonInteger(jsonField(m, "announcementLayerSlideIndex")).value_or(0));
-    c.slideCount = static_cast<int>(live::jsonInteger(jsonField(m, "announcementLayerSlideCount")).value_or(0));
+    c.slideIndex = static_cast<int>(core::jsonInteger(jsonField(m, "announcementLayerSlideIndex")).value_or(0));
+    c.slideCount = static_cast<int>(core::jsonInteger(jsonField(m, "announcementLayerSlideCount")).value_or(0));
     live::PresentationFrame &f = c.frame;
     f.slideName = title;
     f.bodySummary = body;
-    f.label = text(m, "announcementLayerSubtitle");
+    f.label = jsonText(m, "announcementLayerSubtitle");
     f.slideId = hasSlide ? jsonText(jsonField(*slide, "id")) : QString();
     f.presentationId = presentationId;
     f.deckId = deckId;
@@ -171,7 +156,7 @@ std::optional<live::AudienceAnnouncementLayerContent> parseAudienceAnnouncementL
         for (const auto &e : *preload)
             if (e.is_object())
                 f.preloadSlides.append(e);
-    f.activationToken = text(m, "announcementLayerActivationToken").trimmed();
+    f.activationToken = jsonText(m, "announcementLayerActivationToken").trimmed();
     return c;
 }
 
@@ -183,8 +168,8 @@ OutputConfigure readOutputConfigure(const OJson &m, const core::Clock &clock)
     c.width = configureAsDouble(jsonField(m, "width"));
     c.height = configureAsDouble(jsonField(m, "height"));
     c.displayScaleFactor = configureAsDouble(jsonField(m, "displayScaleFactor"));
-    c.applyDisplay = mustBeTrue(m, "applyDisplay");
-    c.activateWindow = notFalse(m, "activateWindow");
+    c.applyDisplay = jsonIsTrue(m, "applyDisplay");
+    c.activateWindow = jsonNotFalse(m, "activateWindow");
     if (const OJson *host = jsonField(m, "hostWindowId"); host && host->is_string())
         c.hostWindowId = jsonText(host);
 
@@ -201,31 +186,31 @@ OutputConfigure readOutputConfigure(const OJson &m, const core::Clock &clock)
     const OJson *profile = jsonField(m, "performanceProfile");
     c.performanceProfile =
         core::performanceProfileFromKey(profile ? std::optional<QString>(jsonText(profile)) : std::nullopt);
-    c.diagnosticsEnabled = mustBeTrue(m, "projectorDiagnosticsOverlayEnabled");
+    c.diagnosticsEnabled = jsonIsTrue(m, "projectorDiagnosticsOverlayEnabled");
     const OJson *settings = jsonField(m, "stageSettings");
     c.stageSettings =
         settings && settings->is_object() ? live::StageDisplaySettings::fromJson(*settings) : legacyStageSettings(m);
 
-    c.screenName = text(m, "screenName");
-    c.title = text(m, "title");
-    c.subtitle = text(m, "subtitle");
-    c.body = text(m, "body");
-    c.nextBody = text(m, "nextBody");
-    c.statusLabel = text(m, "statusLabel");
-    c.activationToken = text(m, "activationToken");
-    c.clockLabel = text(m, "clockLabel");
-    c.timerLabel = text(m, "timerLabel");
-    c.slidesLayerActive = mustBeTrue(m, "slidesLayerActive");
+    c.screenName = jsonText(m, "screenName");
+    c.title = jsonText(m, "title");
+    c.subtitle = jsonText(m, "subtitle");
+    c.body = jsonText(m, "body");
+    c.nextBody = jsonText(m, "nextBody");
+    c.statusLabel = jsonText(m, "statusLabel");
+    c.activationToken = jsonText(m, "activationToken");
+    c.clockLabel = jsonText(m, "clockLabel");
+    c.timerLabel = jsonText(m, "timerLabel");
+    c.slidesLayerActive = jsonIsTrue(m, "slidesLayerActive");
     const OJson *look = jsonField(m, "stageLook");
     c.stageLook = live::StageLook::fromJson(look ? *look : OJson(nullptr));
-    c.overlayMessage = text(m, "overlayMessage");
-    c.overlayVisible = mustBeTrue(m, "overlayVisible");
-    c.overlayVariant = live::runtimeMessageVariantFromName(text(m, "overlayVariant"));
-    const auto duration = live::jsonInteger(jsonField(m, "transitionDurationMs"));
+    c.overlayMessage = jsonText(m, "overlayMessage");
+    c.overlayVisible = jsonIsTrue(m, "overlayVisible");
+    c.overlayVariant = live::runtimeMessageVariantFromName(jsonText(m, "overlayVariant"));
+    const auto duration = core::jsonInteger(jsonField(m, "transitionDurationMs"));
     if (duration)
         c.transitionDurationMs = static_cast<int>(std::clamp<std::int64_t>(*duration, INT32_MIN, INT32_MAX));
-    c.transition = live::PresentationTransition::fromPersistence(text(m, "transitionType"), c.transitionDurationMs);
-    c.diagnosticsShortcut = text(m, "diagnosticsShortcut");
+    c.transition = live::PresentationTransition::fromPersistence(jsonText(m, "transitionType"), c.transitionDurationMs);
+    c.diagnosticsShortcut = jsonText(m, "diagnosticsShortcut");
     return c;
 }
 
