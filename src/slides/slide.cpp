@@ -62,26 +62,26 @@ Slide Slide::fromJson(const OJson &json)
     if (!json.is_object())
         throw SlideFormatError(QStringLiteral("A slide must be a JSON object."));
     Slide s;
-    auto id = optText(json, "id");
+    auto id = kSlideJson.text(json, "id");
     s.id = id ? *id : generateSlideId(QStringLiteral("slide"));
-    s.order = smallInteger(json, "order", 0);
-    s.name = text(json, "name", QStringLiteral("Slide"));
-    s.aspectRatio = number(json, "aspectRatio", kDefaultAspectRatio);
-    const OJson *bg = field(json, "background");
+    s.order = kSlideJson.smallInteger(json, "order", 0);
+    s.name = kSlideJson.text(json, "name", QStringLiteral("Slide"));
+    s.aspectRatio = kSlideJson.number(json, "aspectRatio", kDefaultAspectRatio);
+    const OJson *bg = core::jsonPresent(json, "background");
     if (bg && !bg->is_object())
-        wrongType("background", "an object");
+        slideFormatError("background", "an object");
     s.background = SlideBackground::fromJson(bg ? *bg : OJson::object());
-    if (const OJson *els = field(json, "elements")) {
+    if (const OJson *els = core::jsonPresent(json, "elements")) {
         if (!els->is_array())
-            wrongType("elements", "a list");
+            slideFormatError("elements", "a list");
         for (const auto &item : *els)
             s.elements.append(SlideElement::fromJson(item));
     }
-    if (auto g = optText(json, "group"))
+    if (auto g = kSlideJson.text(json, "group"))
         s.group = slideGroupFromName(*g);
-    s.updatedAt = integer(json, "updatedAt", slideNowMs());
-    s.templateId = optText(json, "templateId");
-    s.notes = optText(json, "notes");
+    s.updatedAt = kSlideJson.integer(json, "updatedAt", slideNowMs());
+    s.templateId = kSlideJson.text(json, "templateId");
+    s.notes = kSlideJson.text(json, "notes");
     return s;
 }
 
@@ -188,18 +188,18 @@ SlideDeck SlideDeck::fromJson(const OJson &json)
     if (!json.is_object())
         throw SlideFormatError(QStringLiteral("A deck must be a JSON object."));
     SlideDeck d;
-    d.id = text(json, "id", QStringLiteral("deck"));
-    d.name = text(json, "name", QStringLiteral("Deck"));
-    if (const OJson *list = field(json, "slides")) {
+    d.id = kSlideJson.text(json, "id", QStringLiteral("deck"));
+    d.name = kSlideJson.text(json, "name", QStringLiteral("Deck"));
+    if (const OJson *list = core::jsonPresent(json, "slides")) {
         if (!list->is_array())
-            wrongType("slides", "a list");
+            slideFormatError("slides", "a list");
         for (const auto &item : *list)
             d.slides.append(Slide::fromJson(item));
         std::stable_sort(d.slides.begin(), d.slides.end(),
                          [](const Slide &a, const Slide &b) { return a.order < b.order; });
     }
-    d.updatedAt = integer(json, "updatedAt", slideNowMs());
-    d.templateId = optText(json, "templateId");
+    d.updatedAt = kSlideJson.integer(json, "updatedAt", slideNowMs());
+    d.templateId = kSlideJson.text(json, "templateId");
     return d;
 }
 

@@ -37,15 +37,6 @@ QString toString(SlideBackgroundImageFit f)
 
 namespace {
 
-// A fit accepts any value and reads its text form; only text can name a fit.
-SlideBackgroundImageFit readFit(const OJson &json, const char *key)
-{
-    const OJson *v = field(json, key);
-    if (!v || !v->is_string())
-        return SlideBackgroundImageFit::fill;
-    return slideBackgroundImageFitFromString(QString::fromStdString(v->get<std::string>()));
-}
-
 bool present(const std::optional<QString> &s)
 {
     return s && !s->trimmed().isEmpty();
@@ -56,17 +47,17 @@ bool present(const std::optional<QString> &s)
 SlideBackground SlideBackground::fromJson(const OJson &json)
 {
     SlideBackground b;
-    b.colorValue = integer(json, "colorValue", 0xFF000000);
-    b.imagePath = optText(json, "imagePath");
-    b.imageMediaKey = optText(json, "imageMediaKey");
-    b.imageFit = readFit(json, "imageFit");
-    b.imageMargin = std::clamp(number(json, "imageMargin", 0.0), 0.0, 0.45);
-    b.videoPath = optText(json, "videoPath");
-    b.videoMediaKey = optText(json, "videoMediaKey");
-    b.videoLoop = notFalse(json, "videoLoop");
-    b.videoVolume = std::clamp(number(json, "videoVolume", 1.0), 0.0, 1.0);
-    b.videoFit = readFit(json, "videoFit");
-    b.videoAutoplay = notFalse(json, "videoAutoplay");
+    b.colorValue = kSlideJson.integer(json, "colorValue", 0xFF000000);
+    b.imagePath = kSlideJson.text(json, "imagePath");
+    b.imageMediaKey = kSlideJson.text(json, "imageMediaKey");
+    b.imageFit = slideBackgroundImageFitFromString(core::jsonString(json, "imageFit").value_or(QString()));
+    b.imageMargin = std::clamp(kSlideJson.number(json, "imageMargin", 0.0), 0.0, 0.45);
+    b.videoPath = kSlideJson.text(json, "videoPath");
+    b.videoMediaKey = kSlideJson.text(json, "videoMediaKey");
+    b.videoLoop = core::jsonNotFalse(json, "videoLoop");
+    b.videoVolume = std::clamp(kSlideJson.number(json, "videoVolume", 1.0), 0.0, 1.0);
+    b.videoFit = slideBackgroundImageFitFromString(core::jsonString(json, "videoFit").value_or(QString()));
+    b.videoAutoplay = core::jsonNotFalse(json, "videoAutoplay");
     return b;
 }
 

@@ -42,10 +42,10 @@ double clampTo(double v, double lo, double hi)
 SlideRect SlideRect::fromJson(const OJson &json)
 {
     SlideRect r;
-    r.x = number(json, "x", 0.0);
-    r.y = number(json, "y", 0.0);
-    r.w = storedSize(number(json, "w", 0.2));
-    r.h = storedSize(number(json, "h", 0.1));
+    r.x = kSlideJson.number(json, "x", 0.0);
+    r.y = kSlideJson.number(json, "y", 0.0);
+    r.w = storedSize(kSlideJson.number(json, "w", 0.2));
+    r.h = storedSize(kSlideJson.number(json, "h", 0.1));
     return r;
 }
 
@@ -217,17 +217,17 @@ QString slideTextAlignName(SlideTextAlign a)
 
 void SlideElement::readCommon(const OJson &json, const QString &idPrefix)
 {
-    auto readId = optText(json, "id");
+    auto readId = kSlideJson.text(json, "id");
     id = readId ? *readId : generateSlideId(idPrefix);
-    const OJson *r = field(json, "rect");
+    const OJson *r = core::jsonPresent(json, "rect");
     if (r && !r->is_object())
-        wrongType("rect", "an object");
+        slideFormatError("rect", "an object");
     rect = SlideRect::fromJson(r ? *r : OJson::object());
-    rotation = number(json, "rotation", 0.0);
-    opacity = number(json, "opacity", 1.0);
-    visible = notFalse(json, "visible");
-    locked = exactlyTrue(json, "locked");
-    lockRatio = exactlyTrue(json, "lockRatio");
+    rotation = kSlideJson.number(json, "rotation", 0.0);
+    opacity = kSlideJson.number(json, "opacity", 1.0);
+    visible = core::jsonNotFalse(json, "visible");
+    locked = core::jsonIsTrue(json, "locked");
+    lockRatio = core::jsonIsTrue(json, "lockRatio");
 }
 
 OJson SlideElement::commonJson() const
@@ -254,7 +254,7 @@ SlideElementPtr SlideElement::fromJson(const OJson &json)
 {
     if (!json.is_object())
         throw SlideFormatError(QStringLiteral("An element must be a JSON object."));
-    const QString type = optText(json, "type").value_or(QStringLiteral("text")).trimmed().toLower();
+    const QString type = kSlideJson.text(json, "type").value_or(QStringLiteral("text")).trimmed().toLower();
     if (type == QLatin1String("image"))
         return makeElement(ImageSlideElement::fromJson(json));
     if (type == QLatin1String("video"))
@@ -297,25 +297,25 @@ TextSlideElement TextSlideElement::fromJson(const OJson &json)
 {
     TextSlideElement e{NoId{}};
     e.readCommon(json, QStringLiteral("text"));
-    e.text = internal::text(json, "text", QString());
-    e.fontFamily = internal::text(json, "fontFamily", QStringLiteral("KRD Sans"));
-    e.fontSize = number(json, "fontSize", 56.0);
-    e.fontWeightValue = smallInteger(json, "fontWeight", 600);
-    e.colorValue = integer(json, "color", 0xFFFFFFFF);
-    e.textAlign = slideTextAlignFromName(internal::text(json, "align", QStringLiteral("center")));
-    e.lineHeight = number(json, "lineHeight", 1.2);
-    e.letterSpacing = number(json, "letterSpacing", 0.0);
-    e.backgroundColorValue = integer(json, "backgroundColor", 0);
-    e.backgroundPadding = number(json, "backgroundPadding", 8.0);
-    e.backgroundMediaPath = internal::text(json, "backgroundMedia", QString());
-    e.blurSigma = number(json, "blurSigma", 0.0);
-    e.shadowColorValue = integer(json, "shadowColor", 0);
-    e.shadowOffsetX = number(json, "shadowOffsetX", 0.0);
-    e.shadowOffsetY = number(json, "shadowOffsetY", 0.0);
-    e.italic = exactlyTrue(json, "italic");
-    e.underline = exactlyTrue(json, "underline");
-    e.autoFit = notFalse(json, "autoFit");
-    e.templateBoxId = optText(json, "templateBoxId");
+    e.text = kSlideJson.text(json, "text", QString());
+    e.fontFamily = kSlideJson.text(json, "fontFamily", QStringLiteral("KRD Sans"));
+    e.fontSize = kSlideJson.number(json, "fontSize", 56.0);
+    e.fontWeightValue = kSlideJson.smallInteger(json, "fontWeight", 600);
+    e.colorValue = kSlideJson.integer(json, "color", 0xFFFFFFFF);
+    e.textAlign = slideTextAlignFromName(kSlideJson.text(json, "align", QStringLiteral("center")));
+    e.lineHeight = kSlideJson.number(json, "lineHeight", 1.2);
+    e.letterSpacing = kSlideJson.number(json, "letterSpacing", 0.0);
+    e.backgroundColorValue = kSlideJson.integer(json, "backgroundColor", 0);
+    e.backgroundPadding = kSlideJson.number(json, "backgroundPadding", 8.0);
+    e.backgroundMediaPath = kSlideJson.text(json, "backgroundMedia", QString());
+    e.blurSigma = kSlideJson.number(json, "blurSigma", 0.0);
+    e.shadowColorValue = kSlideJson.integer(json, "shadowColor", 0);
+    e.shadowOffsetX = kSlideJson.number(json, "shadowOffsetX", 0.0);
+    e.shadowOffsetY = kSlideJson.number(json, "shadowOffsetY", 0.0);
+    e.italic = core::jsonIsTrue(json, "italic");
+    e.underline = core::jsonIsTrue(json, "underline");
+    e.autoFit = core::jsonNotFalse(json, "autoFit");
+    e.templateBoxId = kSlideJson.text(json, "templateBoxId");
     return e;
 }
 
@@ -405,9 +405,9 @@ ImageSlideElement ImageSlideElement::fromJson(const OJson &json)
 {
     ImageSlideElement e{NoId{}};
     e.readCommon(json, QStringLiteral("image"));
-    e.filePath = text(json, "filePath", QString());
-    e.fit = slideBoxFitFromName(text(json, "fit", QStringLiteral("contain")));
-    e.cornerRadius = number(json, "cornerRadius", 0.0);
+    e.filePath = kSlideJson.text(json, "filePath", QString());
+    e.fit = slideBoxFitFromName(kSlideJson.text(json, "fit", QStringLiteral("contain")));
+    e.cornerRadius = kSlideJson.number(json, "cornerRadius", 0.0);
     auto it = json.find("crop");
     e.crop = it == json.end() ? SlideCrop{} : SlideCrop::fromJson(*it);
     return e;
@@ -512,13 +512,13 @@ VideoSlideElement VideoSlideElement::fromJson(const OJson &json)
 {
     VideoSlideElement e{NoId{}};
     e.readCommon(json, QStringLiteral("video"));
-    e.filePath = text(json, "filePath", QString());
+    e.filePath = kSlideJson.text(json, "filePath", QString());
     // Absent: plays; present: only an exact true plays (so null does not).
-    e.autoplay = json.contains("autoplay") ? exactlyTrue(json, "autoplay") : true;
-    e.loop = exactlyTrue(json, "loop");
-    e.volume = clampTo(number(json, "volume", 1.0), 0.0, 1.0);
-    e.fit = slideBoxFitFromName(text(json, "fit", QStringLiteral("contain")));
-    e.thumbnailPath = optText(json, "thumbnailPath");
+    e.autoplay = json.contains("autoplay") ? core::jsonIsTrue(json, "autoplay") : true;
+    e.loop = core::jsonIsTrue(json, "loop");
+    e.volume = clampTo(kSlideJson.number(json, "volume", 1.0), 0.0, 1.0);
+    e.fit = slideBoxFitFromName(kSlideJson.text(json, "fit", QStringLiteral("contain")));
+    e.thumbnailPath = kSlideJson.text(json, "thumbnailPath");
     return e;
 }
 
@@ -578,10 +578,10 @@ ShapeSlideElement ShapeSlideElement::fromJson(const OJson &json)
     auto it = json.find("shape");
     e.kind = (it != json.end() && it->is_string() && it->get<std::string>() == "ellipse") ? SlideShapeKind::ellipse
                                                                                           : SlideShapeKind::rectangle;
-    e.fillColorValue = integer(json, "fillColor", 0xFFFFFFFF);
-    e.strokeColorValue = integer(json, "strokeColor", 0);
-    e.strokeWidth = number(json, "strokeWidth", 0.0);
-    e.cornerRadius = number(json, "cornerRadius", 0.0);
+    e.fillColorValue = kSlideJson.integer(json, "fillColor", 0xFFFFFFFF);
+    e.strokeColorValue = kSlideJson.integer(json, "strokeColor", 0);
+    e.strokeWidth = kSlideJson.number(json, "strokeWidth", 0.0);
+    e.cornerRadius = kSlideJson.number(json, "cornerRadius", 0.0);
     return e;
 }
 

@@ -1,27 +1,14 @@
 #include "slides/slide_thumbnail_preview.h"
 
+#include "core/utils.h"
+
 namespace tavix::slides {
 
 namespace {
 
-std::optional<QString> normalized(const std::optional<QString> &s)
-{
-    if (!s)
-        return std::nullopt;
-    const QString t = s->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-std::optional<QString> normalized(const QString &s)
-{
-    return normalized(std::optional<QString>(s));
-}
-
 const core::MediaItemRecord *mediaForPath(const std::optional<QString> &path, const QList<core::MediaItemRecord> &items)
 {
-    const auto p = normalized(path);
+    const auto p = core::trimmedOrNone(path);
     if (!p)
         return nullptr;
     for (const auto &item : items) {
@@ -47,30 +34,30 @@ SlideThumbnailPreview resolveSlideThumbnailPreview(const Slide &slide,
                                                    const QList<core::MediaItemRecord> &mediaItems)
 {
     const SlideBackground &bg = slide.background;
-    if (auto p = normalized(bg.imagePath))
+    if (auto p = core::trimmedOrNone(bg.imagePath))
         return picture(*p);
-    if (auto key = normalized(bg.imageMediaKey)) {
+    if (auto key = core::trimmedOrNone(bg.imageMediaKey)) {
         auto it = mediaByKey.constFind(*key);
         if (it != mediaByKey.constEnd() && it->type == core::MediaItemType::Image) {
             // Returns here even when the item has no path: nothing to show.
-            if (auto p = normalized(it->filePath))
+            if (auto p = core::trimmedOrNone(it->filePath))
                 return picture(*p);
             return {};
         }
     }
-    if (auto key = normalized(bg.videoMediaKey)) {
+    if (auto key = core::trimmedOrNone(bg.videoMediaKey)) {
         auto it = mediaByKey.constFind(*key);
         if (it != mediaByKey.constEnd()) {
-            if (auto thumb = normalized(it->thumbnailPath))
+            if (auto thumb = core::trimmedOrNone(it->thumbnailPath))
                 return picture(*thumb);
-            if (auto p = normalized(it->filePath))
+            if (auto p = core::trimmedOrNone(it->filePath))
                 return video(*p);
         }
     }
-    if (auto path = normalized(bg.videoPath)) {
+    if (auto path = core::trimmedOrNone(bg.videoPath)) {
         const auto *item = mediaForPath(path, mediaItems);
         if (item) {
-            if (auto thumb = normalized(item->thumbnailPath))
+            if (auto thumb = core::trimmedOrNone(item->thumbnailPath))
                 return picture(*thumb);
         }
         return video(*path);
@@ -78,7 +65,7 @@ SlideThumbnailPreview resolveSlideThumbnailPreview(const Slide &slide,
     for (const auto &e : slide.elements) {
         const auto *img = elementAs<ImageSlideElement>(e);
         if (img && img->visible) {
-            if (auto p = normalized(img->filePath))
+            if (auto p = core::trimmedOrNone(img->filePath))
                 return picture(*p);
         }
     }
@@ -86,13 +73,13 @@ SlideThumbnailPreview resolveSlideThumbnailPreview(const Slide &slide,
         const auto *v = elementAs<VideoSlideElement>(e);
         if (!v || !v->visible)
             continue;
-        if (auto thumb = normalized(v->thumbnailPath))
+        if (auto thumb = core::trimmedOrNone(v->thumbnailPath))
             return picture(*thumb);
         if (const auto *item = mediaForPath(v->filePath, mediaItems)) {
-            if (auto thumb = normalized(item->thumbnailPath))
+            if (auto thumb = core::trimmedOrNone(item->thumbnailPath))
                 return picture(*thumb);
         }
-        if (auto p = normalized(v->filePath))
+        if (auto p = core::trimmedOrNone(v->filePath))
             return video(*p);
     }
     return {};

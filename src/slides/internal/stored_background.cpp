@@ -1,50 +1,13 @@
 #include "slides/internal/stored_background.h"
 
 #include "core/json.h"
-#include "slides/internal/json_read.h"
+#include "core/utils.h"
 
 #include <algorithm>
 
 namespace tavix::slides::internal {
 
-namespace {
-
-std::optional<QString> trimmedOrNone(const std::optional<QString> &s)
-{
-    if (!s)
-        return std::nullopt;
-    const QString t = s->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-// Lenient field readers for the column: a wrong type gives the default.
-std::optional<QString> looseText(const OJson &obj, const char *key)
-{
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string())
-        return std::nullopt;
-    return trimmedOrNone(QString::fromStdString(it->get<std::string>()));
-}
-
-double looseNumber(const OJson &obj, const char *key, double fallback)
-{
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_number())
-        return fallback;
-    return it->get<double>();
-}
-
-SlideBackgroundImageFit looseFit(const OJson &obj, const char *key)
-{
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string())
-        return SlideBackgroundImageFit::fill;
-    return slideBackgroundImageFitFromString(QString::fromStdString(it->get<std::string>()));
-}
-
-} // namespace
+using core::trimmedOrNone;
 
 std::optional<QString> encodeBackgroundImage(const SlideBackground &b)
 {
@@ -82,16 +45,17 @@ StoredBackgroundImage decodeBackgroundMedia(const std::optional<QString> &text)
         return plain;
     }
     StoredBackgroundImage r;
-    r.path = json.contains("path") ? looseText(json, "path") : looseText(json, "imagePath");
-    r.imageMediaKey = looseText(json, "imageMediaKey");
-    r.fit = looseFit(json, "fit");
-    r.margin = std::clamp(looseNumber(json, "margin", 0.0), 0.0, 0.45);
-    r.videoPath = looseText(json, "videoPath");
-    r.videoMediaKey = looseText(json, "videoMediaKey");
-    r.videoLoop = notFalse(json, "videoLoop");
-    r.videoVolume = std::clamp(looseNumber(json, "videoVolume", 1.0), 0.0, 1.0);
-    r.videoFit = looseFit(json, "videoFit");
-    r.videoAutoplay = notFalse(json, "videoAutoplay");
+    r.path = json.contains("path") ? trimmedOrNone(core::jsonString(json, "path"))
+                                   : trimmedOrNone(core::jsonString(json, "imagePath"));
+    r.imageMediaKey = trimmedOrNone(core::jsonString(json, "imageMediaKey"));
+    r.fit = slideBackgroundImageFitFromString(core::jsonString(json, "fit").value_or(QString()));
+    r.margin = std::clamp(core::jsonNumber(json, "margin").value_or(0.0), 0.0, 0.45);
+    r.videoPath = trimmedOrNone(core::jsonString(json, "videoPath"));
+    r.videoMediaKey = trimmedOrNone(core::jsonString(json, "videoMediaKey"));
+    r.videoLoop = core::jsonNotFalse(json, "videoLoop");
+    r.videoVolume = std::clamp(core::jsonNumber(json, "videoVolume").value_or(1.0), 0.0, 1.0);
+    r.videoFit = slideBackgroundImageFitFromString(core::jsonString(json, "videoFit").value_or(QString()));
+    r.videoAutoplay = core::jsonNotFalse(json, "videoAutoplay");
     return r;
 }
 
