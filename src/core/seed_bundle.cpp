@@ -9,54 +9,12 @@ namespace tavix::core {
 
 namespace {
 
-[[noreturn]] void wrongType(const char *key, const char *expected)
+[[noreturn]] void wrongType(std::string_view key, const char *expected)
 {
-    throw std::runtime_error(std::string("Seed manifest key \"") + key + "\" is not " + expected + ".");
+    throw std::runtime_error("Seed manifest key \"" + std::string(key) + "\" is not " + expected + ".");
 }
 
-const OJson *find(const OJson &json, const char *key)
-{
-    auto it = json.find(key);
-    return it == json.end() ? nullptr : &*it;
-}
-
-qint64 readInt(const OJson &json, const char *key, qint64 missing)
-{
-    const OJson *v = find(json, key);
-    if (!v || v->is_null())
-        return missing;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    if (v->is_number_float())
-        return static_cast<qint64>(v->get<double>());
-    wrongType(key, "a number");
-}
-
-std::optional<qint64> readOptInt(const OJson &json, const char *key)
-{
-    const OJson *v = find(json, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    return readInt(json, key, 0);
-}
-
-QString readText(const OJson &json, const char *key, const QString &missing = {})
-{
-    const OJson *v = find(json, key);
-    if (!v || v->is_null())
-        return missing;
-    if (!v->is_string())
-        wrongType(key, "text");
-    return qs(*v);
-}
-
-std::optional<QString> readOptText(const OJson &json, const char *key)
-{
-    const OJson *v = find(json, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    return readText(json, key);
-}
+constexpr StrictJsonReader kSeedJson{&wrongType};
 
 template <typename T> OJson orNull(const std::optional<T> &v)
 {
@@ -70,11 +28,11 @@ SeedMediaAsset SeedMediaAsset::fromJson(const OJson &json)
     if (!json.is_object())
         throw std::runtime_error("Seed media asset is not an object.");
     SeedMediaAsset a;
-    a.id = readText(json, "id");
-    a.assetPath = readText(json, "assetPath");
-    a.relativeInstallPath = readText(json, "relativeInstallPath");
-    a.type = readOptText(json, "type");
-    a.sizeBytes = readOptInt(json, "sizeBytes");
+    a.id = kSeedJson.text(json, "id", QString());
+    a.assetPath = kSeedJson.text(json, "assetPath", QString());
+    a.relativeInstallPath = kSeedJson.text(json, "relativeInstallPath", QString());
+    a.type = kSeedJson.text(json, "type");
+    a.sizeBytes = kSeedJson.integer(json, "sizeBytes");
     return a;
 }
 
@@ -94,21 +52,21 @@ SeedBundleManifest SeedBundleManifest::fromJson(const OJson &json)
     if (!json.is_object())
         throw std::runtime_error("Seed manifest is not a JSON object.");
     SeedBundleManifest m;
-    m.seedVersion = readInt(json, "seedVersion", 0);
-    m.appSchemaVersion = readInt(json, "appSchemaVersion", 0);
-    m.generatedAt = readText(json, "generatedAt");
-    m.summary = readText(json, "summary");
-    m.generatedBy = readOptText(json, "generatedBy");
-    m.databaseAssetPath = readOptText(json, "databaseAssetPath");
-    m.databaseSizeBytes = readOptInt(json, "databaseSizeBytes");
-    m.bundledBibleAssetPath = readOptText(json, "bundledBibleAssetPath");
-    if (const OJson *assets = find(json, "mediaAssets"); assets && !assets->is_null()) {
+    m.seedVersion = kSeedJson.integer(json, "seedVersion", 0);
+    m.appSchemaVersion = kSeedJson.integer(json, "appSchemaVersion", 0);
+    m.generatedAt = kSeedJson.text(json, "generatedAt", QString());
+    m.summary = kSeedJson.text(json, "summary", QString());
+    m.generatedBy = kSeedJson.text(json, "generatedBy");
+    m.databaseAssetPath = kSeedJson.text(json, "databaseAssetPath");
+    m.databaseSizeBytes = kSeedJson.integer(json, "databaseSizeBytes");
+    m.bundledBibleAssetPath = kSeedJson.text(json, "bundledBibleAssetPath");
+    if (const OJson *assets = jsonField(json, "mediaAssets"); assets && !assets->is_null()) {
         if (!assets->is_array())
             wrongType("mediaAssets", "a list");
         for (const auto &a : *assets)
             m.mediaAssets.append(SeedMediaAsset::fromJson(a));
     }
-    if (const OJson *counts = find(json, "mediaCountsByType"); counts && !counts->is_null()) {
+    if (const OJson *counts = jsonField(json, "mediaCountsByType"); counts && !counts->is_null()) {
         if (!counts->is_object())
             wrongType("mediaCountsByType", "an object");
         for (auto it = counts->begin(); it != counts->end(); ++it) {
@@ -123,7 +81,7 @@ SeedBundleManifest SeedBundleManifest::fromJson(const OJson &json)
             m.mediaCountsByType.insert(QString::fromStdString(it.key()), n);
         }
     }
-    m.totalMediaBytes = readInt(json, "totalMediaBytes", 0);
+    m.totalMediaBytes = kSeedJson.integer(json, "totalMediaBytes", 0);
     return m;
 }
 

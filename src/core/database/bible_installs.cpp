@@ -2,60 +2,21 @@
 
 #include "core/settings/settings_rows.h"
 
-#include <cmath>
-
 namespace tavix::core {
-namespace {
-
-QString textForm(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_float()) {
-        const double d = it->get<double>();
-        // Whole doubles keep their ".0", as they print in the program's JSON.
-        if (std::isfinite(d) && d == std::trunc(d))
-            return QString::number(d, 'f', 1);
-        return QString::number(d, 'g', 17);
-    }
-    return QString::fromStdString(it->dump());
-}
-
-bool isTrue(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    return it != json.end() && it->is_boolean() && it->get<bool>();
-}
-
-qint64 truncatedNumber(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return qint64(std::trunc(it->get<double>()));
-    throw std::runtime_error(std::string("\"") + key + "\" is not a number");
-}
-
-} // namespace
-
 BibleTranslationInstall BibleTranslationInstall::fromJson(const OJson &json)
 {
     if (!json.is_object())
         throw std::runtime_error("a Bible install record must be an object");
     BibleTranslationInstall install;
-    install.version = textForm(json, "version");
-    install.displayName = textForm(json, "display_name");
-    install.source = textForm(json, "source");
-    install.isBundled = isTrue(json, "is_bundled");
-    install.isPublicDomain = isTrue(json, "is_public_domain");
-    install.rowCount = truncatedNumber(json, "row_count");
-    install.importedAt = truncatedNumber(json, "imported_at");
+    // Text fields take any value's text form; counts and times fail on
+    // anything but a number.
+    install.version = jsonText(json, "version");
+    install.displayName = jsonText(json, "display_name");
+    install.source = jsonText(json, "source");
+    install.isBundled = jsonIsTrue(json, "is_bundled");
+    install.isPublicDomain = jsonIsTrue(json, "is_public_domain");
+    install.rowCount = kStrictJson.integer(json, "row_count", 0);
+    install.importedAt = kStrictJson.integer(json, "imported_at", 0);
     return install;
 }
 

@@ -43,54 +43,28 @@ PanelTab panelTabFromName(const QString &name)
     return name.trimmed() == u"bin" ? PanelTab::bin : PanelTab::explorer;
 }
 
-namespace {
-
-void readNumber(const OJson &json, const char *key, double &out)
-{
-    const auto it = json.find(key);
-    if (it != json.end() && it->is_number())
-        out = it->get<double>();
-}
-
-void readBool(const OJson &json, const char *key, bool &out)
-{
-    const auto it = json.find(key);
-    if (it != json.end() && it->is_boolean())
-        out = it->get<bool>();
-}
-
-void readText(const OJson &json, const char *key, QString &out)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        return;
-    const QString text = QString::fromStdString(it->get<std::string>());
-    if (!text.trimmed().isEmpty())
-        out = text;
-}
-
-} // namespace
-
 AppLayoutSettings AppLayoutSettings::fromJson(const OJson &json)
 {
     AppLayoutSettings s;
     if (!json.is_object())
         return s;
-    readNumber(json, "sideBarWidth", s.sideBarWidth);
-    readNumber(json, "panelHeight", s.panelHeight);
-    readNumber(json, "rightBarWidth", s.rightBarWidth);
-    readNumber(json, "mediaBinHeight", s.mediaBinHeight);
-    readBool(json, "isSideBarVisible", s.isSideBarVisible);
-    readBool(json, "isPanelVisible", s.isPanelVisible);
-    readBool(json, "isRightBarVisible", s.isRightBarVisible);
-    readBool(json, "isMediaBinVisible", s.isMediaBinVisible);
-    readBool(json, "isAudioSectionOpen", s.isAudioSectionOpen);
-    readText(json, "panelTab", s.panelTab);
-    readText(json, "selectedActivity", s.selectedActivity);
-    readNumber(json, "zoomLevel", s.zoomLevel);
-    readNumber(json, "thumbnailZoom", s.thumbnailZoom);
-    readNumber(json, "editorInspectorWidth", s.editorInspectorWidth);
-    readNumber(json, "editorInspectorHeight", s.editorInspectorHeight);
+    s.sideBarWidth = jsonNumber(json, "sideBarWidth").value_or(s.sideBarWidth);
+    s.panelHeight = jsonNumber(json, "panelHeight").value_or(s.panelHeight);
+    s.rightBarWidth = jsonNumber(json, "rightBarWidth").value_or(s.rightBarWidth);
+    s.mediaBinHeight = jsonNumber(json, "mediaBinHeight").value_or(s.mediaBinHeight);
+    s.isSideBarVisible = jsonBool(json, "isSideBarVisible").value_or(s.isSideBarVisible);
+    s.isPanelVisible = jsonBool(json, "isPanelVisible").value_or(s.isPanelVisible);
+    s.isRightBarVisible = jsonBool(json, "isRightBarVisible").value_or(s.isRightBarVisible);
+    s.isMediaBinVisible = jsonBool(json, "isMediaBinVisible").value_or(s.isMediaBinVisible);
+    s.isAudioSectionOpen = jsonBool(json, "isAudioSectionOpen").value_or(s.isAudioSectionOpen);
+    if (const auto text = jsonString(json, "panelTab"); text && !text->trimmed().isEmpty())
+        s.panelTab = *text;
+    if (const auto text = jsonString(json, "selectedActivity"); text && !text->trimmed().isEmpty())
+        s.selectedActivity = *text;
+    s.zoomLevel = jsonNumber(json, "zoomLevel").value_or(s.zoomLevel);
+    s.thumbnailZoom = jsonNumber(json, "thumbnailZoom").value_or(s.thumbnailZoom);
+    s.editorInspectorWidth = jsonNumber(json, "editorInspectorWidth").value_or(s.editorInspectorWidth);
+    s.editorInspectorHeight = jsonNumber(json, "editorInspectorHeight").value_or(s.editorInspectorHeight);
     return s;
 }
 

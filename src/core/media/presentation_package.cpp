@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
 
 namespace tavix::core {
 
@@ -14,50 +13,13 @@ namespace {
     throw PresentationPackageException(message);
 }
 
-[[noreturn]] void wrongType(const char *key)
+[[noreturn]] void packageWrongType(std::string_view key, const char *)
 {
-    reject(QStringLiteral("Package file is malformed: \"%1\" has the wrong type.").arg(QString::fromLatin1(key)));
+    reject(QStringLiteral("Package file is malformed: \"%1\" has the wrong type.")
+               .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
 }
 
-const OJson *field(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    return it == json.end() ? nullptr : &*it;
-}
-
-QString readString(const OJson &json, const char *key, const QString &fallback)
-{
-    const OJson *v = field(json, key);
-    if (!v || v->is_null())
-        return fallback;
-    if (!v->is_string())
-        wrongType(key);
-    return qs(*v);
-}
-
-std::optional<QString> readOptString(const OJson &json, const char *key)
-{
-    const OJson *v = field(json, key);
-    if (!v || v->is_null())
-        return std::nullopt;
-    if (!v->is_string())
-        wrongType(key);
-    return qs(*v);
-}
-
-std::int64_t readInt(const OJson &json, const char *key, std::int64_t fallback)
-{
-    const OJson *v = field(json, key);
-    if (!v || v->is_null())
-        return fallback;
-    if (v->is_number_integer())
-        return v->get<std::int64_t>();
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        return std::isfinite(d) ? static_cast<std::int64_t>(std::trunc(d)) : fallback;
-    }
-    wrongType(key);
-}
+constexpr StrictJsonReader kPackageJson{&packageWrongType};
 
 OJson optJson(const std::optional<QString> &v)
 {
@@ -112,14 +74,14 @@ QString presentationTypeFromPackage(const QString &text)
 PresentationPackageMediaAsset PresentationPackageMediaAsset::fromJson(const OJson &json)
 {
     PresentationPackageMediaAsset a;
-    a.id = readString(json, "id", QString());
-    a.type = mediaItemTypeFromStorage(readString(json, "type", QStringLiteral("image")));
-    a.displayName = readString(json, "displayName", QStringLiteral("Media"));
-    a.relativePath = readString(json, "relativePath", QString());
-    a.originalMediaKey = readOptString(json, "originalMediaKey");
-    a.originalFilePath = readOptString(json, "originalFilePath");
-    a.originalSourcePath = readOptString(json, "originalSourcePath");
-    a.mimeType = readOptString(json, "mimeType");
+    a.id = kPackageJson.text(json, "id", QString());
+    a.type = mediaItemTypeFromStorage(kPackageJson.text(json, "type", QStringLiteral("image")));
+    a.displayName = kPackageJson.text(json, "displayName", QStringLiteral("Media"));
+    a.relativePath = kPackageJson.text(json, "relativePath", QString());
+    a.originalMediaKey = kPackageJson.text(json, "originalMediaKey");
+    a.originalFilePath = kPackageJson.text(json, "originalFilePath");
+    a.originalSourcePath = kPackageJson.text(json, "originalSourcePath");
+    a.mimeType = kPackageJson.text(json, "mimeType");
     return a;
 }
 
@@ -140,17 +102,17 @@ OJson PresentationPackageMediaAsset::toJson() const
 PresentationPackageManifest PresentationPackageManifest::fromJson(const OJson &json)
 {
     PresentationPackageManifest m;
-    m.schemaVersion = readInt(json, "schemaVersion", 0);
-    m.packageKind = readString(json, "packageKind", QString());
-    m.title = readString(json, "title", QStringLiteral("Package"));
-    m.exportedAt = readInt(json, "exportedAt", 0);
-    m.contentFile = readString(json, "contentFile", QStringLiteral("content/presentation_bundle.json"));
-    if (const OJson *media = field(json, "media"); media && !media->is_null()) {
+    m.schemaVersion = kPackageJson.integer(json, "schemaVersion", 0);
+    m.packageKind = kPackageJson.text(json, "packageKind", QString());
+    m.title = kPackageJson.text(json, "title", QStringLiteral("Package"));
+    m.exportedAt = kPackageJson.integer(json, "exportedAt", 0);
+    m.contentFile = kPackageJson.text(json, "contentFile", QStringLiteral("content/presentation_bundle.json"));
+    if (const OJson *media = jsonField(json, "media"); media && !media->is_null()) {
         if (!media->is_array())
-            wrongType("media");
+            packageWrongType("media", "a list");
         for (const OJson &entry : *media) {
             if (!entry.is_object())
-                wrongType("media");
+                packageWrongType("media", "a list");
             m.media.append(PresentationPackageMediaAsset::fromJson(entry));
         }
     }
@@ -175,15 +137,15 @@ OJson PresentationPackageManifest::toJson() const
 PackagedPresentation PackagedPresentation::fromJson(const OJson &json)
 {
     PackagedPresentation p;
-    p.id = readString(json, "id", QString());
-    p.deckId = readString(json, "deckId", QString());
-    p.title = readString(json, "title", QStringLiteral("Presentation"));
-    p.type = presentationTypeFromPackage(readString(json, "type", QStringLiteral("presentation")));
-    p.transitionType = readString(json, "transitionType", QStringLiteral("cut"));
-    p.transitionDurationMs = readInt(json, "transitionDurationMs", 0);
-    p.createdAt = readInt(json, "createdAt", 0);
-    p.updatedAt = readInt(json, "updatedAt", 0);
-    p.notes = readOptString(json, "notes");
+    p.id = kPackageJson.text(json, "id", QString());
+    p.deckId = kPackageJson.text(json, "deckId", QString());
+    p.title = kPackageJson.text(json, "title", QStringLiteral("Presentation"));
+    p.type = presentationTypeFromPackage(kPackageJson.text(json, "type", QStringLiteral("presentation")));
+    p.transitionType = kPackageJson.text(json, "transitionType", QStringLiteral("cut"));
+    p.transitionDurationMs = kPackageJson.integer(json, "transitionDurationMs", 0);
+    p.createdAt = kPackageJson.integer(json, "createdAt", 0);
+    p.updatedAt = kPackageJson.integer(json, "updatedAt", 0);
+    p.notes = kPackageJson.text(json, "notes");
     return p;
 }
 
@@ -231,8 +193,8 @@ OpenedPresentationPackage openPresentationPackage(const QString &folderPath)
         throw FileSystemError(QStringLiteral("Cannot read the package content."), contentPath,
                               contentFile.errorString());
     const OJson content = parseObject(contentFile.readAll());
-    const OJson *presentation = field(content, "presentation");
-    const OJson *deck = field(content, "deck");
+    const OJson *presentation = jsonField(content, "presentation");
+    const OJson *deck = jsonField(content, "deck");
     if ((presentation && !presentation->is_object() && !presentation->is_null()) ||
         (deck && !deck->is_object() && !deck->is_null()))
         reject(QStringLiteral("Package file is malformed."));

@@ -2,31 +2,13 @@
 
 #include "core/database/tavix_database.h"
 #include "core/settings/settings_keys.h"
+#include "core/utils.h"
 
 #include <array>
 #include <cmath>
 
 namespace tavix::core {
 namespace {
-
-std::optional<QString> textOrNone(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
-
-// Missing or null: the default; a boolean as is; anything else throws.
-bool strictFlag(const OJson &json, const char *key, bool fallback)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return fallback;
-    if (!it->is_boolean())
-        throw std::runtime_error(std::string("\"") + key + "\" is not a boolean");
-    return it->get<bool>();
-}
 
 const std::array<NdiResolutionInfo, 3> &resolutions()
 {
@@ -98,9 +80,8 @@ AppearanceSettings AppearanceSettings::fromJson(const OJson &json)
     AppearanceSettings s;
     if (!json.is_object())
         return s;
-    s.theme = appearanceThemeFromKey(textOrNone(json, "theme"));
-    const auto booth = json.find("booth");
-    s.booth = booth != json.end() && booth->is_boolean() && booth->get<bool>();
+    s.theme = appearanceThemeFromKey(jsonString(json, "theme"));
+    s.booth = jsonIsTrue(json, "booth");
     return s;
 }
 
@@ -146,15 +127,10 @@ NdiFrameRatePreset ndiFrameRatePresetFromKey(const std::optional<QString> &key)
 NdiOutputSettings NdiOutputSettings::fromJson(const OJson &json)
 {
     NdiOutputSettings s;
-    s.audienceEnabled = strictFlag(json, "audienceEnabled", false);
-    const auto name = json.find("senderName");
-    if (name != json.end() && !name->is_null()) {
-        if (!name->is_string())
-            throw std::runtime_error("\"senderName\" is not a text");
-        s.senderName = QString::fromStdString(name->get<std::string>());
-    }
-    s.resolutionPreset = ndiResolutionPresetFromKey(textOrNone(json, "resolutionPreset"));
-    s.frameRatePreset = ndiFrameRatePresetFromKey(textOrNone(json, "frameRatePreset"));
+    s.audienceEnabled = kStrictJson.boolean(json, "audienceEnabled", false);
+    s.senderName = kStrictJson.text(json, "senderName", s.senderName);
+    s.resolutionPreset = ndiResolutionPresetFromKey(jsonString(json, "resolutionPreset"));
+    s.frameRatePreset = ndiFrameRatePresetFromKey(jsonString(json, "frameRatePreset"));
     return s;
 }
 
@@ -179,19 +155,11 @@ AudioSettings AudioSettings::fromJson(const OJson &json)
     AudioSettings s;
     if (!json.is_object())
         return s;
-    const auto device = json.find("deviceId");
-    if (device != json.end() && !device->is_null()) {
-        const QString text = (device->is_string() ? QString::fromStdString(device->get<std::string>())
-                                                  : QString::fromStdString(device->dump()))
-                                 .trimmed();
-        if (!text.isEmpty())
-            s.deviceId = text;
-    }
-    const auto volume = json.find("volume");
-    if (volume != json.end() && volume->is_number()) {
-        const double v = volume->get<double>();
-        s.volume = std::isnan(v) ? 1.0 : std::clamp(v, 0.0, 1.0);
-    }
+    // Any value names a device by its text form.
+    if (const auto device = trimmedOrNone(jsonOptionalText(jsonField(json, "deviceId"))))
+        s.deviceId = device;
+    if (const auto volume = jsonNumber(json, "volume"))
+        s.volume = std::isnan(*volume) ? 1.0 : std::clamp(*volume, 0.0, 1.0);
     return s;
 }
 
@@ -221,16 +189,12 @@ GeneralSettings GeneralSettings::fromJson(const OJson &json)
     if (!json.is_object())
         throw std::runtime_error("the general settings must be an object");
     GeneralSettings s;
-    s.restoreWorkspaceLayout = strictFlag(json, "restoreWorkspaceLayout", true);
-    s.reopenLastActivity = strictFlag(json, "reopenLastActivity", true);
-    s.openWindowMaximized = strictFlag(json, "openWindowMaximized", true);
-    s.showTooltips = strictFlag(json, "showTooltips", true);
-    const auto profile = json.find("performanceProfile");
-    if (profile != json.end() && !profile->is_null()) {
-        if (!profile->is_string())
-            throw std::runtime_error("\"performanceProfile\" is not a text");
-        s.performanceProfile = performanceProfileFromKey(QString::fromStdString(profile->get<std::string>()));
-    }
+    s.restoreWorkspaceLayout = kStrictJson.boolean(json, "restoreWorkspaceLayout", true);
+    s.reopenLastActivity = kStrictJson.boolean(json, "reopenLastActivity", true);
+    s.openWindowMaximized = kStrictJson.boolean(json, "openWindowMaximized", true);
+    s.showTooltips = kStrictJson.boolean(json, "showTooltips", true);
+    if (const auto profile = kStrictJson.text(json, "performanceProfile"))
+        s.performanceProfile = performanceProfileFromKey(*profile);
     const auto ndi = json.find("ndiOutput");
     if (ndi != json.end() && ndi->is_object())
         s.ndiOutput = NdiOutputSettings::fromJson(*ndi);
@@ -240,7 +204,7 @@ GeneralSettings GeneralSettings::fromJson(const OJson &json)
     const auto audio = json.find("audio");
     if (audio != json.end())
         s.audio = AudioSettings::fromJson(*audio);
-    s.mainWindowPlacement = textOrNone(json, "mainWindowPlacement");
+    s.mainWindowPlacement = jsonString(json, "mainWindowPlacement");
     return s;
 }
 

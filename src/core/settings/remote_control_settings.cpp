@@ -4,29 +4,14 @@
 #include "core/settings/settings_keys.h"
 
 namespace tavix::core {
-namespace {
-
-QString trimmedText(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return {};
-    if (!it->is_string())
-        throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-    return QString::fromStdString(it->get<std::string>()).trimmed();
-}
-
-} // namespace
-
 RemoteControlSettings RemoteControlSettings::fromJson(const OJson &json)
 {
     if (!json.is_object())
         throw std::runtime_error("the remote-control settings must be an object");
     RemoteControlSettings s;
-    const auto enabled = json.find("enabled");
-    s.enabled = enabled != json.end() && enabled->is_boolean() && enabled->get<bool>();
-    s.accessToken = trimmedText(json, "accessToken");
-    s.hostLabel = trimmedText(json, "hostLabel");
+    s.enabled = jsonIsTrue(json, "enabled");
+    s.accessToken = kStrictJson.text(json, "accessToken", QString()).trimmed();
+    s.hostLabel = kStrictJson.text(json, "hostLabel", QString()).trimmed();
     return s;
 }
 
