@@ -22,65 +22,33 @@ namespace {
 
 constexpr int kInsertBatchSize = 500;
 
-template <class J> QString textOf(const J &json, const char *key)
+[[noreturn]] void seedWrongType(std::string_view key, const char *expected)
 {
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return QString::fromStdString(it->template get<std::string>());
-    return QString::fromStdString(it->dump());
+    throw std::runtime_error("Bible seed value \"" + std::string(key) + "\" is not " + expected + ".");
 }
 
-template <class J> bool flagOf(const J &json, const char *key)
-{
-    const auto it = json.find(key);
-    return it != json.end() && it->is_boolean() && it->template get<bool>();
-}
-
-// A number truncated toward zero; missing or null is 0. Values beyond the
-// 64-bit range saturate (normalisation then rejects them as invalid).
-template <class J> qint64 numberOf(const J &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return 0;
-    if (it->is_number_integer() && !it->is_number_unsigned())
-        return it->template get<qint64>();
-    if (it->is_number_unsigned()) {
-        const auto u = it->template get<std::uint64_t>();
-        return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
-    }
-    if (it->is_number_float()) {
-        const double d = std::trunc(it->template get<double>());
-        if (std::isnan(d))
-            return 0;
-        if (d >= 9.2e18)
-            return std::numeric_limits<qint64>::max();
-        if (d <= -9.2e18)
-            return std::numeric_limits<qint64>::min();
-        return qint64(d);
-    }
-    throw std::runtime_error(std::string("Bible seed value \"") + key + "\" is not a number.");
-}
+// Counts and numbers: missing or null is 0, a fraction is truncated, values
+// beyond the 64-bit range saturate (normalisation then rejects them).
+constexpr core::StrictJsonReader kBibleSeedJson{&seedWrongType};
 
 template <class J> BibleSeedVerseRow rowFrom(const J &json)
 {
     if (!json.is_object())
         throw std::runtime_error("Bible seed rows must be JSON objects.");
-    return {textOf(json, "book"), numberOf(json, "chapter"), numberOf(json, "verse"), textOf(json, "verse_text")};
+    return {core::jsonText(json, "book"), kBibleSeedJson.integer(json, "chapter", 0),
+            kBibleSeedJson.integer(json, "verse", 0), core::jsonText(json, "verse_text")};
 }
 
 template <class J> BibleTranslationSeed seedFrom(const J &json)
 {
     if (!json.is_object())
         throw std::runtime_error("Bible seed translations must be JSON objects.");
-    BibleTranslationSeed seed{textOf(json, "id"),
-                              textOf(json, "version"),
-                              textOf(json, "display_name"),
-                              textOf(json, "source"),
-                              flagOf(json, "bundled"),
-                              flagOf(json, "public_domain"),
+    BibleTranslationSeed seed{core::jsonText(json, "id"),
+                              core::jsonText(json, "version"),
+                              core::jsonText(json, "display_name"),
+                              core::jsonText(json, "source"),
+                              core::jsonIsTrue(json, "bundled"),
+                              core::jsonIsTrue(json, "public_domain"),
                               {}};
     if (const auto it = json.find("rows"); it != json.end() && it->is_array()) {
         seed.rows.reserve(qsizetype(it->size()));

@@ -3,50 +3,21 @@
 #include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 #include "core/log.h"
+#include "core/utils.h"
 
 namespace tavix::scripture {
-
-namespace {
-
-// The value's text form, trimmed; absent when missing, null or blank.
-std::optional<QString> optionalText(const OJson &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    QString text;
-    if (it->is_string())
-        text = QString::fromStdString(it->get<std::string>());
-    else if (it->is_number_integer() || it->is_number_unsigned() || it->is_boolean())
-        text = QString::fromStdString(it->dump());
-    else if (it->is_number_float())
-        text = QString::number(it->get<double>());
-    else
-        text = QString::fromStdString(it->dump());
-    text = text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 ScriptureSettings ScriptureSettings::fromJson(const OJson &json)
 {
     ScriptureSettings s;
     if (!json.is_object())
         return s;
-    s.defaultVersion = optionalText(json, "defaultVersion");
-    s.activeTemplateDeckId = optionalText(json, "activeTemplateDeckId");
-    if (const auto it = json.find("templateDeckIds"); it != json.end() && it->is_array()) {
-        for (const auto &item : *it) {
-            if (!item.is_string())
-                continue;
-            const QString id = QString::fromStdString(item.get<std::string>()).trimmed();
-            if (!id.isEmpty())
-                s.templateDeckIds << id;
-        }
-    }
+    // Any value is read as its text form, trimmed; blank reads as none.
+    s.defaultVersion = core::trimmedOrNone(core::jsonOptionalText(core::jsonField(json, "defaultVersion")));
+    s.activeTemplateDeckId = core::trimmedOrNone(core::jsonOptionalText(core::jsonField(json, "activeTemplateDeckId")));
+    for (const QString &item : core::jsonStrings(json, "templateDeckIds"))
+        if (const auto id = core::trimmedOrNone(item))
+            s.templateDeckIds << *id;
     return s;
 }
 

@@ -6,45 +6,22 @@ namespace tavix::songs {
 
 namespace {
 
-QString stringOr(const OJson &object, const char *key, const QString &fallback = QString())
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return fallback;
-    return core::qs(*it);
-}
-
 // An integer ARGB colour, reduced to its 32-bit word; nothing for anything
 // that is not a JSON integer (a number with a fraction included).
-std::optional<std::int64_t> argbOf(const OJson &object, const char *key)
+std::optional<std::int64_t> argbOf(const OJson *value)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
+    if (!value || !value->is_number_integer())
         return std::nullopt;
-    const std::uint64_t bits =
-        it->is_number_unsigned() ? it->get<std::uint64_t>() : static_cast<std::uint64_t>(it->get<std::int64_t>());
+    const std::uint64_t bits = value->is_number_unsigned() ? value->get<std::uint64_t>()
+                                                           : static_cast<std::uint64_t>(value->get<std::int64_t>());
     return static_cast<std::int64_t>(bits & 0xFFFFFFFFu);
-}
-
-// Every string element of an array, in order; nothing else survives.
-QStringList stringsOf(const OJson &object, const char *key)
-{
-    QStringList out;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array())
-        return out;
-    for (const OJson &e : *it) {
-        if (e.is_string())
-            out.append(core::qs(e));
-    }
-    return out;
 }
 
 std::optional<QString> nonEmptyId(const OJson &json)
 {
     if (!json.is_object())
         return std::nullopt;
-    const QString id = stringOr(json, "id");
+    const QString id = core::jsonString(json, "id").value_or(QString());
     if (id.isEmpty())
         return std::nullopt;
     return id;
@@ -74,12 +51,12 @@ SongDetails SongDetails::fromJson(const OJson &json)
     SongDetails d;
     if (!json.is_object())
         return d;
-    d.artist = stringOr(json, "artist");
-    d.author = stringOr(json, "author");
-    d.publisher = stringOr(json, "publisher");
-    d.copyrightYear = stringOr(json, "copyrightYear");
-    d.ccliNumber = stringOr(json, "ccliNumber");
-    d.notes = stringOr(json, "notes");
+    d.artist = core::jsonString(json, "artist").value_or(QString());
+    d.author = core::jsonString(json, "author").value_or(QString());
+    d.publisher = core::jsonString(json, "publisher").value_or(QString());
+    d.copyrightYear = core::jsonString(json, "copyrightYear").value_or(QString());
+    d.ccliNumber = core::jsonString(json, "ccliNumber").value_or(QString());
+    d.notes = core::jsonString(json, "notes").value_or(QString());
     return d;
 }
 
@@ -122,9 +99,9 @@ std::optional<SongSection> SongSection::fromJson(const OJson &json)
         return std::nullopt;
     SongSection s;
     s.id = *id;
-    s.name = stringOr(json, "name");
-    s.color = argbOf(json, "color").value_or(kFallbackSectionColor);
-    s.slideIds = stringsOf(json, "slideIds");
+    s.name = core::jsonString(json, "name").value_or(QString());
+    s.color = argbOf(core::jsonField(json, "color")).value_or(kFallbackSectionColor);
+    s.slideIds = core::jsonStrings(json, "slideIds");
     return s;
 }
 
@@ -145,8 +122,8 @@ std::optional<SongArrangement> SongArrangement::fromJson(const OJson &json)
         return std::nullopt;
     SongArrangement a;
     a.id = *id;
-    a.name = stringOr(json, "name");
-    a.sectionIds = stringsOf(json, "sectionIds");
+    a.name = core::jsonString(json, "name").value_or(QString());
+    a.sectionIds = core::jsonStrings(json, "sectionIds");
     return a;
 }
 
@@ -319,7 +296,7 @@ std::optional<SongSectionPreset> SongSectionPreset::fromJson(const OJson &json)
     const QString text = core::qs(*name);
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const auto color = argbOf(json, "color");
+    const auto color = argbOf(core::jsonField(json, "color"));
     if (!color)
         return std::nullopt;
     return SongSectionPreset{text, *color};
