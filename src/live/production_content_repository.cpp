@@ -74,7 +74,7 @@ QFuture<QList<MediaItemRecord>> DatabaseProductionContentRepository::getMediaIte
         QList<MediaItemRecord> out;
         if (rowLimit == 0)
             return out;
-        const SqlValue ws = workspace ? SqlValue(*workspace) : SqlValue();
+        const SqlValue ws(workspace);
         if (!text.isEmpty()) {
             // The search quotes every word, so typed operators stay words.
             for (const core::MediaSearchHit &hit : core::schema::searchMedia(c, text, int(rowLimit), workspace)) {

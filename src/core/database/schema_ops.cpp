@@ -3,6 +3,7 @@
 #include "core/database/bible_installs.h"
 #include "core/database/rows.h"
 #include "core/errors.h"
+#include "core/utils.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -391,12 +392,7 @@ void runOpenHook(SqlConnection &c, const std::function<qint64()> &nowMs)
 
 std::optional<QString> normalizeWorkspaceId(const std::optional<QString> &workspaceId)
 {
-    if (!workspaceId)
-        return std::nullopt;
-    const QString trimmed = workspaceId->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    return trimmedOrNone(workspaceId);
 }
 
 bool isDefaultLibraryRowId(const QString &libraryId)

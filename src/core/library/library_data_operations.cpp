@@ -4,6 +4,7 @@
 #include "core/library/library_registry_model.h"
 #include "core/settings/settings_keys.h"
 #include "core/settings/settings_rows.h"
+#include "core/utils.h"
 
 #include <QSet>
 
@@ -12,21 +13,6 @@ namespace tavix::core {
 namespace library_data {
 
 namespace {
-
-std::optional<QString> normalize(const std::optional<QString> &workspaceId)
-{
-    if (!workspaceId)
-        return std::nullopt;
-    const QString t = workspaceId->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-SqlValue wsParam(const std::optional<QString> &ws)
-{
-    return ws ? SqlValue(*ws) : SqlValue();
-}
 
 const TableSet kContentTables = {
     QStringLiteral("slides"),           QStringLiteral("lyrics_lines"),  QStringLiteral("playlist_entries"),
@@ -83,7 +69,7 @@ void claimLegacyStageSettings(SqlConnection &c, const QString &ws, qint64 now)
 void deleteWorkspaceContent(SqlConnection &c, const std::optional<QString> &workspaceId,
                             const QStringList &knownWorkspaceIds)
 {
-    const auto ws = normalize(workspaceId);
+    const auto ws = trimmedOrNone(workspaceId);
     if (!ws)
         return;
     c.transaction([&] {
@@ -127,7 +113,7 @@ void deleteWorkspaceContent(SqlConnection &c, const std::optional<QString> &work
 
 void deleteWorkspace(SqlConnection &c, const std::optional<QString> &workspaceId, const QStringList &knownWorkspaceIds)
 {
-    const auto ws = normalize(workspaceId);
+    const auto ws = trimmedOrNone(workspaceId);
     if (!ws)
         return;
     if (*ws == kComputerWorkspaceId)
@@ -138,7 +124,7 @@ void deleteWorkspace(SqlConnection &c, const std::optional<QString> &workspaceId
 
 bool isWorkspaceEmpty(SqlConnection &c, const std::optional<QString> &workspaceId)
 {
-    const auto ws = normalize(workspaceId);
+    const auto ws = trimmedOrNone(workspaceId);
     if (!ws)
         return true;
     for (const char *table : {"presentations", "playlists", "media_items"}) {
@@ -152,7 +138,7 @@ bool isWorkspaceEmpty(SqlConnection &c, const std::optional<QString> &workspaceI
 
 void claimLegacyWorkspaceData(SqlConnection &c, const std::optional<QString> &workspaceId, qint64 nowMs)
 {
-    const auto ws = normalize(workspaceId);
+    const auto ws = trimmedOrNone(workspaceId);
     if (!ws)
         return;
     c.transaction([&] {
@@ -187,7 +173,7 @@ void claimLegacyWorkspaceData(SqlConnection &c, const std::optional<QString> &wo
 
 QStringList mediaFilePathsOnlyIn(SqlConnection &c, const std::optional<QString> &workspaceId)
 {
-    const auto ws = normalize(workspaceId);
+    const auto ws = trimmedOrNone(workspaceId);
     if (!ws)
         return {};
     const auto own =
@@ -222,7 +208,7 @@ qint64 deleteMediaItemsByKeys(SqlConnection &c, const QStringList &mediaKeys, co
             keys.append(k.trimmed());
     if (keys.isEmpty())
         return 0;
-    SqlParams params{wsParam(normalize(workspaceId))};
+    SqlParams params{SqlValue(trimmedOrNone(workspaceId))};
     QStringList marks;
     for (const QString &k : keys) {
         params.append(k);
@@ -267,7 +253,7 @@ MediaUsageMap summarizeMediaUsage(SqlConnection &c, const QStringList &mediaKeys
     }
     if (result.isEmpty())
         return result;
-    const auto ws = normalize(workspaceId);
+    const auto ws = trimmedOrNone(workspaceId);
     const SqlRecords backgrounds =
         ws ? c.select(QStringLiteral("SELECT s.background_image AS background_image FROM slides s "
                                      "JOIN slide_decks d ON d.id = s.deck_id "

@@ -3,26 +3,17 @@
 #include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 #include "core/library/library_data_operations.h"
+#include "core/utils.h"
 
 #include <QFileInfo>
 #include <QPromise>
 #include <QThreadPool>
+
 #include <algorithm>
 
 namespace tavix::core {
 
 namespace {
-
-SqlValue workspaceParam(const std::optional<QString> &workspaceId)
-{
-    return workspaceId ? SqlValue(*workspaceId) : SqlValue();
-}
-
-std::optional<QString> trimmedWorkspace(const QString &id)
-{
-    const QString t = id.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
 
 // Every file path an element list refers to: image and video elements'
 // filePath and text elements' backgroundMediaPath.
@@ -50,7 +41,7 @@ QFuture<QList<MediaItemRecord>> getMediaItems(TavixDatabase *db, const std::opti
                                               const QString &query, std::optional<MediaItemType> type)
 {
     const QString q = query.trimmed();
-    const SqlValue ws = workspaceParam(workspaceId);
+    const SqlValue ws = SqlValue(workspaceId);
     const std::optional<QString> typeName = type ? std::optional(mediaItemTypeName(*type)) : std::nullopt;
     return db->run([q, ws, workspaceId, limit, typeName](SqlConnection &c) {
         QList<MediaItemRecord> out;
@@ -268,7 +259,7 @@ QList<MediaItemRecord> MediaActivityState::selectedItems() const
 MediaActivityController::MediaActivityController(TavixDatabase *db, const QString &workspaceId,
                                                  MediaStorageService storage, MediaImportStatusController *importStatus,
                                                  QObject *parent)
-    : QObject(parent), m_db(db), m_workspaceId(trimmedWorkspace(workspaceId)), m_storage(std::move(storage)),
+    : QObject(parent), m_db(db), m_workspaceId(trimmedOrNone(workspaceId)), m_storage(std::move(storage)),
       m_importStatus(importStatus)
 {}
 

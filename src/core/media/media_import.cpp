@@ -12,23 +12,6 @@
 
 namespace tavix::core {
 
-namespace {
-
-std::optional<QString> trimmedOrNone(const std::optional<QString> &value)
-{
-    if (!value)
-        return std::nullopt;
-    const QString t = value->trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
-SqlValue workspaceParam(const std::optional<QString> &workspaceId)
-{
-    return workspaceId ? SqlValue(*workspaceId) : SqlValue();
-}
-
-} // namespace
-
 MediaItemRecord mediaItemRecordFromRow(const MediaItemRow &row)
 {
     MediaItemRecord r;
@@ -63,7 +46,7 @@ std::optional<MediaItemRecord> MediaImportService::findExistingImport(const QStr
                                                                       MediaItemType type) const
 {
     const QString typeName = mediaItemTypeName(type);
-    const SqlValue ws = workspaceParam(m_workspaceId);
+    const SqlValue ws = SqlValue(m_workspaceId);
     auto row = m_db->run([sourceKey, typeName, ws](SqlConnection &c) {
                        return c.selectRow<MediaItemRow>(
                            QStringLiteral("WHERE source_path = ?1 AND media_type = ?2 AND workspace_id IS ?3 "

@@ -67,7 +67,7 @@ SlideElementPtr rewriteElement(const SlideElementPtr &element, const PackageMedi
 
 QStringList takenTitles(core::TavixDatabase *db, const QString &libraryId, const std::optional<QString> &ws)
 {
-    const core::SqlValue wsValue = ws ? core::SqlValue(*ws) : core::SqlValue();
+    const core::SqlValue wsValue(ws);
     return db
         ->run([libraryId, wsValue](core::SqlConnection &c) {
             QStringList titles;
@@ -114,9 +114,8 @@ Slide rewritePackagedSlide(const Slide &packaged, const PackageMediaMap &media, 
 PresentationPackageImportService::PresentationPackageImportService(
     core::TavixDatabase *db, const QString &workspaceId, std::shared_ptr<core::PresentationsRepository> presentations,
     std::shared_ptr<SlidesRepository> slides, core::MediaImportService media)
-    : m_db(db),
-      m_workspaceId(workspaceId.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(workspaceId.trimmed())),
-      m_presentations(std::move(presentations)), m_slides(std::move(slides)), m_media(std::move(media))
+    : m_db(db), m_workspaceId(core::trimmedOrNone(workspaceId)), m_presentations(std::move(presentations)),
+      m_slides(std::move(slides)), m_media(std::move(media))
 {}
 
 QFuture<ImportedPresentationPackageResult>
