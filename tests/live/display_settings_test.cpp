@@ -14,9 +14,9 @@ namespace tavix::live {
 namespace {
 
 using Role = ManagedOutputRole;
+using live::test::await;
 using live::test::FakeScreenSource;
 using live::test::screen;
-using live::test::settle;
 
 OutputDisplayInfo display(const QString &id, const QString &name, const QString &resolution = "1920 x 1080")
 {
@@ -128,7 +128,7 @@ protected:
     std::optional<OJson> stored()
     {
         auto f = db->readSettingsObject(core::settings_keys::displayPreferences);
-        settle(f);
+        await(f);
         return f.result();
     }
     OutputDisplayInfo connected(const QString &id) const
@@ -267,23 +267,23 @@ TEST_F(DisplaySettingsTest, LiveOnSelectIsStoredInTheSettingsFile)
 {
     {
         LiveOnSelectController flag(db.get());
-        settle(flag.loaded());
+        await(flag.loaded());
         EXPECT_FALSE(flag.enabled());
-        settle(flag.setEnabled(true));
+        await(flag.setEnabled(true));
     }
     auto raw = db->getRawAppSetting(QStringLiteral("transport.live_on_select"));
-    settle(raw);
+    await(raw);
     EXPECT_EQ(raw.result(), QStringLiteral("true"));
 
     LiveOnSelectController reread(db.get());
-    settle(reread.loaded());
+    await(reread.loaded());
     EXPECT_TRUE(reread.enabled());
 
     // A choice made while loading wins over the stored value.
     LiveOnSelectController racing(db.get());
     auto write = racing.setEnabled(false);
-    settle(racing.loaded());
-    settle(write);
+    await(racing.loaded());
+    await(write);
     EXPECT_FALSE(racing.enabled());
 }
 

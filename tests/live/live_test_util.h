@@ -1,18 +1,14 @@
 #pragma once
 // Waiting for the futures of the live controllers: their continuations arrive
 // by queued call, so the test spins the event loop until the future is done.
-#include <QCoreApplication>
-#include <QFuture>
-#include <QTest>
+#include "support/await.h"
+
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace tavix::live::test {
 
-template <class T> void settle(QFuture<T> future)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000)) << "future never finished";
-    future.waitForFinished(); // rethrows a failure
-}
+using tavix::test::await;
 
 } // namespace tavix::live::test
 

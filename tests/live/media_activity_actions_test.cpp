@@ -17,6 +17,7 @@ using core::MediaItemRecord;
 using core::MediaItemType;
 using slides::Slide;
 using slides::SlideDeck;
+using tavix::test::await;
 
 namespace {
 
@@ -92,17 +93,12 @@ protected:
         db->close();
     }
 
-    void store(const SlideDeck &deck) { live::test::settle(repo->upsertDeck(deck)); }
+    void store(const SlideDeck &deck) { live::test::await(repo->upsertDeck(deck)); }
     SlideDeck deck(const QString &id)
     {
         auto f = repo->getDeck(id);
-        live::test::settle(f);
+        live::test::await(f);
         return f.result().value_or(SlideDeck{});
-    }
-    template <class T> T await(QFuture<T> f)
-    {
-        live::test::settle(f);
-        return f.result();
     }
     void open(const QString &deckId)
     {
@@ -228,7 +224,7 @@ TEST_F(MediaActions, TheScriptureWorkspaceTakesTheBackgroundForItsTemplateAndScr
         EXPECT_EQ(previews, c.previews);
 
         store(deckOf("scripture_template_lib", {"tpl"}));
-        live::test::settle(
+        live::test::await(
             db->execute("DELETE FROM slides WHERE deck_id = ?1", {kTransientScriptureDeckId}, {"slides"}));
     }
 }

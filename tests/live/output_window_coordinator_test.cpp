@@ -4,9 +4,9 @@
 #include "live/output_window_coordinator.h"
 
 #include "live_test_util.h"
-#include "mocks/fake_multi_window.h"
 #include "mocks/fake_screen_source.h"
 #include "support/fake_clock.h"
+#include "support/fake_multi_window.h"
 
 #include <QCoreApplication>
 
@@ -15,9 +15,9 @@
 namespace tavix::live {
 namespace {
 
-using test::FakeMultiWindowFacility;
+using tavix::test::FakeMultiWindowFacility;
+using tavix::test::FakeWindow;
 using test::FakeScreenSource;
-using test::FakeWindow;
 using R = ManagedOutputRole;
 using core::WindowMethodResult;
 

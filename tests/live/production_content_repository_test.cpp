@@ -4,6 +4,7 @@
 #include "core/database/rows.h"
 #include "core/database/tavix_database.h"
 #include "core/errors.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -14,12 +15,7 @@
 namespace tavix::live {
 namespace {
 
-template <class T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
+using tavix::test::await;
 
 // One database for the suite (opening one costs most of a second): each test
 // keeps to its own library or its own Bible version.

@@ -9,7 +9,7 @@
 namespace tavix::live {
 namespace {
 
-using live::test::settle;
+using live::test::await;
 using Channel = PresentationOutputChannel;
 using live::test::FakeDecks;
 using live::test::FakeSong;
@@ -66,7 +66,7 @@ protected:
     {
         QStringList keys;
         for (int i = 0; i < times; ++i) {
-            settle((transport.*op)());
+            await((transport.*op)());
             keys.append(state().previewSlotKey.value_or(QStringLiteral("<none>")));
         }
         return keys;
@@ -105,7 +105,7 @@ TEST_F(TransportTest, WithNothingAnchoredBothDirectionsStageTheFirstSlot)
 {
     for (const auto op : {&ServiceTransportController::next, &ServiceTransportController::previous}) {
         runtime.resetSelectionAndPreview();
-        settle((transport.*op)());
+        await((transport.*op)());
         EXPECT_EQ(state().previewSlotKey, QStringLiteral("v1"));
         EXPECT_EQ(state().previewContent->activationToken, QString()) << "staged frames carry no token";
     }
@@ -114,14 +114,14 @@ TEST_F(TransportTest, WithNothingAnchoredBothDirectionsStageTheFirstSlot)
 TEST_F(TransportTest, TheLiveMarkerFollowsTheSlotKey)
 {
     walk(&ServiceTransportController::next, 2); // c
-    settle(transport.goLive());
+    await(transport.goLive());
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("c"));
     EXPECT_EQ(state().pendingTransition->transition,
               (PresentationTransition{PresentationTransitionType::dissolve, 600}));
     EXPECT_EQ(state().pendingTransition->source, QStringLiteral("service_transport"));
 
     walk(&ServiceTransportController::next, 2); // v2, c~1
-    settle(transport.goLive());
+    await(transport.goLive());
     EXPECT_EQ(state().liveSlideId, QStringLiteral("c"));
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("c~1"));
 }
@@ -129,11 +129,11 @@ TEST_F(TransportTest, TheLiveMarkerFollowsTheSlotKey)
 TEST_F(TransportTest, GoLiveOnWhatIsAlreadyLiveOnlyMovesTheMarker)
 {
     walk(&ServiceTransportController::next, 2); // c
-    settle(transport.goLive());
+    await(transport.goLive());
     const auto live = *state().liveContent;
     // The same frame staged again under another slot key.
     runtime.stagePreview(*state().previewContent, QStringLiteral("c"), QStringLiteral("c~1"));
-    settle(transport.goLive());
+    await(transport.goLive());
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("c~1"));
     EXPECT_EQ(*state().liveContent, live) << "not sent again: same token";
 }
@@ -143,10 +143,10 @@ TEST_F(TransportTest, GoLiveTwiceOnOnePreviewSendsOnce)
     int changes = 0;
     QObject::connect(&runtime, &PresentationRuntimeController::changed, [&] { ++changes; });
     walk(&ServiceTransportController::next, 1);
-    settle(transport.goLive());
+    await(transport.goLive());
     const int afterFirst = changes;
     const auto live = state().liveContent;
-    settle(transport.goLive());
+    await(transport.goLive());
     EXPECT_EQ(changes, afterFirst);
     EXPECT_EQ(state().liveContent, live);
 }
@@ -154,13 +154,13 @@ TEST_F(TransportTest, GoLiveTwiceOnOnePreviewSendsOnce)
 TEST_F(TransportTest, GoLiveWithoutPreviewStagesTheSelectionFirst)
 {
     runtime.selectSlide(QStringLiteral("v2"), QStringLiteral("v2"));
-    settle(transport.goLive());
+    await(transport.goLive());
     EXPECT_EQ(state().liveSlideId, QStringLiteral("v2"));
 
     runtime.clearPreview();
     runtime.clearSelectedSlide();
     const auto before = state();
-    settle(transport.goLive());
+    await(transport.goLive());
     EXPECT_EQ(state(), before) << "nothing selected, nothing previewed: nothing";
 }
 
@@ -177,7 +177,7 @@ TEST_F(TransportTest, CopyrightLineOnlyOnTheLastSlot)
     EXPECT_TRUE(state().previewContent->preloadSlides.isEmpty()) << "nothing after the last slot";
 
     song.copyright = false;
-    settle(transport.previewSelected());
+    await(transport.previewSelected());
     EXPECT_FALSE(hasElement(*state().previewContent, element));
 }
 
@@ -195,7 +195,7 @@ TEST_F(TransportTest, PreloadFollowsSlotOrder)
 
 TEST_F(TransportTest, LiveOnSelectSendsEachStepLive)
 {
-    settle(liveOnSelect.setEnabled(true));
+    await(liveOnSelect.setEnabled(true));
     walk(&ServiceTransportController::next, 2);
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("c"));
 }
@@ -203,14 +203,14 @@ TEST_F(TransportTest, LiveOnSelectSendsEachStepLive)
 TEST_F(TransportTest, SelectAndPreviewSlotAndSlide)
 {
     auto slotsFuture = transport.activeSlots();
-    settle(slotsFuture);
+    await(slotsFuture);
     const auto slotList = slotsFuture.result();
     ASSERT_EQ(slotList.size(), 5);
-    settle(transport.selectAndPreviewSlot(slotList.at(3), true));
+    await(transport.selectAndPreviewSlot(slotList.at(3), true));
     EXPECT_EQ(state().selectedSlotKey, QStringLiteral("c~1"));
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("c~1"));
 
-    settle(transport.selectAndPreviewSlide(slide(QStringLiteral("v2"), 2), false));
+    await(transport.selectAndPreviewSlide(slide(QStringLiteral("v2"), 2), false));
     EXPECT_EQ(state().selectedSlotKey, QStringLiteral("v2"));
     EXPECT_EQ(state().previewSlotKey, QStringLiteral("v2"));
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("c~1"));
@@ -238,7 +238,7 @@ TEST_F(TransportTest, GoingLiveSwitchesAnAssignedAudienceOutputOn)
         bool onAtChange = false;
         auto conn = QObject::connect(&outputs, &OutputManagementController::changed,
                                      [&] { onAtChange = runtime.state().activeSceneFor(c.channel).has_value(); });
-        settle(transport.goLive(c.channel));
+        await(transport.goLive(c.channel));
         QObject::disconnect(conn);
         EXPECT_EQ(outputs.state().audienceOutput().enabled, c.expectOn);
         if (c.expectOn) {
@@ -250,17 +250,17 @@ TEST_F(TransportTest, GoingLiveSwitchesAnAssignedAudienceOutputOn)
 TEST_F(TransportTest, RetriggerSendsTheEditedSlideWithANewToken)
 {
     walk(&ServiceTransportController::next, 1);
-    settle(transport.goLive());
+    await(transport.goLive());
     const auto first = *state().liveContent;
 
     auto edited = decks.deck->slides[0].copyWith({.name = QStringLiteral("Edited")});
     decks.deck->slides[0] = edited;
-    settle(transport.retriggerCurrentLive());
+    await(transport.retriggerCurrentLive());
     const auto second = *state().liveContent;
     EXPECT_EQ(second.slideName, QStringLiteral("Edited"));
     EXPECT_TRUE(second.activationToken.startsWith(QString::number(clock.nowUs()) + QLatin1Char(':')));
     EXPECT_NE(second.activationToken, first.activationToken);
-    settle(transport.retriggerCurrentLive());
+    await(transport.retriggerCurrentLive());
     EXPECT_NE(state().liveContent->activationToken, second.activationToken) << "the counter tells re-sends apart";
     EXPECT_EQ(state().liveSlotKey, QStringLiteral("v1"));
 }
@@ -281,10 +281,10 @@ TEST_F(TransportTest, NoDeckMeansNothingHappens)
         decks.asked.clear();
         runtime.selectSlide(QStringLiteral("v1"), QStringLiteral("zz~9"));
         const auto before = state();
-        settle(transport.next());
-        settle(transport.previewSelected());
-        settle(transport.goLive());
-        settle(transport.retriggerCurrentLive());
+        await(transport.next());
+        await(transport.previewSelected());
+        await(transport.goLive());
+        await(transport.retriggerCurrentLive());
         EXPECT_EQ(state(), before);
         if (c.deckId.trimmed().isEmpty()) {
             EXPECT_TRUE(decks.asked.isEmpty()) << "a blank id is never looked up";
@@ -295,11 +295,11 @@ TEST_F(TransportTest, NoDeckMeansNothingHappens)
 TEST_F(TransportTest, UnknownSlotKeyFallsBackToTheSlide)
 {
     runtime.selectSlide(QStringLiteral("c"), QStringLiteral("c~42"));
-    settle(transport.previewSelected());
+    await(transport.previewSelected());
     EXPECT_EQ(state().previewSlotKey, QStringLiteral("c")) << "resolved to the slide's first showing";
     runtime.selectSlide(QStringLiteral("gone"), QStringLiteral("gone"));
     const auto before = state();
-    settle(transport.previewSelected());
+    await(transport.previewSelected());
     EXPECT_EQ(state(), before) << "a slide that is not in the deck is not staged";
 }
 

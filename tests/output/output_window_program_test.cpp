@@ -17,6 +17,8 @@ namespace {
 
 class OutputWindowProgramTest : public ::testing::Test {
 protected:
+    OutputWindowProgramTest() { windows.actAsOutputWindow(); }
+
     std::unique_ptr<OutputWindowProgram> make(live::ManagedOutputRole role = live::ManagedOutputRole::audience)
     {
         auto program = std::make_unique<OutputWindowProgram>(

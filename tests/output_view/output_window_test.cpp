@@ -121,6 +121,7 @@ TEST_F(OutputWindowTest, TestHooksReportEachNewTokenOnceAndGrabTheFrame)
     FakeOutputWindowManager wm;
     FakePresentationChannel presentation;
     FakeMultiWindowFacility windows;
+    windows.actAsOutputWindow();
     output::OutputWindowProgram program(
         live::ManagedOutputRole::audience,
         {windows, wm, presentation, clock, [this](const output::OutputConfigure &c) { window.applyContent(c); }});

@@ -8,38 +8,21 @@
 
 #include "core/database/tavix_database.h"
 #include "core/errors.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFuture>
 #include <gtest/gtest.h>
 
 using namespace tavix::slides;
 using tavix::core::SqlRecords;
 using tavix::core::TavixDatabase;
+using tavix::test::await;
+using tavix::test::spinUntilFinished;
 
 namespace {
-
-// Runs the event loop until the future is done (continuations may need it).
-template <class T> void spin(const QFuture<T> &f)
-{
-    QDeadlineTimer deadline(10000);
-    while (!f.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(f.isFinished()) << "future did not finish";
-}
-template <class T> T await(QFuture<T> f)
-{
-    spin(f);
-    return f.result();
-}
-void await(QFuture<void> f)
-{
-    spin(f);
-    f.waitForFinished(); // rethrows a failure
-}
 
 SlideElementPtr textEl(const QString &id, const QString &body)
 {
@@ -330,7 +313,7 @@ TEST_F(SlidesRepo, DuplicateGoesRightAfterItsSource)
     EXPECT_EQ(ids(d.slides), (QStringList{"s0", "s1", copy.id, "s2", "s3"}));
     EXPECT_EQ(orders(d.slides), (QList<int>{0, 1, 2, 3, 4}));
     auto missing = repo->duplicateSlide("d1", "zz");
-    spin(missing);
+    spinUntilFinished(missing);
     EXPECT_THROW(missing.waitForFinished(), tavix::core::StateError);
 }
 
@@ -359,7 +342,7 @@ TEST_F(SlidesRepo, AnotherLibrarysDeckIsRefused)
     DriftSlidesRepository other(db.get(), "lib-b");
     await(other.upsertDeck(deckOf("theirs", {slide("o1", 0)})));
     auto upsert = repo->upsertDeck(deckOf("theirs", {}));
-    spin(upsert);
+    spinUntilFinished(upsert);
     try {
         upsert.waitForFinished();
         FAIL() << "expected a StateError";
@@ -367,7 +350,7 @@ TEST_F(SlidesRepo, AnotherLibrarysDeckIsRefused)
         EXPECT_STREQ(e.what(), "Deck theirs belongs to another library.");
     }
     auto create = repo->createSlide("theirs", std::nullopt);
-    spin(create);
+    spinUntilFinished(create);
     EXPECT_THROW(create.waitForFinished(), tavix::core::StateError);
     await(repo->updateSlide("theirs", slide("o1", 0, "hijack")));
     await(repo->deleteSlide("theirs", "o1"));

@@ -4,6 +4,7 @@
 // job is queued and awaited, after which everything the worker posted before
 // it is in the event queue).
 #include "core/database/tavix_database.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -15,13 +16,6 @@
 #include <atomic>
 
 namespace tavix::test {
-
-template <class T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
 
 // Waits for the worker to pass everything queued so far, then delivers the
 // queued signals and continuations on this thread.

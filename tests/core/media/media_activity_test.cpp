@@ -1,6 +1,7 @@
 #include "core/database/tavix_database.h"
 #include "core/media/media_activity.h"
 #include "media_fixtures.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -11,18 +12,9 @@
 
 using namespace tavix;
 using namespace tavix::core;
+using tavix::test::await;
 
 namespace {
-
-template <class T> T await(QFuture<T> f)
-{
-    while (!f.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if constexpr (!std::is_void_v<T>)
-        return f.result();
-    else
-        f.waitForFinished();
-}
 
 MediaItemRecord item(const QString &key, MediaItemType type, const QString &name, qint64 created)
 {

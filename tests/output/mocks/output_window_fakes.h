@@ -1,10 +1,11 @@
 #pragma once
 // Fakes for the output window program: a window manager and a presentation
-// channel that record what they are asked, and a multi-window facility whose
-// own window keeps the installed handler and whose main window records calls.
+// channel that record what they are asked (the multi-window facility is
+// support/fake_multi_window.h, acting as the output window).
 #include "core/windows/multi_window.h"
 #include "core/windows/presentation_channel.h"
 #include "output/output_window_program.h"
+#include "support/fake_multi_window.h"
 
 #include <QStringList>
 
@@ -98,55 +99,6 @@ public:
             n += call.first == method ? 1 : 0;
         return n;
     }
-};
-
-// A window handle that keeps what is done to it.
-class FakeWindowController final : public core::WindowController {
-public:
-    struct Call {
-        QString method;
-        OJson arguments;
-        core::WindowReply reply;
-    };
-    explicit FakeWindowController(QString id) : m_id(std::move(id)) {}
-    QString windowId() const override { return m_id; }
-    void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override
-    {
-        calls.push_back({method, arguments, std::move(reply)});
-    }
-    void setMethodHandler(core::WindowMethodHandler h) override { handler = std::move(h); }
-
-    // Delivers a call to the installed handler; the reply lands in `replies`.
-    void deliver(const QString &method, const OJson &arguments = nullptr)
-    {
-        handler(method, arguments,
-                [this, method](const core::WindowMethodResult &result) { replies.emplace_back(method, result); });
-    }
-
-    core::WindowMethodHandler handler;
-    std::vector<Call> calls;
-    std::vector<std::pair<QString, core::WindowMethodResult>> replies;
-
-private:
-    QString m_id;
-};
-
-class FakeMultiWindowFacility final : public core::MultiWindowFacility {
-public:
-    std::shared_ptr<FakeWindowController> own = std::make_shared<FakeWindowController>(QStringLiteral("3"));
-    std::shared_ptr<FakeWindowController> main = std::make_shared<FakeWindowController>(QStringLiteral("0"));
-
-    std::shared_ptr<core::WindowController> createWindow(const QString &) override { return nullptr; }
-    QStringList windowIds() const override { return {own->windowId()}; }
-    std::shared_ptr<core::WindowController> windowById(const QString &id) override
-    {
-        if (id == main->windowId())
-            return main;
-        if (id == own->windowId())
-            return own;
-        return nullptr;
-    }
-    std::shared_ptr<core::WindowController> currentWindow() override { return own; }
 };
 
 } // namespace tavix::test

@@ -1,20 +1,29 @@
 #pragma once
-// A multi-window facility in memory. Windows answer "projector.ready" as
-// ready for the role of their creation argument, accept every configure and
-// disappear from the window list on "projector.close", unless a test changes
-// their responder or makes them linger. A responder that returns none holds
-// the reply (the window never answers).
+// A multi-window facility in memory, for both sides of the window link.
+//
+// Main window side (the default): `main` is the current window; windows made
+// with createWindow answer "projector.ready" as ready for the role of their
+// creation argument, accept every other call and disappear from the window
+// list on "projector.close", unless a test changes their responder or makes
+// them linger. A responder that returns none holds the reply (the window never
+// answers; the reply waits in `held` and in the call).
+//
+// Output window side (actAsOutputWindow()): `own` is the current window, whose
+// installed handler the test drives with deliver(); `main` records what the
+// output window asks of it and answers nothing until the test calls a held
+// reply.
 #include "core/windows/multi_window.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
-namespace tavix::live::test {
+namespace tavix::test {
 
 class FakeMultiWindowFacility;
 
@@ -24,11 +33,18 @@ public:
     struct Call {
         QString method;
         OJson arguments;
+        core::WindowReply reply;
     };
 
     FakeWindow(FakeMultiWindowFacility *facility, QString id, QString role)
         : m_facility(facility), m_id(std::move(id)), m_role(std::move(role))
     {}
+
+    // A responder that never answers.
+    static Responder silent()
+    {
+        return [](const QString &, const OJson &) { return std::optional<core::WindowMethodResult>(); };
+    }
 
     QString windowId() const override { return m_id; }
     void invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply) override;
@@ -58,12 +74,20 @@ public:
         return nullptr;
     }
 
-    // Calls a handler installed on this window (the main window's, in tests).
-    // `caller` is the window the facility says the call came from.
+    // Calls the handler installed on this window and returns its answer if it
+    // gave one at once. `caller` is the window the facility says the call
+    // came from.
     std::optional<core::WindowMethodResult> callHandler(const QString &method, const OJson &arguments,
                                                         const QString &caller = {});
+    // Calls the installed handler; its answer, now or later, lands in `replies`.
+    void deliver(const QString &method, const OJson &arguments = nullptr)
+    {
+        m_handler(method, arguments,
+                  [this, method](const core::WindowMethodResult &result) { replies.emplace_back(method, result); });
+    }
 
-    QList<Call> calls;
+    std::vector<Call> calls;
+    std::vector<std::pair<QString, core::WindowMethodResult>> replies;
     Responder responder;
     QList<core::WindowReply> held;
     bool linger = false; // stays listed after "projector.close"
@@ -80,6 +104,13 @@ class FakeMultiWindowFacility final : public core::MultiWindowFacility {
 public:
     FakeMultiWindowFacility() : main(std::make_shared<FakeWindow>(this, QStringLiteral("0"), QString())) {}
 
+    // This process is the output window `ownId`; the main window stays silent.
+    void actAsOutputWindow(const QString &ownId = QStringLiteral("3"))
+    {
+        own = std::make_shared<FakeWindow>(this, ownId, QString());
+        main->responder = FakeWindow::silent();
+    }
+
     std::shared_ptr<core::WindowController> createWindow(const QString &argument) override
     {
         const auto parsed = OJson::parse(argument.toStdString(), nullptr, false);
@@ -94,6 +125,8 @@ public:
     QStringList windowIds() const override
     {
         QStringList ids;
+        if (own)
+            ids << own->windowId();
         for (const auto &w : created)
             if (!w->closed)
                 ids << w->windowId();
@@ -101,15 +134,20 @@ public:
     }
     std::shared_ptr<core::WindowController> windowById(const QString &id) override
     {
+        if (own && id == own->windowId())
+            return own;
+        if (own && id == main->windowId())
+            return main;
         for (const auto &w : created)
             if (w->windowId() == id && !w->closed)
                 return w;
         return nullptr;
     }
-    std::shared_ptr<core::WindowController> currentWindow() override { return main; }
+    std::shared_ptr<core::WindowController> currentWindow() override { return own ? own : main; }
     QString callingWindowId() const override { return calling; }
 
     std::shared_ptr<FakeWindow> main;
+    std::shared_ptr<FakeWindow> own; // set by actAsOutputWindow()
     QList<std::shared_ptr<FakeWindow>> created;
     FakeWindow::Responder nextResponder; // given to each new window
     QString calling;                     // set while a handler runs for a window's call
@@ -132,7 +170,7 @@ inline std::optional<core::WindowMethodResult> FakeWindow::callHandler(const QSt
 
 inline void FakeWindow::invokeMethod(const QString &method, const OJson &arguments, core::WindowReply reply)
 {
-    calls.append({method, arguments});
+    calls.push_back({method, arguments, reply});
     if (closed)
         return reply(core::WindowMethodResult::failure(QStringLiteral("window-closed"), QStringLiteral("gone")));
     const auto answer = responder ? responder(method, arguments) : defaultAnswer(method, arguments);
@@ -145,4 +183,4 @@ inline void FakeWindow::invokeMethod(const QString &method, const OJson &argumen
     reply(*answer);
 }
 
-} // namespace tavix::live::test
+} // namespace tavix::test
