@@ -268,7 +268,7 @@ void OutputWindowCoordinator::requestSync(const OutputWindowSyncAssessment &asse
     QPointer<OutputWindowCoordinator> self(this);
     m_sync.requestSync(
         assessment,
-        [self](const OutputWindowSyncAssessment &a, bool force, bool requestFocus, bool reportErrors) {
+        [self](const OutputWindowSyncAssessment &a, OutputSyncOptions options) {
             if (!self) {
                 QPromise<bool> p;
                 p.start();
@@ -276,7 +276,7 @@ void OutputWindowCoordinator::requestSync(const OutputWindowSyncAssessment &asse
                 p.finish();
                 return p.future();
             }
-            return self->trySyncFuture(a, force, requestFocus, reportErrors);
+            return self->trySyncFuture(a, options);
         },
         [self] { return !self || self->m_disposed; },
         [self](ManagedOutputRole role) { return self && self->isOutputActive(role); }, {});
@@ -296,24 +296,25 @@ void OutputWindowCoordinator::onDisplayPreferencesChanged()
         requestSync(m_sync.assess(state, true));
 }
 
-QFuture<bool> OutputWindowCoordinator::trySyncFuture(const OutputWindowSyncAssessment &assessment, bool force,
-                                                     bool requestFocus, bool reportErrors)
+QFuture<bool> OutputWindowCoordinator::trySyncFuture(const OutputWindowSyncAssessment &assessment,
+                                                     OutputSyncOptions options)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    trySync(assessment, force, requestFocus, reportErrors, [promise](bool ok) {
+    trySync(assessment, options, [promise](bool ok) {
         promise->addResult(ok);
         promise->finish();
     });
     return promise->future();
 }
 
-void OutputWindowCoordinator::trySync(const OutputWindowSyncAssessment &a, bool force, bool requestFocus,
-                                      bool reportErrors, Done done)
+void OutputWindowCoordinator::trySync(const OutputWindowSyncAssessment &a, OutputSyncOptions options, Done done)
 {
-    Q_UNUSED(requestFocus); // the configure map never asks the window to take focus
+    // options.requestFocus is not read: the configure map never asks the
+    // window to take focus.
     const ManagedOutputRole role = a.state.role;
-    if (!force && !m_registry.isActive(role))
+    const bool reportErrors = options.reportErrors;
+    if (!options.force && !m_registry.isActive(role))
         return done(false);
     const Handle handle = m_registry.controllerFor(role);
     if (!handle || !a.state.display)
@@ -325,7 +326,7 @@ void OutputWindowCoordinator::trySync(const OutputWindowSyncAssessment &a, bool 
     // A window whose display was reassigned moves onto the new display: the
     // operator reassigning an open output expects it to follow, so a changed
     // display is applied like a forced sync.
-    context.applyDisplay = force || a.displayChanged();
+    context.applyDisplay = options.force || a.displayChanged();
     if (const auto own = m_facility.currentWindow())
         context.hostWindowId = own->windowId();
     if (m_performanceProfile)
@@ -433,7 +434,7 @@ void OutputWindowCoordinator::activate(ManagedOutputRole role, const QString &re
         if (!state.display)
             state.display = display;
         const auto assessment = self->m_sync.assess(state, true);
-        self->trySync(assessment, true, false, false,
+        self->trySync(assessment, {.force = true, .reportErrors = false},
                       [self, role, assessment, enableOutput, done, fail](bool configured) {
                           if (!self)
                               return done(false);

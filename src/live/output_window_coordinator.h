@@ -191,10 +191,8 @@ private:
 
     void activate(ManagedOutputRole role, const QString &reason, bool reportErrors, bool enableOutput, Done done);
     void waitReady(ManagedOutputRole role, const Handle &handle, int attempt, Done done);
-    void trySync(const OutputWindowSyncAssessment &assessment, bool force, bool requestFocus, bool reportErrors,
-                 Done done);
-    QFuture<bool> trySyncFuture(const OutputWindowSyncAssessment &assessment, bool force, bool requestFocus,
-                                bool reportErrors);
+    void trySync(const OutputWindowSyncAssessment &assessment, OutputSyncOptions options, Done done);
+    QFuture<bool> trySyncFuture(const OutputWindowSyncAssessment &assessment, OutputSyncOptions options);
     void recover(ManagedOutputRole role, const QString &reason);
     // onClosed runs when the window answered "projector.close" (at once
     // without a window).

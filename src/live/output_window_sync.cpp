@@ -193,7 +193,7 @@ void OutputWindowSyncService::attemptSync(const OutputWindowSyncAssessment &a, b
                                           const Trace &trace)
 {
     ++m_roles[a.state.role].diagnostics.attempts;
-    core::continueOn(this, trySync(a, force, false, true), [this, a, trace](QFuture<bool> done) {
+    core::continueOn(this, trySync(a, {.force = force}), [this, a, trace](QFuture<bool> done) {
         bool ok = false;
         try {
             ok = done.isValid() && done.resultCount() > 0 && done.result();

@@ -37,6 +37,13 @@ struct OutputWindowSyncAssessment {
     bool hasRelevantChange() const { return force || displayChanged() || contentChanged(); }
 };
 
+// How one "projector.configure" is sent.
+struct OutputSyncOptions {
+    bool force = false;        // also to an output that is not active, its display applied
+    bool requestFocus = false; // ask the window to take focus (the configure never does yet)
+    bool reportErrors = true;  // a failure sets the output's error and starts a recovery
+};
+
 struct OutputWindowSyncDiagnostics {
     int assessments = 0;
     int forcedSyncs = 0;
@@ -56,8 +63,8 @@ bool managedOutputSceneHasDynamicVideo(const std::optional<ManagedOutputScene> &
 class OutputWindowSyncService : public QObject {
     Q_OBJECT
 public:
-    // (assessment, force, requestFocus, reportErrors) -> sent successfully
-    using TrySync = std::function<QFuture<bool>(const OutputWindowSyncAssessment &, bool, bool, bool)>;
+    // (assessment, options) -> sent successfully
+    using TrySync = std::function<QFuture<bool>(const OutputWindowSyncAssessment &, OutputSyncOptions)>;
     using IsDisposed = std::function<bool()>;
     using IsOutputActive = std::function<bool(ManagedOutputRole)>;
     using Trace = std::function<void(const QString &)>;

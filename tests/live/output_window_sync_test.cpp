@@ -21,7 +21,7 @@ struct SyncFixture : ::testing::Test {
 
     OutputWindowSyncService::TrySync trySync()
     {
-        return [this](const OutputWindowSyncAssessment &a, bool, bool, bool) {
+        return [this](const OutputWindowSyncAssessment &a, OutputSyncOptions) {
             sent.append(a);
             return QtFuture::makeReadyFuture(nextResult);
         };
