@@ -29,7 +29,7 @@ Ds4HoldButton::Ds4HoldButton(const QString &label, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ds4Watch(this);
     m_hold.onStatus = [this](Ds4Timeline::Status s) {
-        if (s == Ds4Timeline::Status::completed && m_pressing && !m_confirmed)
+        if (s == Ds4Timeline::Status::completed && m_state == State::pressing)
             confirm();
     };
     m_ring->setRadius(ds4ControlSpec(m_size).radius);
@@ -135,7 +135,7 @@ void Ds4HoldButton::setHolding(bool holding)
     if (holding == m_holding)
         return;
     m_holding = holding;
-    if (!m_pressing) {
+    if (!isPressing()) {
         if (holding) {
             m_hold.forward(0.0);
         } else {
@@ -153,7 +153,7 @@ void Ds4HoldButton::setArmed(bool armed)
     m_armed = armed;
     if (armed)
         m_window.reverse(1.0);
-    else if (!m_armedByPress)
+    else if (m_state != State::armed)
         m_window.reset();
     update();
 }
@@ -173,15 +173,14 @@ void Ds4HoldButton::cancelArmTimer()
 
 void Ds4HoldButton::press()
 {
-    if (m_pressing)
+    if (isPressing())
         return;
-    m_pressing = true;
-    m_confirmed = false;
-    if (m_allowDoublePress && armTimerRunning()) {
+    if (m_allowDoublePress && armTimerRunning()) { // the second press
         m_hold.reset();
         confirm();
         return;
     }
+    m_state = State::pressing;
     if (m_allowDoublePress) {
         m_armTimer = Ds4Environment::instance().clock().singleShot(std::int64_t(kHoldMs), [this] {
             m_armTimer.reset();
@@ -194,14 +193,14 @@ void Ds4HoldButton::press()
 
 void Ds4HoldButton::release()
 {
-    if (!m_pressing)
+    if (!isPressing())
         return;
     const double p = m_hold.value();
-    m_pressing = false;
-    m_armedByPress = !m_confirmed && armTimerRunning();
-    if (m_armedByPress)
+    const bool confirmed = m_state == State::confirmed;
+    m_state = !confirmed && armTimerRunning() ? State::armed : State::idle;
+    if (m_state == State::armed)
         m_window.reverse(std::clamp(1.0 - p, 0.0, 1.0));
-    if (!m_confirmed && onReleasedEarly)
+    if (!confirmed && onReleasedEarly)
         onReleasedEarly();
     m_hold.stop();
     m_hold.reset();
@@ -210,9 +209,9 @@ void Ds4HoldButton::release()
 
 void Ds4HoldButton::confirm()
 {
-    m_confirmed = true;
     cancelArmTimer();
     disarm();
+    m_state = State::confirmed;
     update();
     if (onConfirm)
         onConfirm();
@@ -220,9 +219,9 @@ void Ds4HoldButton::confirm()
 
 void Ds4HoldButton::disarm()
 {
-    if (!m_armedByPress)
+    if (m_state != State::armed)
         return;
-    m_armedByPress = false;
+    m_state = State::idle;
     if (!m_armed) {
         m_window.stop();
         m_window.reset();
@@ -247,7 +246,7 @@ void Ds4HoldButton::mousePressEvent(QMouseEvent *event)
 
 void Ds4HoldButton::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressing && !rect().contains(event->position().toPoint()))
+    if (isPressing() && !rect().contains(event->position().toPoint()))
         cancel();
     event->accept();
 }
@@ -281,14 +280,12 @@ void Ds4HoldButton::keyReleaseEvent(QKeyEvent *event)
 
 void Ds4HoldButton::focusInEvent(QFocusEvent *event)
 {
-    m_hasFocus = true;
     m_ring->setFocused(true);
     QWidget::focusInEvent(event);
 }
 
 void Ds4HoldButton::focusOutEvent(QFocusEvent *event)
 {
-    m_hasFocus = false;
     m_ring->setFocused(false);
     cancel();
     QWidget::focusOutEvent(event);
@@ -301,7 +298,7 @@ bool Ds4HoldButton::compact() const
 
 bool Ds4HoldButton::isArmedShown() const
 {
-    return m_allowDoublePress && !m_pressing && !m_holding && (m_armedByPress || m_armed);
+    return m_allowDoublePress && !isPressing() && !m_holding && (m_state == State::armed || m_armed);
 }
 
 double Ds4HoldButton::progress() const
@@ -320,7 +317,7 @@ QString Ds4HoldButton::shownLabel() const
     if (isArmedShown())
         return orLabel(m_armedLabel);
     const QString normal = m_active ? orLabel(m_activeLabel) : m_label;
-    if (m_pressing && isPastHalf())
+    if (isPressing() && isPastHalf())
         return m_holdingLabel.isEmpty() ? normal : m_holdingLabel;
     return normal;
 }

@@ -8,9 +8,10 @@
 // parent can drive the same visuals (setHolding, setArmed) for a shortcut held
 // elsewhere; such a hold never confirms by itself.
 //
-// States: idle -> pressing (press) -> confirmed (hold completes / second press)
-// or armed-by-press (early release with allowDoublePress) -> idle (arm timer,
-// one second after the first press). Timers run on Ds4Environment's clock.
+// States (State below): idle -> pressing (press) -> confirmed (hold completes,
+// or a second press) -> idle (release); or pressing -> armed (early release
+// with allowDoublePress) -> idle (arm timer, one second after the first press,
+// or a cancel). Timers run on Ds4Environment's clock.
 //
 // Ds4HoldChip is the passive version: a label chip with the same one-second fill.
 #include "ds4/pressable.h"
@@ -48,8 +49,14 @@ public:
     void setHolding(bool holding);
     void setArmed(bool armed);
 
+    // idle: nothing in progress. pressing: held, not yet confirmed. confirmed:
+    // confirmed while the press is still down. armed: released early, waiting
+    // for a second press.
+    enum class State { idle, pressing, confirmed, armed };
+    State state() const { return m_state; }
+
     // What is shown now.
-    bool isPressing() const { return m_pressing; }
+    bool isPressing() const { return m_state == State::pressing || m_state == State::confirmed; }
     bool isArmedShown() const;
     double holdProgress() const { return m_hold.value(); }
     double windowProgress() const { return m_window.value(); }
@@ -99,10 +106,7 @@ private:
     Ds4Timeline m_hold;
     Ds4Timeline m_window;
     std::unique_ptr<core::Clock::Timer> m_armTimer;
-    bool m_pressing = false;
-    bool m_confirmed = false;
-    bool m_hasFocus = false;
-    bool m_armedByPress = false;
+    State m_state = State::idle;
     Ds4FocusRing *m_ring;
 };
 

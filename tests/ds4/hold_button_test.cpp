@@ -82,6 +82,32 @@ TEST_F(Ds4HoldButtonTest, WindowEmptiesWhenTheArmTimerFires)
     EXPECT_EQ(confirms, 0);
 }
 
+TEST_F(Ds4HoldButtonTest, StateFollowsPressesHoldsAndTheArmWindow)
+{
+    using State = Ds4HoldButton::State;
+    button->setAllowDoublePress(true);
+    EXPECT_EQ(button->state(), State::idle);
+    press();
+    EXPECT_EQ(button->state(), State::pressing);
+    clock.advance(1000);
+    EXPECT_EQ(button->state(), State::confirmed) << "confirmed while still held";
+    release();
+    EXPECT_EQ(button->state(), State::idle);
+    press();
+    clock.advance(300);
+    release();
+    EXPECT_EQ(button->state(), State::armed);
+    press();
+    EXPECT_EQ(button->state(), State::confirmed) << "the second press";
+    release();
+    press();
+    clock.advance(300);
+    release();
+    clock.advance(700);
+    EXPECT_EQ(button->state(), State::idle) << "the arm window ran out";
+    EXPECT_EQ(confirms, 2);
+}
+
 TEST_F(Ds4HoldButtonTest, WithoutDoublePressQuickClicksNeverConfirm)
 {
     for (int i = 0; i < 3; ++i) {
