@@ -356,6 +356,13 @@ QColor Ds4HoldButton::contentColor() const
     return c.text;
 }
 
+QColor Ds4HoldButton::contentColorOnFill() const
+{
+    if (m_active || m_quiet)
+        return contentColor();
+    return ds4ColorsOf(this).onDanger;
+}
+
 void Ds4HoldButton::updateAccessibleName()
 {
     const QString caption = shownCaption();
@@ -401,22 +408,11 @@ QSize Ds4HoldButton::sizeHint() const
     return {int(std::ceil(start + contentWidth() + end)), int(std::ceil(ds4Px(ds4ControlSpec(m_size).height)))};
 }
 
-void Ds4HoldButton::paintEvent(QPaintEvent *)
+void Ds4HoldButton::paintContent(QPainter &p, const QRectF &box, bool overFill)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const Ds4Colors &c = ds4ColorsOf(this);
     const Ds4ControlSpec &spec = ds4ControlSpec(m_size);
-    const double h = ds4Px(spec.height);
-    const QRectF box(0, (height() - h) / 2, width(), h);
-    const double radius = ds4IsPill(spec.radius) ? kDs4Pill : ds4Px(spec.radius);
-    p.setClipPath(ds4RoundedPath(box, radius));
-    p.fillRect(box, backgroundColor());
-    const double prog = std::clamp(progress(), 0.0, 1.0);
-    if (prog > 0)
-        p.fillRect(QRectF(box.left(), box.top(), box.width() * prog, h), fillColor());
-
-    // Content row.
+    const double h = box.height();
     const bool centred = !m_alignStart && !m_quiet && !m_active;
     const double start = ds4Px(compact() ? 8 : 12);
     const double end = ds4Px(compact() ? (m_shortcut.isEmpty() ? 8 : 4) : 12);
@@ -424,12 +420,11 @@ void Ds4HoldButton::paintEvent(QPaintEvent *)
     const double cw = contentWidth();
     const double scale = cw > avail && cw > 0 ? avail / cw : 1.0; // scaled down to fit, never up
     const double x0 = centred ? box.left() + start + std::max(0.0, (avail - cw) / 2) : box.left() + start;
-    const double cy = box.center().y();
     p.save();
-    p.translate(x0, cy);
+    p.translate(x0, box.center().y());
     p.scale(scale, scale);
     double x = 0;
-    const QColor fg = contentColor();
+    const QColor fg = overFill ? contentColorOnFill() : contentColor();
     const char16_t glyph = isArmedShown() ? Ds4Glyph::warning : m_icon;
     if (glyph) {
         const double is = ds4Px(compact() ? spec.iconSize : 16);
@@ -445,7 +440,7 @@ void Ds4HoldButton::paintEvent(QPaintEvent *)
         x += ds4Px(compact() ? 4 : 6);
         Ds4KeycapStyle style;
         style.size = compact() ? Ds4KeycapSize::small : Ds4KeycapSize::regular;
-        style.onFill = m_active || isPastHalf();
+        style.onFill = m_active || isPastHalf() || (overFill && !m_quiet);
         if (style.onFill)
             style.color = fg;
         const QStringList caps = ds4KeycapLabels(m_shortcut);
@@ -456,10 +451,43 @@ void Ds4HoldButton::paintEvent(QPaintEvent *)
     const QString caption = shownCaption();
     if (!caption.isEmpty()) {
         x += ds4Px(6);
-        ds4PaintText(p, QRectF(x, -h / 2, box.right() - x + 1000, h), caption, captionFont(),
-                     m_active ? c.canvas : c.textSecondary);
+        const QColor captionColor =
+            m_active ? c.canvas.color() : (overFill && !m_quiet ? c.onDanger.color() : c.textSecondary.color());
+        const double captionW = std::ceil(ds4TextWidth(captionFont(), caption)) + 1;
+        ds4PaintText(p, QRectF(x, -h / 2, captionW, h), caption, captionFont(), captionColor);
     }
     p.restore();
+}
+
+void Ds4HoldButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Ds4ControlSpec &spec = ds4ControlSpec(m_size);
+    const double h = ds4Px(spec.height);
+    const QRectF box(0, (height() - h) / 2, width(), h);
+    const double radius = ds4IsPill(spec.radius) ? kDs4Pill : ds4Px(spec.radius);
+    p.setClipPath(ds4RoundedPath(box, radius));
+    p.fillRect(box, backgroundColor());
+    const double prog = std::clamp(progress(), 0.0, 1.0);
+    const QRectF filled(box.left(), box.top(), box.width() * prog, h);
+    if (prog > 0)
+        p.fillRect(filled, fillColor());
+
+    // The content in two passes: over the fill in its content colour, beyond
+    // it in the normal one.
+    if (prog < 1) {
+        p.save();
+        p.setClipRect(QRectF(filled.right(), box.top(), box.right() - filled.right(), h), Qt::IntersectClip);
+        paintContent(p, box, false);
+        p.restore();
+    }
+    if (prog > 0) {
+        p.save();
+        p.setClipRect(filled, Qt::IntersectClip);
+        paintContent(p, box, true);
+        p.restore();
+    }
 
     if (m_showProgressBar) {
         const double bh = ds4Px(2);

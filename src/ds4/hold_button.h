@@ -13,6 +13,10 @@
 // with allowDoublePress) -> idle (arm timer, one second after the first press,
 // or a cancel). Timers run on Ds4Environment's clock.
 //
+// Content lying over the sweeping fill is drawn in the fill's own content
+// colour (onDanger on the red fill), the rest in the normal one, so the label
+// stays readable at every point of the sweep.
+//
 // Ds4HoldChip is the passive version: a label chip with the same one-second fill.
 #include "ds4/pressable.h"
 
@@ -66,7 +70,8 @@ public:
     QString shownCaption() const;
     QColor fillColor() const; // the sweeping bar ("ds4-hold-fill")
     QColor backgroundColor() const;
-    QColor contentColor() const;
+    QColor contentColor() const;       // label, icon and keycaps where the fill has not reached
+    QColor contentColorOnFill() const; // the same where the fill lies under them
 
     QSize sizeHint() const override;
 
@@ -91,6 +96,7 @@ private:
     bool armTimerRunning() const;
     void updateAccessibleName();
     double contentWidth() const;
+    void paintContent(QPainter &p, const QRectF &box, bool overFill);
 
     QString m_label, m_caption, m_hint, m_shortcut, m_activeLabel, m_holdingLabel, m_armedLabel, m_armedCaption;
     bool m_allowDoublePress = false;

@@ -206,6 +206,59 @@ TEST_F(Ds4HoldButtonTest, LookFollowsStateAndProgress)
     EXPECT_EQ(button->fillColor().alpha(), 64);
 }
 
+// The label is read over the red fill: where the fill lies under it, it is
+// drawn in onDanger; where the fill has not reached, in the text colour.
+TEST_F(Ds4HoldButtonTest, LabelOverTheRedFillIsDrawnInTheFillsContentColour)
+{
+    struct Case {
+        const char *name;
+        Ds4Appearance appearance;
+        double progress;
+    };
+    const Case cases[] = {
+        {"light, half way", Ds4Appearance::light, 0.5},
+        {"light, full", Ds4Appearance::light, 1.0},
+        {"dark, half way", Ds4Appearance::dark, 0.5},
+        {"booth, full", Ds4Appearance::booth, 1.0},
+    };
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    // The ink of the label between x0 and x1: the pixel farthest from `ground`
+    // in the middle band of the button.
+    const auto ink = [&](const QImage &img, int x0, int x1, const QColor &ground) {
+        QColor best = ground;
+        for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
+            for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x)
+                if (const QColor px = img.pixelColor(x, y); distance(px, ground) > distance(best, ground))
+                    best = px;
+        return best;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ds4Theme theme = Ds4Theme::forAppearance(c.appearance);
+        const Ds4Colors &colors = theme.colors();
+        Ds4Scope scope(theme);
+        auto *b = new Ds4HoldButton(QStringLiteral("Black all the outputs"), &scope);
+        b->resize(b->sizeHint());
+        scope.resize(b->size());
+        b->setHolding(true);
+        clock.advance(std::int64_t(c.progress * Ds4HoldButton::kHoldMs));
+        ASSERT_NEAR(b->holdProgress(), c.progress, 1e-6);
+        EXPECT_EQ(b->contentColorOnFill(), colors.onDanger.color());
+        const QImage img = b->grab().toImage();
+        const int edge = int(b->width() * c.progress);
+        const QColor red = ds4BlendOver(colors.dangerFill, ds4BlendOver(colors.fill, colors.canvas));
+        const QColor over = ink(img, 0, edge - 2, red);
+        EXPECT_LE(distance(over, colors.onDanger), 40) << "over the fill: " << over.name().toStdString();
+        if (c.progress < 1) {
+            const QColor rest = ds4BlendOver(colors.fill, colors.canvas);
+            const QColor beyond = ink(img, edge + 2, b->width(), rest);
+            EXPECT_LE(distance(beyond, colors.text), 40) << "beyond the fill: " << beyond.name().toStdString();
+        }
+    }
+}
+
 TEST_F(Ds4HoldButtonTest, ChipRunsItsFillWhileHolding)
 {
     Ds4HoldChip chip(QStringLiteral("Ctrl+B"));
