@@ -166,9 +166,7 @@ Ds4SegmentedControl::Ds4SegmentedControl(const QList<Ds4Segment> &segments, cons
     setObjectName(QStringLiteral("ds4-segmented-control"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ds4Watch(this);
-    const int pad = qRound(ds4Px(2));
-    m_row->setContentsMargins(pad, pad, pad, pad);
-    m_row->setSpacing(qRound(ds4Px(2)));
+    ds4SetLayoutMetrics(m_row, QMarginsF(2, 2, 2, 2), 2);
     for (int i = 0; i < m_segments.size(); ++i) {
         auto *b = new Ds4SegmentButton(this, i);
         m_buttons << b;
@@ -347,9 +345,7 @@ Ds4ChoiceCard::Ds4ChoiceCard(const QString &label, QWidget *parent) : QWidget(pa
     setObjectName(QStringLiteral("ds4-choice-card"));
     setAccessibleName(label);
     ds4Watch(this);
-    const int pad = qRound(ds4Px(8));
-    m_layout->setContentsMargins(pad, pad, pad, pad);
-    m_layout->setSpacing(qRound(ds4Px(2)));
+    ds4SetLayoutMetrics(m_layout, QMarginsF(8, 8, 8, 8), 2);
 }
 
 void Ds4ChoiceCard::addRow(Ds4ChoiceRow *row)
@@ -457,9 +453,7 @@ Ds4PageTabs::Ds4PageTabs(const QString &selectedId, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ds4Watch(this);
     auto *row = new QHBoxLayout(this);
-    const int pad = qRound(ds4Px(1));
-    row->setContentsMargins(pad, pad, pad, pad);
-    row->setSpacing(qRound(ds4Px(2)));
+    ds4SetLayoutMetrics(row, QMarginsF(1, 1, 1, 1), 2);
     for (int i = 0; i < tabs().size(); ++i) {
         auto *b = new Ds4PageTabButton(this, i);
         m_buttons << b;

@@ -55,8 +55,7 @@ public:
     {
         setObjectName(QStringLiteral("ds4-color-swatch-%1").arg(color, 8, 16, QLatin1Char('0')));
         setAccessibleName(QLatin1Char('#') + ds4HexOf(QColor::fromRgba(color)));
-        const int side = int(std::ceil(ds4Px(24)));
-        setFixedSize(side, side);
+        ds4SetFixedSize(this, {24, 24});
     }
 
 protected:
@@ -91,7 +90,7 @@ Ds4ColorPopover::Ds4ColorPopover(const QColor &current, const QList<QRgb> &swatc
     m_hex->setObjectName(QStringLiteral("ds4-color-hex"));
     m_hex->setPlaceholderText(QStringLiteral("RRGGBB"));
     m_hex->setText(ds4HexOf(current));
-    m_hex->setFont(ds4Font(Ds4Type::mono));
+    ds4OnScale(m_hex, [this] { m_hex->setFont(ds4Font(Ds4Type::mono)); });
     m_hexRing->setRadius(7);
     m_hex->onFocusChange = [this](bool focused) {
         m_hexRing->setFocused(focused);

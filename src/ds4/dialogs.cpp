@@ -26,8 +26,8 @@ protected:
         const Ds4Colors &c = ds4ColorsOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ds4PaintBox(p, QRectF(rect()), kDs4DialogRadius, c.surface, m_border ? QColor(c.separator) : Qt::transparent,
-                    m_border ? 1 : 0);
+        ds4PaintBox(p, QRectF(rect()), ds4Px(kDs4DialogRadius), c.surface,
+                    m_border ? QColor(c.separator) : Qt::transparent, m_border ? 1 : 0);
     }
 
 private:
@@ -39,7 +39,8 @@ public:
     IconCircle(char16_t glyph, std::optional<QColor> color, std::optional<QColor> background)
         : m_glyph(glyph), m_color(color), m_background(background)
     {
-        setFixedSize(40, 40);
+        ds4SetFixedSize(this, {40, 40});
+        ds4Watch(this);
     }
 
 protected:
@@ -51,7 +52,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(m_background.value_or(c.fill));
         p.drawEllipse(rect());
-        paintDs4Glyph(p, QRectF(9, 9, 22, 22), m_glyph, m_color.value_or(c.textSecondary));
+        paintDs4Glyph(p, QRectF(ds4Px(9), ds4Px(9), ds4Px(22), ds4Px(22)), m_glyph, m_color.value_or(c.textSecondary));
     }
 
 private:
@@ -59,24 +60,27 @@ private:
     std::optional<QColor> m_color, m_background;
 };
 
-Ds4Label *wrapped(const QString &text, const QFont &font, Ds4Role role)
+// Wrapped text laid from the top: a box taller than its lines never pushes
+// the first line up out of view.
+Ds4Label *wrapped(const QString &text, const Ds4TextStyle &style, Ds4Role role)
 {
-    auto *l = new Ds4Label(text, font, role);
+    auto *l = new Ds4Label(text, Ds4FontSpec(style), role);
     l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    l->setSizePolicy(policy);
     return l;
 }
 
-// Centres its single child with 24 px around it, at most `maxWidth` wide.
-QWidget *centred(QWidget *child, double maxWidth, bool exact)
+// Centres its single child with 24 design units around it. The child's
+// maximum width is in pixels already.
+QWidget *centred(QWidget *child)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
+    ds4SetLayoutMetrics(layout, QMarginsF(24, 24, 24, 24));
     layout->addWidget(child, 0, Qt::AlignCenter);
-    if (exact)
-        child->setFixedWidth(int(maxWidth));
-    else
-        child->setMaximumWidth(int(maxWidth));
     return page;
 }
 
@@ -97,37 +101,46 @@ protected:
 
 } // namespace
 
+// A card of fixed width is exactly as tall as its contents at that width.
+// Layouts around it must not ask for a height at some other width (a grid
+// cell wider than the card would get too short a card and cut its text), so
+// the card reports no height-for-width and a fixed size instead.
+QSize ds4FixedWidthSizeHint(const QWidget *card)
+{
+    const int w = card->maximumWidth();
+    return {w, card->layout()->totalHeightForWidth(w)};
+}
+
 Ds4AlertDialog::Ds4AlertDialog(const Fields &f, QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(f.title);
     m_card = new Card(QStringLiteral("ds4-dialog"), true);
     auto *column = new QVBoxLayout(m_card);
-    column->setContentsMargins(19, 19, 19, 19);
-    column->setSpacing(0);
+    ds4SetLayoutMetrics(column, QMarginsF(19, 19, 19, 19));
     auto *head = new QHBoxLayout;
-    head->setSpacing(12);
+    ds4SetLayoutMetrics(head, {}, 12);
     if (f.icon)
         head->addWidget(new IconCircle(f.icon, f.iconColor, f.iconBackground), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    auto *title = wrapped(f.title, ds4Font(Ds4Type::title2), &Ds4Colors::text);
+    ds4SetLayoutMetrics(texts, {}, 6);
+    auto *title = wrapped(f.title, Ds4Type::title2, &Ds4Colors::text);
     title->setObjectName(QStringLiteral("ds4-dialog-title"));
     if (f.titleColor)
         title->setFixedColor(*f.titleColor);
     texts->addWidget(title);
-    auto *message = wrapped(f.message, ds4Font(Ds4Type::body), &Ds4Colors::textSecondary);
+    auto *message = wrapped(f.message, Ds4Type::body, &Ds4Colors::textSecondary);
     message->setObjectName(QStringLiteral("ds4-dialog-message"));
     texts->addWidget(message);
     head->addLayout(texts, 1);
     column->addLayout(head);
     if (f.content) {
-        column->addSpacing(16);
+        ds4AddSpacing(column, 16);
         column->addWidget(f.content);
     }
     if (!f.actions.isEmpty()) {
-        column->addSpacing(16);
+        ds4AddSpacing(column, 16);
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        ds4SetLayoutMetrics(row, {}, 8);
         row->addStretch(1);
         for (QWidget *a : f.actions)
             row->addWidget(a, 0, Qt::AlignVCenter);
@@ -136,8 +149,20 @@ Ds4AlertDialog::Ds4AlertDialog(const Fields &f, QWidget *parent) : QWidget(paren
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_card);
-    setMaximumWidth(int(f.width));
-    setMinimumWidth(int(f.width));
+    ds4SetMinimumWidth(this, f.width);
+    ds4SetMaximumWidth(this, f.width);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ds4Watch(this);
+}
+
+QSize Ds4AlertDialog::sizeHint() const
+{
+    return ds4FixedWidthSizeHint(this);
+}
+
+QSize Ds4AlertDialog::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 namespace {
@@ -148,7 +173,8 @@ public:
         setObjectName(QStringLiteral("ds4-sheet-close"));
         setToolTip(QStringLiteral("Close"));
         setAccessibleName(QStringLiteral("Close"));
-        setFixedSize(28, 28);
+        ds4SetFixedSize(this, {28, 28});
+        ds4Watch(this);
     }
 
 protected:
@@ -159,7 +185,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(s.pressed ? c.fillPressed : s.hovered ? c.fillHover : c.fill));
         p.drawEllipse(QRectF(rect()));
-        paintDs4Glyph(p, QRectF(6, 6, 16, 16), Ds4Glyph::close, c.textSecondary);
+        paintDs4Glyph(p, QRectF(ds4Px(6), ds4Px(6), ds4Px(16), ds4Px(16)), Ds4Glyph::close, c.textSecondary);
     }
     double focusRadius() const override { return kDs4Pill; }
 };
@@ -171,19 +197,21 @@ Ds4Sheet::Ds4Sheet(const QString &title, const QString &subtitle, QWidget *child
 {
     setAccessibleName(title);
     m_card = new Card(QStringLiteral("ds4-sheet"), false);
-    m_card->setFixedWidth(440);
+    ds4SetFixedWidth(m_card, kWidth);
     auto *body = new QVBoxLayout(m_card);
-    body->setContentsMargins(20, 20, 20, 20);
-    body->setSpacing(0);
-    auto *titleLabel = wrapped(title, ds4Font(Ds4Type::title1), &Ds4Colors::text);
+    ds4SetLayoutMetrics(body, QMarginsF(20, 20, 20, 20));
+    auto *titleLabel = wrapped(title, Ds4Type::title1, &Ds4Colors::text);
     titleLabel->setObjectName(QStringLiteral("ds4-sheet-title"));
-    titleLabel->setContentsMargins(0, 0, 28, 0); // never under the close button
+    // Never under the close button.
+    ds4OnScale(titleLabel, [titleLabel] { titleLabel->setContentsMargins(0, 0, ds4PxRound(28), 0); });
     body->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        body->addSpacing(4);
-        body->addWidget(wrapped(subtitle, ds4Font(Ds4Type::body), &Ds4Colors::textSecondary));
+        ds4AddSpacing(body, 4);
+        auto *sub = wrapped(subtitle, Ds4Type::body, &Ds4Colors::textSecondary);
+        sub->setObjectName(QStringLiteral("ds4-sheet-subtitle"));
+        body->addWidget(sub);
     }
-    body->addSpacing(16);
+    ds4AddSpacing(body, 16);
     if (child)
         body->addWidget(child);
     m_close = new SheetClose;
@@ -193,8 +221,22 @@ Ds4Sheet::Ds4Sheet(const QString &title, const QString &subtitle, QWidget *child
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_card);
     // 12 from the card's top right corner, above the body.
-    m_close->move(440 - 12 - 28, 12);
+    ds4OnScale(m_close, [this] { m_close->move(ds4PxRound(kWidth - 12 - 28), ds4PxRound(12)); });
     m_close->raise();
+    ds4SetMinimumWidth(this, kWidth);
+    ds4SetMaximumWidth(this, kWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ds4Watch(this);
+}
+
+QSize Ds4Sheet::sizeHint() const
+{
+    return ds4FixedWidthSizeHint(this);
+}
+
+QSize Ds4Sheet::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 double ds4DialogDurationMs(bool reducedMotion)
@@ -216,7 +258,7 @@ Ds4OverlayRoute *showDs4Dialog(QWidget *context, const std::function<QWidget *(D
     options.scale = !reduced;
     options.scaleAboutCentre = true;
     options.shadow = Ds4Elevation::dialog;
-    options.shadowRadius = kDs4DialogRadius;
+    options.shadowRadius = ds4Px(kDs4DialogRadius);
     auto *route = new Ds4OverlayRoute(context, options, [](const QSize &viewport, QWidget *content) {
         // The page centres its card with 24 px around it.
         QSize hint = content->sizeHint().boundedTo(viewport);
@@ -228,7 +270,7 @@ Ds4OverlayRoute *showDs4Dialog(QWidget *context, const std::function<QWidget *(D
     route->setObjectName(QStringLiteral("ds4-dialog-route"));
     route->onClosed = std::move(onClosed);
     QWidget *card = builder(*route);
-    route->setContent(centred(card, card->maximumWidth(), false));
+    route->setContent(centred(card));
     route->open(card->focusPolicy() != Qt::NoFocus ? card : nullptr);
     return route;
 }
@@ -295,7 +337,7 @@ Ds4OverlayRoute *showDs4Confirm(QWidget *context, const Ds4ConfirmRequest &reque
             auto *layout = new QVBoxLayout(keys);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(new Ds4AlertDialog(f));
-            keys->setMaximumWidth(320);
+            ds4SetMaximumWidth(keys, 320);
             return keys;
         },
         [onAnswer = std::move(onAnswer)](const QVariant &v) {
@@ -335,7 +377,7 @@ Ds4OverlayRoute *showDs4Notice(QWidget *context, const QString &title, const QSt
             auto *layout = new QVBoxLayout(keys);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(new Ds4AlertDialog(f));
-            keys->setMaximumWidth(320);
+            ds4SetMaximumWidth(keys, 320);
             return keys;
         },
         [onClosed = std::move(onClosed)](const QVariant &) {
@@ -365,7 +407,7 @@ Ds4OverlayRoute *showDs4Sheet(QWidget *context, const std::function<QWidget *(Ds
             layout->setContentsMargins(0, 0, 0, 0);
             QWidget *page = builder(route);
             layout->addWidget(page);
-            keys->setMaximumWidth(std::max(page->maximumWidth(), 440));
+            ds4OnScale(keys, [keys, page] { keys->setMaximumWidth(std::max(page->maximumWidth(), ds4PxCeil(440))); });
             return keys;
         },
         std::move(onClosed));

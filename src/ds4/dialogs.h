@@ -5,6 +5,10 @@
 //
 // Escape always cancels. Return confirms, except in a destructive
 // confirmation, which is never taken with the Return key.
+//
+// Cards are as tall as their wrapped text needs at their own width
+// (sizeHint is the height for that width), so no line is ever cut off, at
+// any design scale.
 #include "ds4/buttons.h"
 #include "ds4/popover.h"
 
@@ -26,6 +30,9 @@ public:
     };
     explicit Ds4AlertDialog(const Fields &fields, QWidget *parent = nullptr);
     QWidget *card() const { return m_card; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     QWidget *m_card;
@@ -36,15 +43,23 @@ class Ds4Sheet : public QWidget {
 public:
     Ds4Sheet(const QString &title, const QString &subtitle, QWidget *child, std::function<void()> onClose,
              QWidget *parent = nullptr);
+    static constexpr double kWidth = 440;
     QWidget *card() const { return m_card; }
     Ds4Pressable *closeButton() const { return m_close; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     QWidget *m_card;
     Ds4Pressable *m_close;
 };
 
-// The card a dialog route draws the shadow of (radius 20).
+// The fixed size of a dialog card: its maximum width, and the height its
+// layout needs at that width.
+QSize ds4FixedWidthSizeHint(const QWidget *card);
+
+// The card a dialog route draws the shadow of (radius 20, design units).
 inline constexpr double kDs4DialogRadius = 20;
 
 // Opens the page built by `builder` centred on the scrim. The route is

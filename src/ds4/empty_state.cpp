@@ -17,7 +17,8 @@ public:
     IconDisc(double size, double glyph, char16_t icon, std::function<QColor()> color)
         : m_glyph(glyph), m_icon(icon), m_color(std::move(color))
     {
-        setFixedSize(int(size), int(size));
+        ds4SetFixedSize(this, {size, size});
+        ds4Watch(this);
     }
 
 protected:
@@ -28,8 +29,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(ds4ColorsOf(this).surfaceAlt));
         p.drawEllipse(QRectF(rect()));
-        const double o = (width() - m_glyph) / 2;
-        paintDs4Glyph(p, QRectF(o, o, m_glyph, m_glyph), m_icon, m_color());
+        const double g = ds4Px(m_glyph);
+        const double o = (width() - g) / 2;
+        paintDs4Glyph(p, QRectF(o, o, g, g), m_icon, m_color());
     }
 
 private:
@@ -40,7 +42,11 @@ private:
 
 class Glyph : public QWidget {
 public:
-    Glyph(char16_t g, double size, Ds4Role role) : m_g(g), m_role(role) { setFixedSize(int(size), int(size)); }
+    Glyph(char16_t g, double size, Ds4Role role) : m_g(g), m_role(role)
+    {
+        ds4SetFixedSize(this, {size, size});
+        ds4Watch(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -55,11 +61,41 @@ private:
     Ds4Role m_role;
 };
 
-Ds4Label *text(const QString &t, const QFont &f, Ds4Role role, bool wrap = true)
+// "Error · <title>", the word in `danger` and the rest in `text` of the
+// theme it is drawn in (known only once it sits in its scope).
+class ErrorTitle : public QLabel {
+public:
+    explicit ErrorTitle(const QString &title) : m_title(title)
+    {
+        setTextFormat(Qt::RichText);
+        compose();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        compose();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    void compose()
+    {
+        const Ds4Colors &c = ds4ColorsOf(this);
+        const QString html =
+            QStringLiteral("<span style=\"color:%1\">Error</span><span style=\"color:%2\"> · %3</span>")
+                .arg(QColor(c.danger).name(), QColor(c.text).name(), m_title.toHtmlEscaped());
+        if (text() != html)
+            setText(html);
+    }
+    QString m_title;
+};
+
+Ds4Label *text(const QString &t, const Ds4TextStyle &style, Ds4Role role, bool wrap = true)
 {
-    auto *l = new Ds4Label(t, f, role);
+    auto *l = new Ds4Label(t, Ds4FontSpec(style), role);
     l->setWordWrap(wrap);
-    l->setAlignment(Qt::AlignHCenter);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return l;
 }
 } // namespace
@@ -73,24 +109,23 @@ Ds4EmptyState::Ds4EmptyState(Form form, char16_t icon, const QString &title, con
     case Form::hero: {
         setObjectName(QStringLiteral("ds4-empty-state"));
         auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(32, 40, 32, 40);
-        col->setSpacing(0);
+        ds4SetLayoutMetrics(col, QMarginsF(32, 40, 32, 40));
         col->addStretch(1);
         col->addWidget(new IconDisc(56, 24, icon, iconColor), 0, Qt::AlignHCenter);
-        col->addSpacing(20);
-        auto *t = text(title, ds4Font(Ds4Type::title1), &Ds4Colors::text);
-        t->setFixedWidth(340);
-        col->addWidget(t, 0, Qt::AlignHCenter);
-        col->addSpacing(6);
-        auto *m = text(message, ds4Font(Ds4Type::body), &Ds4Colors::textSecondary);
-        m->setFixedWidth(340);
-        col->addWidget(m, 0, Qt::AlignHCenter);
+        ds4AddSpacing(col, 20);
+        auto *t = text(title, Ds4Type::title1, &Ds4Colors::text);
+        ds4SetMaximumWidth(t, 340);
+        col->addWidget(t); // centred by the layout when narrower than the pane
+        ds4AddSpacing(col, 6);
+        auto *m = text(message, Ds4Type::body, &Ds4Colors::textSecondary);
+        ds4SetMaximumWidth(m, 340);
+        col->addWidget(m);
         if (!actions.isEmpty()) {
-            col->addSpacing(20);
+            ds4AddSpacing(col, 20);
             for (int i = 0; i < actions.size(); ++i) {
                 if (i)
-                    col->addSpacing(8);
-                actions[i]->setFixedWidth(280);
+                    ds4AddSpacing(col, 8);
+                ds4SetFixedWidth(actions[i], 280);
                 col->addWidget(actions[i], 0, Qt::AlignHCenter);
             }
         }
@@ -100,26 +135,26 @@ Ds4EmptyState::Ds4EmptyState(Form form, char16_t icon, const QString &title, con
     case Form::pane: {
         setObjectName(QStringLiteral("ds4-empty-state-pane"));
         auto *col = new QVBoxLayout(this);
-        col->setSpacing(0);
+        ds4SetLayoutMetrics(col, {});
         col->addStretch(1);
         col->addWidget(new IconDisc(40, 20, icon, iconColor), 0, Qt::AlignHCenter);
-        col->addSpacing(12);
-        auto *t = text(title, ds4Font(Ds4Type::bodyStrong), &Ds4Colors::text);
+        ds4AddSpacing(col, 12);
+        auto *t = text(title, Ds4Type::bodyStrong, &Ds4Colors::text);
         t->setObjectName(QStringLiteral("ds4-empty-state-title"));
-        t->setFixedWidth(280);
-        col->addWidget(t, 0, Qt::AlignHCenter);
+        ds4SetMaximumWidth(t, 280);
+        col->addWidget(t);
         if (!message.isEmpty()) {
-            col->addSpacing(4);
-            auto *m = text(message, ds4Font(Ds4Type::small), &Ds4Colors::textSecondary);
+            ds4AddSpacing(col, 4);
+            auto *m = text(message, Ds4Type::small, &Ds4Colors::textSecondary);
             m->setObjectName(QStringLiteral("ds4-empty-state-message"));
-            m->setFixedWidth(280);
-            col->addWidget(m, 0, Qt::AlignHCenter);
+            ds4SetMaximumWidth(m, 280);
+            col->addWidget(m);
         }
         if (!actions.isEmpty()) {
-            col->addSpacing(12);
+            ds4AddSpacing(col, 12);
             QBoxLayout *row = axis == Qt::Horizontal ? static_cast<QBoxLayout *>(new QHBoxLayout)
                                                      : static_cast<QBoxLayout *>(new QVBoxLayout);
-            row->setSpacing(6);
+            ds4SetLayoutMetrics(row, {}, 6);
             for (QWidget *a : actions)
                 row->addWidget(a, 0, Qt::AlignCenter);
             col->addLayout(row);
@@ -130,36 +165,31 @@ Ds4EmptyState::Ds4EmptyState(Form form, char16_t icon, const QString &title, con
     }
     case Form::compact: {
         setObjectName(QStringLiteral("ds4-empty-state-compact"));
-        setFixedHeight(36);
+        ds4SetFixedHeight(this, 36);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 0, 4, 0);
-        row->setSpacing(8);
+        ds4SetLayoutMetrics(row, QMarginsF(10, 0, 4, 0), 8);
         row->addWidget(new Glyph(icon, 16, &Ds4Colors::textSecondary));
-        auto *t = new Ds4Label(title, ds4Font(Ds4Type::small), &Ds4Colors::textSecondary);
+        auto *t = text(title, Ds4Type::small, &Ds4Colors::textSecondary, false);
+        t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         row->addWidget(t, 1);
         break;
     }
     case Form::error: {
         setObjectName(QStringLiteral("ds4-empty-state-error"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(10);
+        ds4SetLayoutMetrics(row, QMarginsF(12, 12, 12, 12), 10);
         row->addWidget(new Glyph(Ds4Glyph::error, 20, &Ds4Colors::danger), 0, Qt::AlignTop);
         auto *col = new QVBoxLayout;
         col->setSpacing(0);
-        auto *t = new QLabel;
+        auto *t = new ErrorTitle(title);
         t->setObjectName(QStringLiteral("ds4-empty-state-title"));
-        t->setTextFormat(Qt::RichText);
-        const Ds4Colors &c = ds4ColorsOf(this);
-        t->setText(QStringLiteral("<span style=\"color:%1\">Error</span><span style=\"color:%2\"> · %3</span>")
-                       .arg(QColor(c.danger).name(), QColor(c.text).name(), title.toHtmlEscaped()));
-        t->setFont(ds4Font(Ds4Type::bodyStrong));
+        ds4OnScale(t, [t] { t->setFont(ds4Font(Ds4Type::bodyStrong)); });
         col->addWidget(t);
         if (!message.isEmpty()) {
-            col->addSpacing(2);
-            auto *m = new Ds4Label(message, ds4Font(Ds4Type::caption), &Ds4Colors::textSecondary);
+            ds4AddSpacing(col, 2);
+            auto *m = text(message, Ds4Type::caption, &Ds4Colors::textSecondary);
+            m->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             m->setObjectName(QStringLiteral("ds4-empty-state-message"));
-            m->setWordWrap(true);
             col->addWidget(m);
         }
         row->addLayout(col, 1);
@@ -202,13 +232,13 @@ void Ds4EmptyState::paintEvent(QPaintEvent *)
     const QRectF box(rect());
     switch (m_form) {
     case Form::hero:
-        ds4PaintDashedBorder(p, box, 12, c.borderStrong, 1, 6, 4);
+        ds4PaintDashedBorder(p, box, ds4Px(12), c.borderStrong, 1, ds4Px(6), ds4Px(4));
         break;
     case Form::compact:
-        ds4PaintDashedBorder(p, box, 8, c.border, 1, 6, 4);
+        ds4PaintDashedBorder(p, box, ds4Px(8), c.border, 1, ds4Px(6), ds4Px(4));
         break;
     case Form::error:
-        ds4PaintBox(p, box, 12, c.surfaceAlt, c.separator, 1);
+        ds4PaintBox(p, box, ds4Px(12), c.surfaceAlt, c.separator, 1);
         break;
     case Form::pane:
         break;
@@ -260,7 +290,7 @@ Ds4ScrollIndicatorView::Ds4ScrollIndicatorView(QWidget *child, QWidget *parent) 
     m_indicator = new Indicator(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { sync(); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { sync(); });
-    sync();
+    ds4OnScale(this, [this] { sync(); });
 }
 
 void Ds4ScrollIndicatorView::resizeEvent(QResizeEvent *event)
@@ -271,7 +301,8 @@ void Ds4ScrollIndicatorView::resizeEvent(QResizeEvent *event)
 
 void Ds4ScrollIndicatorView::sync()
 {
-    m_indicator->setGeometry(width() - 6 - 6, 12, 6, std::max(0, height() - 24));
+    const int bar = ds4PxRound(6), inset = ds4PxRound(12);
+    m_indicator->setGeometry(width() - 2 * bar, inset, bar, std::max(0, height() - 2 * inset));
     m_indicator->setVisible(verticalScrollBar()->maximum() > 0);
     m_indicator->raise();
     m_indicator->update();

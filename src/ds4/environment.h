@@ -63,6 +63,15 @@ inline double ds4Px(double designUnits)
 // A font for a type-ramp style at the current scale. `weight` overrides the
 // style's weight when > 0; `size` overrides its size when > 0 (design units).
 QFont ds4Font(const Ds4TextStyle &style, int weight = 0, double size = 0);
+// A type-ramp style with the weight and size overrides of ds4Font, kept so a
+// widget can make its font again when the scale changes.
+struct Ds4FontSpec {
+    Ds4FontSpec(const Ds4TextStyle &s, int w = 0, double px = 0) : style(s), weight(w), size(px) {} // NOLINT
+    Ds4TextStyle style;
+    int weight = 0;
+    double size = 0;
+    QFont font() const { return ds4Font(style, weight, size); }
+};
 // The line height of `style` (or of a size override keeping the factor), in px.
 double ds4LineHeight(const Ds4TextStyle &style, double size = 0);
 

@@ -106,7 +106,8 @@ QString ds4TallyChipText(Ds4Tally tally, const QString &label)
 QSizeF ds4TallyChipSize(Ds4Tally tally, const QString &label)
 {
     const double dot = tally == Ds4Tally::live ? 6 + 4 : 0;
-    return {std::ceil(6 + dot + ds4TextWidth(ds4Font(Ds4Type::overline), ds4TallyChipText(tally, label)) + 6), 16};
+    return {std::ceil(ds4Px(6 + dot + 6) + ds4TextWidth(ds4Font(Ds4Type::overline), ds4TallyChipText(tally, label))),
+            double(ds4PxCeil(16))};
 }
 
 void ds4PaintTallyChip(QPainter &p, const QPointF &origin, const Ds4Colors &colors, Ds4Tally tally,
@@ -116,17 +117,19 @@ void ds4PaintTallyChip(QPainter &p, const QPointF &origin, const Ds4Colors &colo
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(origin, ds4TallyChipSize(tally, label));
-    ds4PaintBox(p, box, 4, s.fill, s.dashed ? QColor(Qt::transparent) : s.border, s.dashed ? 0 : 1);
+    const double radius = ds4Px(4);
+    ds4PaintBox(p, box, radius, s.fill, s.dashed ? QColor(Qt::transparent) : s.border, s.dashed ? 0 : 1);
     if (s.dashed)
-        ds4PaintDashedBorder(p, box, 4, s.border, 1, 3, 2);
-    double x = box.left() + 6;
+        ds4PaintDashedBorder(p, box, radius, s.border, 1, ds4Px(3), ds4Px(2));
+    double x = box.left() + ds4Px(6);
     if (tally == Ds4Tally::live) {
+        const double dot = ds4Px(6);
         p.setPen(Qt::NoPen);
         p.setBrush(s.text);
-        p.drawEllipse(QRectF(x, box.top() + 5, 6, 6));
-        x += 10;
+        p.drawEllipse(QRectF(x, box.center().y() - dot / 2, dot, dot));
+        x += ds4Px(10);
     }
-    ds4PaintText(p, QRectF(x, box.top(), box.right() - x - 6 + 1, box.height()), ds4TallyChipText(tally, label),
+    ds4PaintText(p, QRectF(x, box.top(), box.right() - x - ds4Px(6) + 1, box.height()), ds4TallyChipText(tally, label),
                  ds4Font(Ds4Type::overline), s.text);
     p.restore();
 }
@@ -161,24 +164,26 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const auto s = m_frame->style();
+        auto s = m_frame->style();
+        s.width = ds4StrokePx(s.width);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF outer(rect());
         const bool outside = s.ring == Ds4TallyFrameStyle::Ring::outside;
         const QRectF box = outside ? outer.adjusted(1, 1, -1, -1) : outer;
+        const double radius = ds4Px(12);
         if (s.width > 0) {
             if (s.dashed)
-                ds4PaintDashedBorder(p, box, 12, s.color, s.width, 6, 4);
+                ds4PaintDashedBorder(p, box, radius, s.color, s.width, ds4Px(6), ds4Px(4));
             else
-                ds4PaintBox(p, box, 12, Qt::transparent, s.color, s.width);
+                ds4PaintBox(p, box, radius, Qt::transparent, s.color, s.width);
         }
         const QColor sel = ds4ColorsOf(this).selection;
         if (s.ring == Ds4TallyFrameStyle::Ring::inside)
-            ds4PaintBox(p, box.adjusted(s.width, s.width, -s.width, -s.width), ds4InnerRadius(12, s.width),
+            ds4PaintBox(p, box.adjusted(s.width, s.width, -s.width, -s.width), ds4InnerRadius(radius, s.width),
                         Qt::transparent, sel, 1);
         else if (outside)
-            ds4PaintBox(p, outer, 13, Qt::transparent, sel, 1);
+            ds4PaintBox(p, outer, radius + 1, Qt::transparent, sel, 1);
     }
 
 private:
@@ -235,7 +240,7 @@ Ds4ProgressBar::Ds4ProgressBar(std::optional<double> value, double height, QWidg
           m_ticker.start(); // one frame at a time: ask for the next
       })
 {
-    setFixedHeight(int(height));
+    ds4SetFixedHeight(this, height);
     ds4Watch(this);
 }
 

@@ -87,7 +87,7 @@ public:
     void setColors(std::optional<QColor> color, std::optional<QColor> track);
     bool isSweeping() const { return m_ticker.isActive(); }
     double phase() const { return m_phase; }
-    QSize sizeHint() const override { return {120, int(m_height)}; }
+    QSize sizeHint() const override { return {ds4PxCeil(120), ds4PxCeil(m_height)}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

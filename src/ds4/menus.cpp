@@ -78,7 +78,7 @@ bool Ds4MenuModel::anyChecked() const
 
 QPointF ds4PlaceMenu(const QSizeF &viewport, const QPointF &p, const QSizeF &size)
 {
-    constexpr double margin = 8;
+    const double margin = ds4Px(8);
     const double W = viewport.width(), H = viewport.height(), w = size.width(), h = size.height();
     double x = p.x(), y = p.y();
     if (x + w > W - margin)
@@ -114,14 +114,16 @@ public:
     {
         setObjectName(QStringLiteral("ds4-menu-item-%1").arg(index));
         setAccessibleName(e.label);
-        setFixedHeight(28);
+        ds4SetFixedHeight(this, kHeight);
         setMouseTracking(true);
         setCursor(e.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
+    static constexpr double kHeight = 28;
     QSize sizeHint() const override
     {
-        const double left = m_reserve ? 6 + 16 + 6 : 10;
-        return {int(std::ceil(left + ds4TextWidth(ds4Font(Ds4Type::body), m_entry.label) + 10)), 28};
+        const double left = ds4Px(m_reserve ? 6 + 16 + 6 : 10);
+        return {int(std::ceil(left + ds4TextWidth(ds4Font(Ds4Type::body), m_entry.label) + ds4Px(10))),
+                ds4PxCeil(kHeight)};
     }
 
 protected:
@@ -148,14 +150,17 @@ protected:
                                               m_model.highlighted() == m_index, m_entry.enabled);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ds4PaintBox(p, QRectF(rect()), Ds4Popover::itemRadius(), colors.background);
-        double x = m_reserve ? 6 : 10;
+        ds4PaintBox(p, QRectF(rect()), ds4Px(Ds4Popover::itemRadius()), colors.background);
+        double x = ds4Px(m_reserve ? 6 : 10);
         if (m_reserve) {
+            const double check = ds4Px(14);
             if (m_entry.checked)
-                paintDs4Glyph(p, QRectF(x + 1, 7, 14, 14), Ds4Glyph::check, colors.text);
-            x += 16 + 6;
+                paintDs4Glyph(p, QRectF(x + ds4Px(1), (height() - check) / 2, check, check), Ds4Glyph::check,
+                              colors.text);
+            x += ds4Px(16 + 6);
         }
-        ds4PaintText(p, QRectF(x, 0, width() - x - 10, height()), m_entry.label, ds4Font(Ds4Type::body), colors.text);
+        ds4PaintText(p, QRectF(x, 0, width() - x - ds4Px(10), height()), m_entry.label, ds4Font(Ds4Type::body),
+                     colors.text);
     }
 
 private:
@@ -168,13 +173,19 @@ private:
 
 class Divider : public QWidget {
 public:
-    Divider() { setFixedHeight(13); }
+    // A hairline with 6 above and below and 4 at the sides.
+    Divider()
+    {
+        ds4SetFixedHeight(this, 6 + 1 + 6);
+        ds4Watch(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(4, 6, width() - 8, 1), QColor(ds4ColorsOf(this).separator));
+        p.fillRect(QRectF(ds4Px(4), std::floor(height() / 2.0), width() - ds4Px(8), 1),
+                   QColor(ds4ColorsOf(this).separator));
     }
 };
 
@@ -183,7 +194,8 @@ public:
     FilterBox()
     {
         setObjectName(QStringLiteral("ds4-menu-filter"));
-        setFixedHeight(28);
+        ds4SetFixedHeight(this, 28);
+        ds4Watch(this);
     }
 
 protected:
@@ -192,8 +204,9 @@ protected:
         const Ds4Colors &c = ds4ColorsOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ds4PaintBox(p, QRectF(rect()), 10, c.fill);
-        paintDs4Glyph(p, QRectF(8, 7, 14, 14), 0xE091, c.textSecondary);
+        ds4PaintBox(p, QRectF(rect()), ds4Px(10), c.fill);
+        const double glyph = ds4Px(14);
+        paintDs4Glyph(p, QRectF(ds4Px(8), (height() - glyph) / 2, glyph, glyph), Ds4Glyph::searchAlt, c.textSecondary);
     }
 };
 
@@ -223,11 +236,11 @@ Ds4MenuBody::Ds4MenuBody(QList<TavixContextMenuEntry> entries, const QString &fi
     if (!filterHint.isNull()) {
         auto *box = new FilterBox;
         auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(8 + 14 + 6, 0, 8, 0);
+        ds4SetLayoutMetrics(row, QMarginsF(8 + 14 + 6, 0, 8, 0));
         m_filter = new QLineEdit;
         m_filter->setFrame(false);
         m_filter->setPlaceholderText(filterHint);
-        m_filter->setFont(ds4Font(Ds4Type::small));
+        ds4OnScale(m_filter, [this] { m_filter->setFont(ds4Font(Ds4Type::small)); });
         m_filter->setStyleSheet(QStringLiteral("background: transparent; padding: 0;"));
         m_filter->installEventFilter(this);
         connect(m_filter, &QLineEdit::textChanged, this, &Ds4MenuBody::setQuery);
@@ -281,8 +294,8 @@ QSize Ds4MenuBody::sizeHint() const
     int natural = 0;
     for (QWidget *r : m_rows)
         natural = std::max(natural, r->sizeHint().width());
-    const double w = m_frozenWidth ? *m_frozenWidth : std::clamp(double(natural), 160.0, m_width);
-    int h = m_list->sizeHint().height() + (m_filter ? 28 : 0);
+    const double w = m_frozenWidth ? *m_frozenWidth : std::clamp(double(natural), ds4Px(160), ds4Px(m_width));
+    int h = m_list->sizeHint().height() + (m_filter ? ds4PxCeil(28) : 0);
     return {int(std::ceil(w)), h};
 }
 
@@ -367,9 +380,9 @@ Ds4OverlayRoute *showDs4Menu(QWidget *context, const QPoint &globalPos, const QL
     options.durationMs = ds4PopoverDurationMs(reduced);
     options.scale = !reduced;
     options.shadow = Ds4Elevation::popover;
-    options.shadowRadius = Ds4Popover::kRadius;
+    options.shadowRadius = ds4Px(Ds4Popover::kRadius);
     auto *route = new Ds4OverlayRoute(context, options, [position](const QSize &viewport, QWidget *content) {
-        const QSizeF max(std::max(0, viewport.width() - 16), std::max(0, viewport.height() - 16));
+        const QSizeF max(std::max(0.0, viewport.width() - ds4Px(16)), std::max(0.0, viewport.height() - ds4Px(16)));
         const QSize hint = content->sizeHint();
         const QSizeF size(std::min(double(hint.width()), max.width()), std::min(double(hint.height()), max.height()));
         return QRectF(ds4PlaceMenu(QSizeF(viewport), position, size), size).toRect();
@@ -549,8 +562,10 @@ QSize Ds4PopUpButton::sizeHint() const
 {
     const Metrics m = metrics(m_size, m_bold);
     QFont f = ds4Font(Ds4Type::body, m_open ? 600 : (m_bold ? 500 : 400), m.font);
-    double w = m.padLeft + (m_icon ? 14 + 4 : 0) + ds4TextWidth(f, m_label) + (m_bold ? 2 : 6) + 14 + m.padRight;
-    return {int(std::ceil(ds4Px(w))), int(std::ceil(ds4Px(m.height)))};
+    // The label is measured in pixels already; the rest is in design units.
+    const double w = ds4Px(m.padLeft + (m_icon ? 14 + 4 : 0) + (m_bold ? 2 : 6) + 14 + m.padRight) +
+                     std::ceil(ds4TextWidth(f, m_label));
+    return {int(std::ceil(w)), ds4PxCeil(m.height)};
 }
 
 void Ds4PopUpButton::paintControl(QPainter &p, const Ds4PressState &)

@@ -26,7 +26,7 @@ Ds4OnAirBar::Ds4OnAirBar(const QString &title, const QString &detail, const QStr
     setObjectName(QStringLiteral("ds4-on-air-bar"));
     setAccessibleName(QStringLiteral("On air"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(int(std::ceil(ds4Px(24))));
+    ds4SetFixedHeight(this, 24);
     setTexts(title, detail, clock, trailing);
     ds4Watch(this);
 }
@@ -266,8 +266,7 @@ class GlyphView : public QWidget {
 public:
     GlyphView(char16_t glyph, double size, Ds4Role role) : m_glyph(glyph), m_role(role)
     {
-        const int s = int(std::ceil(ds4Px(size)));
-        setFixedSize(s, s);
+        ds4SetFixedSize(this, {size, size});
     }
 
 protected:
@@ -299,36 +298,34 @@ Ds4MonitorMessage::Ds4MonitorMessage(const Fields &f, QWidget *parent) : QWidget
     m_content = new QWidget(host);
     m_content->setObjectName(QStringLiteral("ds4-monitor-message-content"));
     auto *col = new QVBoxLayout(m_content);
-    const int pad = int(ds4Px(8));
-    col->setContentsMargins(pad, pad, pad, pad);
-    col->setSpacing(0);
+    ds4SetLayoutMetrics(col, QMarginsF(8, 8, 8, 8));
     if (f.isError || f.icon) {
         auto *glyph = f.isError ? new GlyphView(Ds4Glyph::error, 20, &Ds4Colors::danger)
                                 : new GlyphView(f.icon, 20, &Ds4Colors::textSecondary);
         if (f.isError)
             glyph->setObjectName(QStringLiteral("ds4-monitor-error"));
         col->addWidget(glyph, 0, Qt::AlignHCenter);
-        col->addSpacing(int(ds4Px(4)));
+        ds4AddSpacing(col, 4);
     }
     const bool headed = f.tally || !f.caption.isEmpty();
     if (f.tally) {
         col->addWidget(new Ds4TallyChip(*f.tally), 0, Qt::AlignHCenter);
     } else if (!f.caption.isEmpty()) {
-        col->addWidget(new Ds4Label(f.caption, ds4Font(Ds4Type::overline), &Ds4Colors::textSecondary), 0,
+        col->addWidget(new Ds4Label(f.caption, Ds4FontSpec(Ds4Type::overline), &Ds4Colors::textSecondary), 0,
                        Qt::AlignHCenter);
     }
     if (!f.message.isEmpty()) {
         if (headed)
-            col->addSpacing(int(ds4Px(2)));
-        auto *message = f.isError ? new Ds4Label(f.message, ds4Font(Ds4Type::small, 600), &Ds4Colors::text)
-                                  : new Ds4Label(f.message, ds4Font(Ds4Type::caption), &Ds4Colors::textSecondary);
+            ds4AddSpacing(col, 2);
+        auto *message = f.isError ? new Ds4Label(f.message, Ds4FontSpec(Ds4Type::small, 600), &Ds4Colors::text)
+                                  : new Ds4Label(f.message, Ds4FontSpec(Ds4Type::caption), &Ds4Colors::textSecondary);
         message->setObjectName(QStringLiteral("ds4-monitor-message-text"));
         message->setAlignment(Qt::AlignHCenter);
         message->setWordWrap(true);
         col->addWidget(message, 0, Qt::AlignHCenter);
     }
     if (!f.actionLabel.isEmpty()) {
-        col->addSpacing(int(ds4Px(6)));
+        ds4AddSpacing(col, 6);
         auto *action = new Ds4Button(f.actionLabel);
         action->setObjectName(QStringLiteral("ds4-monitor-action"));
         action->setKind(Ds4ButtonKind::gray);
@@ -459,13 +456,10 @@ Ds4TransportBar::Ds4TransportBar(const Fields &f, QWidget *parent) : QWidget(par
 {
     setObjectName(QStringLiteral("ds4-transport-bar"));
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(int(ds4Px(8)));
     auto *first = new QHBoxLayout;
-    first->setSpacing(int(ds4Px(8)));
-    // Focus rings sit 4 px outside; leave them room.
-    const int ring = int(std::ceil(ds4Px(4)));
-    col->setContentsMargins(ring, ring, ring, ring);
+    ds4SetLayoutMetrics(first, {}, 8);
+    // Focus rings sit 4 outside; leave them room.
+    ds4SetLayoutMetrics(col, QMarginsF(4, 4, 4, 4), 8);
     m_previous = new Ds4TransportStepButton(Ds4Glyph::previous, QStringLiteral("Previous slide"));
     m_previous->setObjectName(QStringLiteral("ds4-transport-previous"));
     m_previous->setOnTap(f.onPrevious);
@@ -480,9 +474,9 @@ Ds4TransportBar::Ds4TransportBar(const Fields &f, QWidget *parent) : QWidget(par
     col->addLayout(first);
     if (!f.extras.isEmpty() || f.trailing) {
         auto *second = new QHBoxLayout;
-        second->setSpacing(int(ds4Px(6)));
+        ds4SetLayoutMetrics(second, {}, 6);
         auto *extras = new QHBoxLayout;
-        extras->setSpacing(int(ds4Px(6)));
+        ds4SetLayoutMetrics(extras, {}, 6);
         extras->addStretch(1);
         for (QWidget *w : f.extras)
             extras->addWidget(w);
@@ -555,9 +549,7 @@ Ds4ZoomControl::Ds4ZoomControl(const Fields &f, QWidget *parent)
     m_out->setSize(Ds4ControlSize::mini);
     m_in->setSize(Ds4ControlSize::mini);
     auto *row = new QHBoxLayout(this);
-    const int ring = int(std::ceil(ds4Px(4)));
-    row->setContentsMargins(ring, ring, ring, ring);
-    row->setSpacing(int(ds4Px(2)));
+    ds4SetLayoutMetrics(row, QMarginsF(4, 4, 4, 4), 2);
     row->addWidget(m_out, 0, Qt::AlignVCenter);
     row->addWidget(m_value, 0, Qt::AlignVCenter);
     row->addWidget(m_in, 0, Qt::AlignVCenter);

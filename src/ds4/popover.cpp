@@ -58,20 +58,21 @@ void ds4PaintShadow(QPainter &p, const QRectF &rect, double radiusPx, const Ds4B
 
 QSizeF ds4PopoverMaxSize(const QSizeF &viewport)
 {
-    return {std::max(0.0, viewport.width() - 16), std::max(0.0, viewport.height() - 16)};
+    const double margins = ds4Px(16);
+    return {std::max(0.0, viewport.width() - margins), std::max(0.0, viewport.height() - margins)};
 }
 
 QPointF ds4PlacePopover(const QSizeF &viewport, const QRectF &anchor, const std::optional<QRectF> &bounds,
                         const QSizeF &size)
 {
-    constexpr double gap = 6, margin = 8;
+    const double gap = ds4Px(6), margin = ds4Px(8);
     const double W = viewport.width(), H = viewport.height(), w = size.width(), h = size.height();
     double y = anchor.bottom() + gap;
     if (y + h > H - margin)
         y = anchor.top() - gap - h;
     double right = W;
     if (bounds)
-        right = std::clamp(bounds->right(), std::min(w + 16, W), W);
+        right = std::clamp(bounds->right(), std::min(w + 2 * margin, W), W);
     const double x = std::clamp(anchor.left(), margin, std::max(margin, right - w - margin));
     y = std::clamp(y, margin, std::max(margin, H - h - margin));
     return {x, y};
@@ -84,20 +85,20 @@ Ds4Popover::Ds4Popover(QWidget *child, std::optional<double> width, QWidget *par
 {
     setObjectName(QStringLiteral("ds4-popover"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(int(kPadding), int(kPadding), int(kPadding), int(kPadding));
-    layout->setSpacing(0);
+    ds4SetLayoutMetrics(layout, QMarginsF(kPadding, kPadding, kPadding, kPadding));
     if (child)
         layout->addWidget(child);
     if (m_width)
-        setFixedWidth(int(std::round(*m_width)));
+        ds4SetFixedWidth(this, *m_width);
     ds4Watch(this);
 }
 
 QSize Ds4Popover::sizeHint() const
 {
-    QSize hint = m_child ? m_child->sizeHint() + QSize(2 * kPadding, 2 * kPadding) : QSize(12, 12);
+    const int pad = 2 * ds4PxRound(kPadding);
+    QSize hint = m_child ? m_child->sizeHint() + QSize(pad, pad) : QSize(pad, pad);
     if (m_width)
-        hint.setWidth(int(std::round(*m_width)));
+        hint.setWidth(ds4PxCeil(*m_width));
     return hint;
 }
 
@@ -108,7 +109,7 @@ void Ds4Popover::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     // The backdrop blur is left out (a widget cannot filter what lies below
     // it); the glass colour alone is drawn.
-    ds4PaintBox(p, QRectF(rect()), kRadius, theme.glassColor(), theme.colors().separator, 1);
+    ds4PaintBox(p, QRectF(rect()), ds4Px(kRadius), theme.glassColor(), theme.colors().separator, 1);
 }
 
 // --- transition ---
@@ -164,6 +165,10 @@ Ds4OverlayRoute::Ds4OverlayRoute(QWidget *context, const Options &options, Place
     layout->setContentsMargins(0, 0, 0, 0);
     setGeometry(m_window->rect());
     m_window->installEventFilter(this);
+    // A zoom change re-measures the content; place it again once its
+    // widgets have taken their new sizes.
+    connect(&Ds4Environment::instance(), &Ds4Environment::changed, this, &Ds4OverlayRoute::relayout,
+            Qt::QueuedConnection);
     m_timeline.setCurve(Ds4Cubic::linear());
     m_timeline.onStatus = [this](Ds4Timeline::Status status) {
         if (status == Ds4Timeline::Status::dismissed && m_answered)
@@ -297,8 +302,12 @@ void Ds4OverlayRoute::paintEvent(QPaintEvent *)
     if (m_options.shadow && m_content) {
         const QRectF r = contentRect();
         const QRectF surface = QRectF(m_scope->mapTo(this, m_content->geometry().topLeft()), m_content->size());
-        for (const Ds4BoxShadow &s : ds4Shadow(m_scope->theme().appearance(), *m_options.shadow))
+        for (Ds4BoxShadow s : ds4Shadow(m_scope->theme().appearance(), *m_options.shadow)) {
+            s.offset *= ds4Px(1);
+            s.blurRadius = ds4Px(s.blurRadius);
+            s.spread = ds4Px(s.spread);
             ds4PaintShadow(p, surface.isEmpty() ? r : surface, m_options.shadowRadius, s, opacity);
+        }
     }
 }
 
@@ -349,11 +358,11 @@ Ds4OverlayRoute *showDs4Popover(QWidget *context, const QRect &anchorGlobal,
     options.durationMs = ds4PopoverDurationMs(reduced);
     options.scale = !reduced;
     options.shadow = Ds4Elevation::popover;
-    options.shadowRadius = Ds4Popover::kRadius;
+    options.shadowRadius = ds4Px(Ds4Popover::kRadius);
     auto *route =
         new Ds4OverlayRoute(context, options, [anchor, bounds, width](const QSize &viewport, QWidget *content) {
             const QSizeF max = ds4PopoverMaxSize(QSizeF(viewport));
-            const QSizeF size(std::min(width, max.width()),
+            const QSizeF size(std::min(ds4Px(width), max.width()),
                               std::min(double(content->sizeHint().height()), max.height()));
             const QPointF at = ds4PlacePopover(QSizeF(viewport), anchor, bounds, size);
             return QRectF(at, size).toRect();

@@ -30,26 +30,28 @@ struct Ds4BoxShadow {
     bool operator==(const Ds4BoxShadow &) const = default;
 };
 
-// Exactly one shadow per appearance and elevation.
+// Exactly one shadow per appearance and elevation (lengths in design units).
 QList<Ds4BoxShadow> ds4Shadow(Ds4Appearance appearance, Ds4Elevation elevation);
 // Draws `shadow` of a rounded rectangle (the blur approximated by layered
 // fills); the box itself is left for the caller to draw over it.
 void ds4PaintShadow(QPainter &p, const QRectF &rect, double radiusPx, const Ds4BoxShadow &shadow, double opacity = 1);
 
 // Where a popover of `size` goes for an anchor (all in the window's
-// coordinates). `size` must already be limited with ds4PopoverMaxSize.
+// coordinates, pixels; the 6 gap and 8 margin are design units). `size` must
+// already be limited with ds4PopoverMaxSize.
 QPointF ds4PlacePopover(const QSizeF &viewport, const QRectF &anchor, const std::optional<QRectF> &bounds,
                         const QSizeF &size);
-// The viewport less 8 on every side.
+// The viewport less 8 design units on every side.
 QSizeF ds4PopoverMaxSize(const QSizeF &viewport);
 
-// The glass surface: radius 16, 1 px separator border, 6 px padding around
-// its child; exactly `width` wide when given. Object name "ds4-popover".
+// The glass surface: radius 16, a hairline separator border, 6 padding around
+// its child; exactly `width` wide when given (all design units). Object name
+// "ds4-popover".
 class Ds4Popover : public QWidget {
     Q_OBJECT
 public:
     Ds4Popover(QWidget *child, std::optional<double> width = {}, QWidget *parent = nullptr);
-    // Radius of rows drawn inside a popover.
+    // Radius of rows drawn inside a popover (design units, as are the two below).
     static double itemRadius() { return ds4InnerRadius(16, 6); }
     static constexpr double kRadius = 16;
     static constexpr double kPadding = 6;
@@ -93,7 +95,7 @@ public:
         bool scale = true; // 0.96 -> 1 (left out with reduced motion by the caller)
         bool scaleAboutCentre = false;
         std::optional<Ds4Elevation> shadow; // drawn behind the content's rectangle
-        double shadowRadius = 16;
+        double shadowRadius = 16;           // pixels
     };
     // Places `content` (laid out by `place` from the viewport and the
     // content's preferred size) over the top-level window of `context`.

@@ -5,6 +5,7 @@
 #include "ds4/keycaps.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -100,8 +101,7 @@ class Ds4TreeRow::Toggle : public Ds4Pressable {
 public:
     Toggle(Ds4TreeRow *row, bool expanded) : Ds4Pressable(row), m_turn(expanded ? 1.0 : 0.0, [this] { update(); })
     {
-        const int side = int(std::ceil(ds4Px(16)));
-        setFixedSize(side, side);
+        ds4SetFixedSize(this, {16, 16});
     }
     void setExpanded(bool expanded, bool animate)
     {
@@ -295,13 +295,14 @@ Ds4SelectableRow::Ds4SelectableRow(QWidget *content, double height, double radiu
 {
     setObjectName(QStringLiteral("ds4-selectable-row"));
     setAttribute(Qt::WA_Hover);
-    setFixedHeight(int(std::ceil(ds4Px(height))));
+    ds4SetFixedHeight(this, height);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding);
+    ds4SetLayoutMetrics(row, QMarginsF(padding));
     row->addWidget(content, 1, Qt::AlignLeft | Qt::AlignVCenter);
     m_bar->hide();
     m_bar->raise();
     setSelected(false);
+    ds4OnScale(this, [this] { setSelected(m_selected); }); // the row font
     ds4Watch(this);
 }
 
@@ -483,10 +484,8 @@ Ds4ToolbarGroup::Ds4ToolbarGroup(const QList<QWidget *> &children, QWidget *pare
 {
     setObjectName(QStringLiteral("ds4-toolbar-group"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFixedHeight(int(std::ceil(ds4Px(36))));
-    const int pad = int(std::ceil(ds4Px(1)));
-    m_row->setContentsMargins(pad, pad, pad, pad);
-    m_row->setSpacing(int(std::round(ds4Px(2))));
+    ds4SetFixedHeight(this, 36);
+    ds4SetLayoutMetrics(m_row, QMarginsF(1, 1, 1, 1), 2);
     for (QWidget *child : children)
         addWidget(child);
     ds4Watch(this);
@@ -571,7 +570,7 @@ public:
     explicit LayerRowView(const Ds4LayerRow &row) : m_row(row)
     {
         setObjectName(QStringLiteral("ds4-layer-") + row.label);
-        setFixedHeight(int(std::ceil(ds4Px(28))));
+        ds4SetFixedHeight(this, 28);
         if (row.onClear) {
             m_clear = new Ds4LayerClearButton(row.label, row.shortcut, occupied(), row.onClear, this);
             m_clear->resize(m_clear->sizeHint());
@@ -637,21 +636,20 @@ Ds4LayerStack::Ds4LayerStack(const QList<Ds4LayerRow> &rows, std::function<void(
     col->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setSpacing(0);
-    header->addWidget(new Ds4Label(QStringLiteral("Layers on screen, top to bottom"), ds4Font(Ds4Type::captionStrong),
-                                   &Ds4Colors::textSecondary),
+    header->addWidget(new Ds4Label(QStringLiteral("Layers on screen, top to bottom"),
+                                   Ds4FontSpec(Ds4Type::captionStrong), &Ds4Colors::textSecondary),
                       1);
     auto *clearText = miniGray(QStringLiteral("Clear text"), std::move(onClearText));
     clearText->setObjectName(QStringLiteral("ds4-layer-stack-clear-text"));
     auto *clearMedia = miniGray(QStringLiteral("Clear media"), std::move(onClearMedia));
     clearMedia->setObjectName(QStringLiteral("ds4-layer-stack-clear-media"));
     header->addWidget(clearText);
-    header->addSpacing(int(ds4Px(6)));
+    ds4AddSpacing(header, 6);
     header->addWidget(clearMedia);
     col->addLayout(header);
-    col->addSpacing(int(ds4Px(6)));
+    ds4AddSpacing(col, 6);
     m_rows = new QVBoxLayout;
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(int(ds4Px(2)));
+    ds4SetLayoutMetrics(m_rows, {}, 2);
     col->addLayout(m_rows);
     setRows(rows);
 }
@@ -670,7 +668,7 @@ void Ds4LayerStack::setRows(const QList<Ds4LayerRow> &rows)
 
 Ds4ClearAllButton::Ds4ClearAllButton(std::function<void()> onClear, const QString &shortcut, QWidget *parent)
     : QWidget(parent), m_shortcut(shortcut), m_hold(new Ds4HoldButton(QStringLiteral("Clear all"))),
-      m_caption(new Ds4Label(QString(), ds4Font(Ds4Type::caption), &Ds4Colors::textSecondary))
+      m_caption(new Ds4Label(QString(), Ds4FontSpec(Ds4Type::caption), &Ds4Colors::textSecondary))
 {
     m_hold->setObjectName(QStringLiteral("ds4-layer-stack-clear-all"));
     m_hold->setSize(Ds4ControlSize::large);
@@ -681,12 +679,14 @@ Ds4ClearAllButton::Ds4ClearAllButton(std::function<void()> onClear, const QStrin
     m_hold->setShortcut(shortcut);
     m_hold->onConfirm = std::move(onClear);
     m_caption->setObjectName(QStringLiteral("ds4-layer-stack-clear-all-caption"));
-    m_caption->setMinimumHeight(int(std::ceil(ds4LineHeight(Ds4Type::caption))));
     // Room for the armed text from the start, so arming does not relayout.
-    m_caption->setMinimumWidth(int(std::ceil(ds4TextWidth(ds4Font(Ds4Type::caption), clearAllArmedLabel(shortcut)))));
+    ds4OnScale(m_caption, [this] {
+        const QSize armed =
+            QFontMetrics(ds4Font(Ds4Type::caption)).size(Qt::TextSingleLine, clearAllArmedLabel(m_shortcut));
+        m_caption->setMinimumSize(armed.expandedTo(QSize(0, int(std::ceil(ds4LineHeight(Ds4Type::caption))))));
+    });
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(int(ds4Px(6)));
+    ds4SetLayoutMetrics(col, {}, 6);
     col->addWidget(m_hold);
     col->addWidget(m_caption);
     // The hold button repaints on every change of its state; follow it.

@@ -1,7 +1,10 @@
 #include "ds4/scope.h"
 
+#include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QSpacerItem>
+#include <cmath>
 
 namespace tavix::ds4 {
 
@@ -64,6 +67,26 @@ void Ds4Label::setFixedColor(std::optional<QColor> color)
     update();
 }
 
+Ds4Label::Ds4Label(const QString &text, const Ds4FontSpec &font, Ds4Role role, QWidget *parent)
+    : Ds4Label(text, font.font(), role, parent)
+{
+    setTextStyle(font);
+}
+
+void Ds4Label::setTextStyle(const Ds4FontSpec &font)
+{
+    const bool following = m_spec.has_value();
+    m_spec = font;
+    setFont(font.font());
+    if (!following)
+        ds4OnScale(this, [this] { setFont(m_spec->font()); });
+}
+
+int Ds4Label::heightForWidth(int width) const
+{
+    return QLabel::heightForWidth(std::min(width, maximumWidth()));
+}
+
 void Ds4Label::paintEvent(QPaintEvent *event)
 {
     const QColor want = m_fixed.value_or((ds4ColorsOf(this).*m_role).color());
@@ -82,6 +105,86 @@ void ds4Watch(QWidget *widget)
         widget->updateGeometry();
         widget->update();
     });
+}
+
+namespace {
+std::function<void(const Ds4PaintedText &)> &paintedTextProbe()
+{
+    static std::function<void(const Ds4PaintedText &)> probe;
+    return probe;
+}
+} // namespace
+
+int ds4PxRound(double designUnits)
+{
+    return int(std::lround(ds4Px(designUnits)));
+}
+
+int ds4PxCeil(double designUnits)
+{
+    // A hair of tolerance so 28 x 1.0 stays 28 despite rounding noise.
+    return int(std::ceil(ds4Px(designUnits) - 1e-6));
+}
+
+double ds4StrokePx(double designWidth)
+{
+    return designWidth <= 1 ? designWidth : ds4Px(designWidth);
+}
+
+void ds4OnScale(QObject *context, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&Ds4Environment::instance(), &Ds4Environment::changed, context, std::move(apply));
+}
+
+void ds4SetFixedSize(QWidget *widget, QSizeF designSize)
+{
+    ds4OnScale(widget, [widget, designSize] {
+        widget->setFixedSize(ds4PxCeil(designSize.width()), ds4PxCeil(designSize.height()));
+    });
+}
+
+void ds4SetFixedWidth(QWidget *widget, double designWidth)
+{
+    ds4OnScale(widget, [widget, designWidth] { widget->setFixedWidth(ds4PxCeil(designWidth)); });
+}
+
+void ds4SetFixedHeight(QWidget *widget, double designHeight)
+{
+    ds4OnScale(widget, [widget, designHeight] { widget->setFixedHeight(ds4PxCeil(designHeight)); });
+}
+
+void ds4SetMaximumWidth(QWidget *widget, double designWidth)
+{
+    ds4OnScale(widget, [widget, designWidth] { widget->setMaximumWidth(ds4PxCeil(designWidth)); });
+}
+
+void ds4SetMinimumWidth(QWidget *widget, double designWidth)
+{
+    ds4OnScale(widget, [widget, designWidth] { widget->setMinimumWidth(ds4PxCeil(designWidth)); });
+}
+
+void ds4SetLayoutMetrics(QLayout *layout, const QMarginsF &designMargins, double designSpacing)
+{
+    ds4OnScale(layout, [layout, designMargins, designSpacing] {
+        layout->setContentsMargins(ds4PxRound(designMargins.left()), ds4PxRound(designMargins.top()),
+                                   ds4PxRound(designMargins.right()), ds4PxRound(designMargins.bottom()));
+        layout->setSpacing(ds4PxRound(designSpacing));
+    });
+}
+
+QSpacerItem *ds4AddSpacing(QBoxLayout *layout, double designUnits)
+{
+    auto *spacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addSpacerItem(spacer);
+    ds4OnScale(layout, [layout, spacer, designUnits] {
+        const int px = ds4PxRound(designUnits);
+        const bool horizontal =
+            layout->direction() == QBoxLayout::LeftToRight || layout->direction() == QBoxLayout::RightToLeft;
+        spacer->changeSize(horizontal ? px : 0, horizontal ? 0 : px, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        layout->invalidate();
+    });
+    return spacer;
 }
 
 QPainterPath ds4RoundedPath(const QRectF &rect, double radiusPx)
@@ -124,8 +227,25 @@ void ds4PaintText(QPainter &p, const QRectF &rect, const QString &text, const QF
     p.setPen(color);
     const QFontMetricsF fm(font);
     const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width() + 0.5);
-    p.drawText(rect, int(align) | Qt::TextSingleLine, shown);
+    const int flags = int(align) | Qt::TextSingleLine;
+    if (const auto &probe = paintedTextProbe()) {
+        QRectF visible(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()));
+        if (p.device()->devType() == QInternal::Widget) {
+            const auto *w = static_cast<const QWidget *>(p.device());
+            QRect shown = w->rect();
+            for (const QWidget *a = w; a->parentWidget() && !a->isWindow(); a = a->parentWidget())
+                shown = shown.translated(a->pos()).intersected(a->parentWidget()->rect()).translated(-a->pos());
+            visible = QRectF(shown);
+        }
+        probe({text, shown, p.transform().mapRect(p.boundingRect(rect, flags, shown)), visible});
+    }
+    p.drawText(rect, flags, shown);
     p.restore();
+}
+
+void ds4SetPaintedTextProbe(std::function<void(const Ds4PaintedText &)> probe)
+{
+    paintedTextProbe() = std::move(probe);
 }
 
 double ds4TextWidth(const QFont &font, const QString &text)

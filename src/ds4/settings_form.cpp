@@ -34,8 +34,7 @@ Ds4SettingsPage::Ds4SettingsPage(double maxWidth, QWidget *parent)
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(int(ds4Px(20)));
+    ds4SetLayoutMetrics(m_layout, {}, 20);
     m_layout->setSizeConstraint(QLayout::SetNoConstraint);
     setWidget(m_content);
     m_content->setAutoFillBackground(false);
@@ -66,8 +65,7 @@ QWidget *ds4SettingsBody(const QList<QWidget *> &children, const QSet<QString> &
     auto *body = new QWidget(parent);
     body->setObjectName(QStringLiteral("ds4-settings-body"));
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(int(ds4Px(20)));
+    ds4SetLayoutMetrics(layout, {}, 20);
     for (QWidget *child : children) {
         bool isHidden = false;
         if (const auto *section = qobject_cast<Ds4SettingsSection *>(child); section && !section->title().isEmpty())
@@ -124,11 +122,11 @@ void Ds4SectionLabel::paintEvent(QPaintEvent *)
 }
 
 Ds4SettingsFooter::Ds4SettingsFooter(const QString &note, QWidget *parent)
-    : Ds4Label(note, ds4Font(Ds4Type::small, 400, 12), &Ds4Colors::textSecondary, parent)
+    : Ds4Label(note, Ds4FontSpec(Ds4Type::small, 400, 12), &Ds4Colors::textSecondary, parent)
 {
     setObjectName(QStringLiteral("ds4-settings-footer"));
     setWordWrap(true);
-    setContentsMargins(int(ds4Px(12)), int(ds4Px(8)), int(ds4Px(12)), 0);
+    ds4OnScale(this, [this] { setContentsMargins(ds4PxRound(12), ds4PxRound(8), ds4PxRound(12), 0); });
 }
 
 namespace {
@@ -176,9 +174,7 @@ Ds4SettingsSection::Ds4SettingsSection(const QString &title, const QString &foot
         column->addWidget(new Ds4SectionLabel(title, trailing, this));
     m_card->setObjectName(QStringLiteral("ds4-settings-card-") + title);
     m_rows = new QVBoxLayout(m_card);
-    const int pad = qRound(ds4Px(7));
-    m_rows->setContentsMargins(pad, pad, pad, pad);
-    m_rows->setSpacing(0);
+    ds4SetLayoutMetrics(m_rows, QMarginsF(7, 7, 7, 7));
     column->addWidget(m_card);
     if (!footer.isEmpty())
         column->addWidget(new Ds4SettingsFooter(footer, this));
@@ -307,10 +303,9 @@ QWidget *withDetail(QWidget *control, const QString &detail)
     auto *column = new QWidget;
     column->setSizePolicy(control->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(int(ds4Px(2)));
+    ds4SetLayoutMetrics(layout, {}, 2);
     layout->addWidget(control, 0, Qt::AlignLeft);
-    auto *d = new Ds4Label(detail, ds4Font(Ds4Type::caption, 400, 11), &Ds4Colors::textSecondary, column);
+    auto *d = new Ds4Label(detail, Ds4FontSpec(Ds4Type::caption, 400, 11), &Ds4Colors::textSecondary, column);
     d->setObjectName(QStringLiteral("ds4-form-detail"));
     d->setWordWrap(true);
     layout->addWidget(d);
@@ -324,7 +319,7 @@ Ds4FormRow::Ds4FormRow(const QString &label, QWidget *control, const QString &de
 {}
 
 Ds4FormValue::Ds4FormValue(const QString &content, bool selectable, std::optional<QColor> color, QWidget *parent)
-    : Ds4Label(content, ds4Font(Ds4Type::body, 400, 13), &Ds4Colors::text, parent)
+    : Ds4Label(content, Ds4FontSpec(Ds4Type::body, 400, 13), &Ds4Colors::text, parent)
 {
     setObjectName(QStringLiteral("ds4-form-value"));
     setFixedColor(color);

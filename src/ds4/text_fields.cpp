@@ -15,10 +15,11 @@ namespace tavix::ds4 {
 namespace {
 
 // The editor draws text only; chrome is painted by the owner.
-void styleEditor(Ds4Editor *e, const QFont &font, Ds4Role text = &Ds4Colors::text,
+// The font follows the design scale.
+void styleEditor(Ds4Editor *e, const Ds4FontSpec &font, Ds4Role text = &Ds4Colors::text,
                  Ds4Role hint = &Ds4Colors::textTertiary)
 {
-    e->setFont(font);
+    ds4OnScale(e, [e, font] { e->setFont(font.font()); });
     e->setRoles(text, hint);
 }
 
@@ -155,7 +156,7 @@ void Ds4CodeField::setFieldEnabled(bool enabled)
     m_enabled = enabled;
     for (Ds4Editor *b : m_boxes) {
         b->setEnabled(enabled);
-        styleEditor(b, ds4Font(Ds4Type::mono, 600, 22));
+        styleEditor(b, Ds4FontSpec(Ds4Type::mono, 600, 22));
     }
     update();
 }
@@ -423,7 +424,7 @@ void Ds4NumberField::setFieldEnabled(bool enabled)
 {
     m_enabled = enabled;
     m_editor->setEnabled(enabled);
-    styleEditor(m_editor, ds4Font(Ds4Type::mono));
+    styleEditor(m_editor, Ds4FontSpec(Ds4Type::mono));
     update();
 }
 
@@ -498,7 +499,7 @@ Ds4CommitField::Ds4CommitField(const QString &value, const QString &hint, QWidge
     setObjectName(QStringLiteral("ds4-commit-field"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ds4Watch(this);
-    styleEditor(m_editor, ds4Font(Ds4Type::body), &Ds4Colors::text, &Ds4Colors::textSecondary);
+    styleEditor(m_editor, Ds4FontSpec(Ds4Type::body), &Ds4Colors::text, &Ds4Colors::textSecondary);
     m_editor->setText(value);
     m_editor->setPlaceholderText(hint);
     m_ring->setRadius(7);
@@ -552,7 +553,7 @@ Ds4SearchField::Ds4SearchField(const QString &hint, const QString &initialText, 
     setObjectName(QStringLiteral("ds4-search-body"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ds4Watch(this);
-    styleEditor(m_editor, ds4Font(Ds4Type::small));
+    styleEditor(m_editor, Ds4FontSpec(Ds4Type::small));
     m_editor->setPlaceholderText(hint);
     m_editor->setText(initialText);
     m_clear->setObjectName(QStringLiteral("ds4-search-clear"));
@@ -670,7 +671,7 @@ void Ds4WellField::setFieldEnabled(bool enabled)
     m_enabled = enabled;
     m_editor->setEnabled(enabled);
     m_reveal->setOnTap(enabled ? std::function<void()>([this] { setRevealed(!m_revealed); }) : nullptr);
-    styleEditor(m_editor, ds4Font(Ds4Type::body, 400, 14));
+    styleEditor(m_editor, Ds4FontSpec(Ds4Type::body, 400, 14));
     // Password bullets are "•" whatever the platform style says.
     m_editor->setStyle(bulletStyle());
     update();
@@ -731,9 +732,7 @@ Ds4Well::Ds4Well(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(th
 {
     setObjectName(QStringLiteral("ds4-well"));
     ds4Watch(this);
-    const int pad = qRound(ds4Px(4));
-    m_layout->setContentsMargins(pad, pad, pad, pad);
-    m_layout->setSpacing(0);
+    ds4SetLayoutMetrics(m_layout, QMarginsF(4, 4, 4, 4));
 }
 
 namespace {

@@ -10,18 +10,22 @@
 
 namespace tavix::ds4 {
 
+// Space between tiles of a grid, both ways (design units).
+inline constexpr double kDs4TileSpacing = 8;
+
 // Columns and tile width of a grid of `availableWidth` with tiles at least
-// `minTileWidth` wide, 8 px apart.
+// `minTileWidth` wide (both pixels), kDs4TileSpacing apart.
 struct Ds4TileGridMetrics {
     int columns;
     int tileWidth;
 };
 Ds4TileGridMetrics ds4TileGridMetrics(double availableWidth, double minTileWidth);
 
-// Lays its tiles out in rows by ds4TileGridMetrics (8 px spacing both ways).
+// Lays its tiles out in rows by ds4TileGridMetrics (kDs4TileSpacing both ways).
 class Ds4TileGrid : public QWidget {
     Q_OBJECT
 public:
+    // `minTileWidth` in design units.
     explicit Ds4TileGrid(double minTileWidth, QWidget *parent = nullptr);
     void addTile(QWidget *tile);
     bool hasHeightForWidth() const override { return true; }
@@ -30,6 +34,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     int place(int width, bool apply) const;
@@ -49,7 +54,8 @@ public:
     std::function<void()> onDoubleTap;
     std::function<void(const QPoint &globalPos)> onSecondaryTap;
 
-    // Picture area in widget coordinates.
+    // Picture area in widget coordinates (pixels).
+    // All tile metrics are design units drawn through ds4Px.
     virtual QRectF pictureRect() const = 0;
     bool drawsSeparatorBorder() const { return !m_selected && !m_tally; }
     bool isSelected() const { return m_selected; }
@@ -66,13 +72,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintControl(QPainter &p, const Ds4PressState &state) override;
     double focusRadius() const override { return 12; }
-    // A black-at-64 % badge with `text` in the mono style, 4 px side padding.
+    // A black-at-64 % badge with `text` in the mono style, 4 side padding; pixels.
     static double textBadgeWidth(const QString &text);
     static void paintTextBadge(QPainter &p, const QRectF &rect, const QString &text);
 
 private:
     friend class Ds4TileOverlay;
     void syncBox();
+    void placePicture();
     // Badges, labels and the outline, painted over the picture widget.
     void paintOverlay(QPainter &p, const Ds4PressState &state);
     QWidget *m_picture;
@@ -161,8 +168,10 @@ class Ds4MediaTile : public Ds4TileBody {
 public:
     using Fields = Ds4MediaCard::Fields; // the subtitle is not shown
     explicit Ds4MediaTile(const Fields &fields, QWidget *parent = nullptr);
+    static constexpr double kWidth = 108;
+    static constexpr double kHeight = 82;
     QRectF pictureRect() const override;
-    QSize sizeHint() const override { return {108, 82}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintContent(QPainter &p, const Ds4PressState &state) override;

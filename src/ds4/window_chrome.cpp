@@ -74,6 +74,7 @@ Ds4EditorMinWidth::Ds4EditorMinWidth(QWidget *child, QWidget *parent) : QWidget(
 {
     setObjectName(QStringLiteral("ds4-editor-min-width"));
     m_child->setParent(this);
+    ds4OnScale(this, [this] { m_child->setGeometry(0, 0, std::max(width(), ds4PxCeil(kMinWidth)), height()); });
 }
 
 QSize Ds4EditorMinWidth::sizeHint() const
@@ -84,7 +85,7 @@ QSize Ds4EditorMinWidth::sizeHint() const
 void Ds4EditorMinWidth::resizeEvent(QResizeEvent *)
 {
     // A child wider than us is clipped at our right edge.
-    m_child->setGeometry(0, 0, std::max(width(), int(kMinWidth)), height());
+    m_child->setGeometry(0, 0, std::max(width(), ds4PxCeil(kMinWidth)), height());
 }
 
 // --- window controls ---
@@ -105,7 +106,7 @@ TavixWindowControls::TavixWindowControls(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (TavixWindowButton *b : {m_min, m_max, m_close}) {
-        b->setFixedSize(int(std::ceil(ds4Px(46))), int(std::ceil(ds4Px(44))));
+        ds4SetFixedSize(b, {46, 44});
         row->addWidget(b);
     }
     m_min->setOnTap([this] {

@@ -41,8 +41,8 @@ private:
     DragArea m_dragArea;
 };
 
-// Lays its child out exactly 960 wide (start-aligned, clipped) when less than
-// that is available; otherwise the child fills it.
+// Lays its child out exactly 960 design units wide (start-aligned, clipped)
+// when less than that is available; otherwise the child fills it.
 class Ds4EditorMinWidth : public QWidget {
     Q_OBJECT
 public:

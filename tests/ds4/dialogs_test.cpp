@@ -1,8 +1,11 @@
 // Confirmations, notices and sheets: keyboard rules, barrier taps, the light
-// fallback theme and the reduced-motion transition.
+// fallback theme, the reduced-motion transition, and whole text at every
+// appearance and shell zoom.
 #include "ds4/dialogs.h"
 #include "ds4_fixture.h"
+#include "text_checks.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QTest>
 
@@ -141,6 +144,87 @@ TEST_F(Ds4DialogTest, FallsBackToLightAndFadesFasterWithReducedMotion)
         delete route;
     }
     Ds4Environment::instance().setTheme(Ds4Theme::forAppearance(Ds4Appearance::light));
+}
+
+// Each label of a card is at least as tall as its wrapped text at the
+// label's width, and nothing around the card cuts it: in the dialog route,
+// and in a layout cell wider than the card (where a card that answered a
+// height for the cell's width came out too short and cut its first line).
+TEST_F(Ds4DialogTest, CardsKeepEveryLineWholeInEveryAppearanceAndZoom)
+{
+    const QString twoLines = QStringLiteral("They are removed from the library. This cannot be undone.");
+    const QString longTitle = QStringLiteral("New playlist with a rather long name that wraps");
+    const auto alert = [&] {
+        Ds4AlertDialog::Fields f;
+        f.title = QStringLiteral("Delete 3 items?");
+        f.message = twoLines;
+        f.icon = 0xE005;
+        auto *ok = new Ds4Button(QStringLiteral("Delete"));
+        ok->setOnTap([] {});
+        f.actions = {ok};
+        return new Ds4AlertDialog(f);
+    };
+    const auto sheet = [&] {
+        return new Ds4Sheet(longTitle, QStringLiteral("Choose where it goes"), new QLabel(QStringLiteral("Form")),
+                            [] {});
+    };
+    for (const Ds4Appearance appearance : {Ds4Appearance::light, Ds4Appearance::dark, Ds4Appearance::booth}) {
+        for (const double zoom : {Ds4Environment::kMinScale, 1.0, Ds4Environment::kMaxScale}) {
+            SCOPED_TRACE(QStringLiteral("appearance %1, zoom %2").arg(int(appearance)).arg(zoom).toStdString());
+            Ds4Environment::instance().setScale(zoom);
+            // A grid column made wide by another row, as in a gallery or a form.
+            Ds4Scope cell(Ds4Theme::forAppearance(appearance));
+            auto *grid = new QGridLayout(&cell);
+            auto *wide = new QWidget;
+            wide->setFixedSize(1600, 10);
+            grid->addWidget(wide, 0, 0);
+            grid->addWidget(alert(), 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            grid->addWidget(sheet(), 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            cell.resize(cell.sizeHint());
+            cell.show();
+            QCoreApplication::processEvents();
+            QStringList cut = cutTexts(&cell);
+            EXPECT_TRUE(cut.isEmpty()) << "in a wide cell: " << cut.join(QLatin1Char('\n')).toStdString();
+
+            Ds4Environment::instance().setTheme(Ds4Theme::forAppearance(appearance));
+            window.setPalette(ds4Palette(Ds4Theme::forAppearance(appearance)));
+            auto *route = showDs4Confirm(
+                &window, {QStringLiteral("Delete 3 items?"), twoLines, QStringLiteral("Delete"), true, 0xE005},
+                [](bool) {});
+            QCoreApplication::processEvents();
+            cut = cutTexts(route->content());
+            EXPECT_TRUE(cut.isEmpty()) << "confirmation: " << cut.join(QLatin1Char('\n')).toStdString();
+            delete route;
+            route = showDs4Sheet(&window, [&](Ds4OverlayRoute &) { return sheet(); }, {});
+            QCoreApplication::processEvents();
+            cut = cutTexts(route->content());
+            EXPECT_TRUE(cut.isEmpty()) << "sheet: " << cut.join(QLatin1Char('\n')).toStdString();
+            auto *title = route->findChild<QLabel *>(QStringLiteral("ds4-sheet-title"));
+            ASSERT_TRUE(title);
+            EXPECT_GE(title->height(), 2 * QFontMetrics(title->font()).lineSpacing()) << "the long title wraps";
+            delete route;
+            Ds4Environment::instance().setTheme(Ds4Theme::forAppearance(Ds4Appearance::light));
+        }
+    }
+}
+
+// A zoom change while a dialog is open re-measures it: the card, its gaps and
+// its text grow together, and no line is cut afterwards.
+TEST_F(Ds4DialogTest, AnOpenDialogFollowsAZoomChange)
+{
+    auto *route = showDs4Notice(&window, QStringLiteral("Saved"),
+                                QStringLiteral("The playlist was saved to the library and is ready for Sunday."));
+    QCoreApplication::processEvents();
+    auto *card = route->findChild<QWidget *>(QStringLiteral("ds4-dialog"));
+    ASSERT_TRUE(card);
+    const QSize before = card->size();
+    Ds4Environment::instance().setScale(1.4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->width(), ds4PxCeil(320));
+    EXPECT_GT(card->height(), before.height() * 1.3);
+    const QStringList cut = cutTexts(route->content());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    delete route;
 }
 
 } // namespace

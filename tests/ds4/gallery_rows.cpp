@@ -1,4 +1,5 @@
 #include "gallery_rows.h"
+#include "gallery_sizes.h"
 
 #include "ds4/assets.h"
 #include "ds4/empty_state.h"
@@ -43,11 +44,10 @@ QWidget *column(const QList<QWidget *> &children, int width, int spacing = 2)
 {
     auto *box = new QWidget;
     auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(4, 4, 4, 4);
-    col->setSpacing(spacing);
+    ds4SetLayoutMetrics(col, QMarginsF(4, 4, 4, 4), spacing);
     for (QWidget *c : children)
         col->addWidget(c);
-    box->setFixedWidth(width);
+    ds4SetFixedWidth(box, width);
     return box;
 }
 
@@ -148,7 +148,7 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
         f.selected = selected;
         f.duration = QString::fromLatin1(duration);
         auto *card = new Ds4MediaCard(f);
-        card->setFixedSize(150, card->heightForWidth(150));
+        galleryFixedWidthForHeight(card, 150);
         media << card;
     }
     for (auto tally : {std::optional<Ds4Tally>(), std::optional<Ds4Tally>(Ds4Tally::armed)}) {
@@ -168,7 +168,7 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
         {QStringLiteral("Background"), QString(), Ds4Glyph::radioOn, QStringLiteral("Blue motion"), [] {}}};
     auto *stack = new Ds4LayerStack(
         layers, [] {}, [] {});
-    stack->setFixedWidth(460);
+    ds4SetFixedWidth(stack, 460);
     auto *clearAll = new Ds4ClearAllButton([] {}, QStringLiteral("Ctrl+K"));
     auto *armed = new Ds4ClearAllButton([] {});
     armed->holdButton()->setArmed(true);
@@ -183,7 +183,7 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
     // On-air bar, monitors, monitor messages.
     auto *onAir = new Ds4OnAirBar(QStringLiteral("Amazing grace"), QStringLiteral("Verse 2 of 4"),
                                   QStringLiteral("10:42:17"), QStringLiteral("Main hall"));
-    onAir->setFixedWidth(640);
+    ds4SetFixedWidth(onAir, 640);
     rows.append({QStringLiteral("on air"), {onAir}});
 
     auto monitor = [](const QString &id, std::optional<Ds4Tally> tally, bool selected, QWidget *picture,
@@ -203,7 +203,7 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
         }
         auto *m = new Ds4PreviewMonitor(f);
         m->setOnPressed([] {});
-        m->setFixedSize(240, m->heightForWidth(240));
+        galleryFixedWidthForHeight(m, 240);
         return m;
     };
     Ds4MonitorMessage::Fields err;
@@ -222,7 +222,8 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
     tiny.message = QStringLiteral("A long message that does not fit this small box");
     tiny.alwaysDark = false;
     auto *tinyMessage = new Ds4MonitorMessage(tiny);
-    tinyMessage->setFixedSize(90, 40);
+    galleryCutsTextOnPurpose(tinyMessage);
+    ds4SetFixedSize(tinyMessage, {90, 40});
     rows.append(
         {QStringLiteral("monitors"),
          {monitor(QStringLiteral("program"), Ds4Tally::live, true, new FakePicture(QColor(0x7C2D12), QColor(0xF97316)),
@@ -243,11 +244,11 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
     t.extras = {extra};
     t.trailing = new QLabel(QStringLiteral("3 / 8"));
     auto *transport = new Ds4TransportBar(t);
-    transport->setFixedWidth(340);
+    ds4SetFixedWidth(transport, 340);
     Ds4TransportBar::Fields off;
     off.goLabel = QStringLiteral("Nothing cued");
     auto *transportOff = new Ds4TransportBar(off);
-    transportOff->setFixedWidth(300);
+    ds4SetFixedWidth(transportOff, 300);
     Ds4ZoomControl::Fields z;
     z.label = QStringLiteral("100%");
     z.onZoomIn = [] {};
@@ -265,7 +266,7 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
     auto *errorLong = new Ds4ErrorLine(
         QStringLiteral("The file could not be read because it is not a presentation this program knows"));
     errorLong->setMaxLines(2);
-    errorLong->setFixedWidth(220);
+    ds4SetFixedWidth(errorLong, 220);
     auto *controls = new TavixWindowControls;
     auto *maximised = new TavixWindowControls;
     maximised->setMaximized(true);
@@ -277,11 +278,12 @@ QList<std::pair<QString, QList<QWidget *>>> rowsGalleryRows()
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
     barRow->addWidget(controls);
-    barRow->addSpacing(12);
+    ds4AddSpacing(barRow, 12);
     barRow->addWidget(maximised);
     auto *editor = new QLabel(QStringLiteral("An editor laid out 960 wide, clipped on the right at 300 →→→→→→→→→→"));
     auto *minWidth = new Ds4EditorMinWidth(editor);
-    minWidth->setFixedSize(300, 24);
+    galleryCutsTextOnPurpose(minWidth);
+    ds4SetFixedSize(minWidth, {300, 24});
     rows.append({QStringLiteral("error line, window, min width"), {errorLine, errorLong, bar, minWidth}});
     return rows;
 }

@@ -4,6 +4,7 @@
 #include "ds4/empty_state.h"
 #include "ds4/menus.h"
 #include "ds4/tiles.h"
+#include "gallery_sizes.h"
 
 #include <QLabel>
 
@@ -81,26 +82,26 @@ QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
         f.progress = i == 5 ? std::optional<double>(0.4) : std::nullopt;
         f.kindMarker = i == 6;
         auto *tile = new Ds4ThumbnailTile(f);
-        tile->setFixedSize(168, tile->heightForWidth(168));
+        galleryFixedWidthForHeight(tile, 168);
         tiles.append(tile);
     }
     rows.append({QStringLiteral("thumbnail tiles"), tiles});
 
     auto *bar = new Ds4ProgressBar(0.6);
-    bar->setFixedWidth(160);
+    ds4SetFixedWidth(bar, 160);
     auto *sweep = new Ds4ProgressBar(std::nullopt);
-    sweep->setFixedWidth(160);
+    ds4SetFixedWidth(sweep, 160);
     rows.append({QStringLiteral("progress"), {bar, sweep}});
 
     auto *hero = Ds4EmptyState::hero(0xE005, QStringLiteral("No playlists yet"),
                                      QStringLiteral("Create one to start planning the service."));
-    hero->setFixedSize(420, 300);
+    ds4SetFixedSize(hero, {420, 300});
     auto *pane = Ds4EmptyState::pane(0xE005, QStringLiteral("No songs"), QStringLiteral("Nothing matches."));
-    pane->setFixedSize(240, 160);
+    ds4SetFixedSize(pane, {240, 160});
     auto *compact = Ds4EmptyState::compact(0xE005, QStringLiteral("Drop media here"));
-    compact->setFixedWidth(220);
+    ds4SetFixedWidth(compact, 220);
     auto *error = Ds4EmptyState::error(QStringLiteral("Library"), QStringLiteral("The database could not be read."));
-    error->setFixedWidth(280);
+    ds4SetFixedWidth(error, 280);
     rows.append({QStringLiteral("empty states"), {hero, pane, compact, error}});
     return rows;
 }

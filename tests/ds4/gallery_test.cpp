@@ -1,14 +1,18 @@
-// Renders every control in its states in the three appearances to
-// <build>/ds4-gallery-<appearance>.png, and fails when a control draws nothing.
+// Renders every control in its states in the three appearances at shell
+// zooms 0.7, 1.0 and 1.4 to <build>/ds4-gallery-<appearance>-zoom<070|100|140>.png,
+// and fails when a control draws nothing or cuts any of its texts.
 #include "ds4/choice_controls.h"
 #include "ds4/color_well.h"
 #include "ds4/hold_button.h"
 #include "ds4/settings_form.h"
 #include "ds4_fixture.h"
 #include "gallery_rows.h"
+#include "gallery_sizes.h"
 #include "gallery_surfaces.h"
+#include "text_checks.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace tavix::ds4::test {
@@ -35,11 +39,15 @@ public:
         auto *label = new QLabel(caption);
         label->setFont(ds4Font(Ds4Type::captionStrong));
         grid->addWidget(label, rows, 0);
-        int col = 1;
+        auto *line = new QHBoxLayout;
+        line->setSpacing(20);
+        int n = 0;
         for (QWidget *w : widgets) {
-            grid->addWidget(w, rows, col++, Qt::AlignLeft | Qt::AlignVCenter);
-            entries.append({caption + QStringLiteral(" #%1").arg(col - 1), w});
+            line->addWidget(w, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            entries.append({caption + QStringLiteral(" #%1").arg(++n), w});
         }
+        line->addStretch(1);
+        grid->addLayout(line, rows, 1);
         ++rows;
     }
     void wide(const QString &caption, QWidget *w, int span = 6)
@@ -47,7 +55,7 @@ public:
         auto *label = new QLabel(caption);
         label->setFont(ds4Font(Ds4Type::captionStrong));
         grid->addWidget(label, rows, 0, Qt::AlignTop);
-        grid->addWidget(w, rows, 1, 1, span);
+        grid->addWidget(w, rows, 1, 1, span, Qt::AlignLeft);
         entries.append({caption, w});
         ++rows;
     }
@@ -177,26 +185,26 @@ void fill(Gallery &g)
     auto *number = new Ds4NumberField(QStringLiteral("Width"));
     number->setUnit(QStringLiteral("px"));
     number->setValue(1920);
-    number->setFixedWidth(180);
+    ds4SetFixedWidth(number, 180);
     auto *compact = new Ds4NumberField(QStringLiteral("X"));
     compact->setCompact(true);
     compact->setDecimals(1);
     compact->setValue(12.5);
-    compact->setFixedWidth(120);
+    ds4SetFixedWidth(compact, 120);
     auto *commit = new Ds4CommitField(QStringLiteral("Main screen"));
-    commit->setFixedWidth(180);
+    ds4SetFixedWidth(commit, 180);
     auto *search = new Ds4SearchField(QStringLiteral("Search songs"));
-    search->setFixedWidth(180);
+    ds4SetFixedWidth(search, 180);
     auto *searchFull = new Ds4SearchField(QStringLiteral("Search"), QStringLiteral("amazing"));
-    searchFull->setFixedWidth(180);
+    ds4SetFixedWidth(searchFull, 180);
     g.row(QStringLiteral("fields"), {number, compact, commit, search, searchFull});
 
     auto *code = new Ds4CodeField;
-    code->setFixedWidth(360);
+    ds4SetFixedWidth(code, 360);
     code->box(0)->setText(QStringLiteral("4"));
     code->box(1)->setText(QStringLiteral("2"));
     auto *codeError = new Ds4CodeField;
-    codeError->setFixedWidth(360);
+    ds4SetFixedWidth(codeError, 360);
     codeError->setError(true);
     g.row(QStringLiteral("code"), {code, codeError});
 
@@ -208,7 +216,7 @@ void fill(Gallery &g)
     password->editor()->setText(QStringLiteral("secret"));
     well->addRow(email);
     well->addRow(password);
-    well->setFixedWidth(320);
+    ds4SetFixedWidth(well, 320);
 
     auto *colour = new Ds4ColorWell(QColor::fromRgba(0xFF2196F3));
     colour->setOnTap([] {});
@@ -229,13 +237,13 @@ void fill(Gallery &g)
     auto *tabs = new Ds4PageTabs(QStringLiteral("scripture"));
     auto *kit = new Ds4Slider(0.6, 0, 1);
     kit->onChanged = [](double) {};
-    kit->setFixedWidth(160);
+    ds4SetFixedWidth(kit, 160);
     auto *transport = new Ds4Slider(0.3, 0, 1, Ds4SliderStyle::transport);
     transport->onChanged = [](double) {};
-    transport->setFixedWidth(160);
+    ds4SetFixedWidth(transport, 160);
     auto *scrub = new Ds4Slider(0.5, 0, 1, Ds4SliderStyle::mediaScrub);
     scrub->onChanged = [](double) {};
-    scrub->setFixedWidth(160);
+    ds4SetFixedWidth(scrub, 160);
     g.row(QStringLiteral("choices, sliders"), {seg, segSmall, tabs, kit, transport, scrub});
 
     auto *card = new Ds4ChoiceCard(QStringLiteral("Output"));
@@ -247,7 +255,7 @@ void fill(Gallery &g)
     card->addRow(r1);
     card->addRow(pinned(r2, kHover));
     card->addRow(r3);
-    card->setFixedWidth(320);
+    ds4SetFixedWidth(card, 320);
 
     auto *section = new Ds4SettingsSection(QStringLiteral("Output"), QStringLiteral("Applies to every screen."));
     auto *toggle = new Ds4FormToggle(QStringLiteral("Audience"), QStringLiteral("Show on start"), true);
@@ -257,7 +265,7 @@ void fill(Gallery &g)
                                    QStringLiteral("As shown to the booth")));
     section->addRow(
         new Ds4FormPicker(QStringLiteral("Screen"), {QStringLiteral("HDMI-1")}, -1, QStringLiteral("Choose…")));
-    section->setFixedWidth(560);
+    ds4SetFixedWidth(section, 560);
     g.row(QStringLiteral("card, settings"), {card, section});
 
     for (const auto &[caption, widgets] : surfaceGalleryRows())
@@ -282,25 +290,37 @@ bool drawsSomething(QWidget *w, const QColor &canvas)
 
 class Ds4GalleryTest : public Ds4Test {};
 
-TEST_F(Ds4GalleryTest, RendersEveryControlInEveryAppearance)
+// Every control in every appearance at the smallest, the normal and the
+// largest shell zoom: each draws something and no text of it is cut.
+TEST_F(Ds4GalleryTest, RendersEveryControlWholeInEveryAppearanceAndZoom)
 {
     const std::pair<const char *, Ds4Appearance> appearances[] = {
         {"light", Ds4Appearance::light}, {"dark", Ds4Appearance::dark}, {"booth", Ds4Appearance::booth}};
-    for (const auto &[name, appearance] : appearances) {
-        SCOPED_TRACE(name);
-        const Ds4Theme theme = Ds4Theme::forAppearance(appearance);
-        Gallery g(theme);
-        fill(g);
-        g.scope.resize(g.scope.sizeHint().expandedTo(QSize(1500, 900)));
-        g.scope.show();
-        QCoreApplication::processEvents();
-        clock.advance(400); // hold fills part-way, focus rings faded in
-        for (const Entry &e : g.entries) {
-            SCOPED_TRACE(e.name.toStdString());
-            EXPECT_TRUE(drawsSomething(e.widget, theme.colors().canvas)) << "draws nothing";
+    const double zooms[] = {Ds4Environment::kMinScale, 1.0, Ds4Environment::kMaxScale};
+    for (const double zoom : zooms) {
+        Ds4Environment::instance().setScale(zoom);
+        for (const auto &[name, appearance] : appearances) {
+            SCOPED_TRACE(QStringLiteral("%1 at zoom %2").arg(QLatin1String(name)).arg(zoom).toStdString());
+            const Ds4Theme theme = Ds4Theme::forAppearance(appearance);
+            Gallery g(theme);
+            fill(g);
+            g.scope.resize(g.scope.sizeHint().expandedTo(QSize(1500, 900)));
+            g.scope.show();
+            QCoreApplication::processEvents();
+            clock.advance(400); // hold fills part-way, focus rings faded in
+            for (const Entry &e : g.entries) {
+                SCOPED_TRACE(e.name.toStdString());
+                EXPECT_TRUE(drawsSomething(e.widget, theme.colors().canvas)) << "draws nothing";
+                if (galleryCutsText(e.widget))
+                    continue;
+                const QStringList cut = cutTexts(e.widget);
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+            }
+            const QString path = QStringLiteral(TAVIX_DS4_GALLERY_DIR "/ds4-gallery-%1-zoom%2.png")
+                                     .arg(QLatin1String(name))
+                                     .arg(qRound(zoom * 100), 3, 10, QLatin1Char('0'));
+            EXPECT_TRUE(g.scope.grab().save(path)) << path.toStdString();
         }
-        const QString path = QStringLiteral(TAVIX_DS4_GALLERY_DIR "/ds4-gallery-%1.png").arg(QLatin1String(name));
-        EXPECT_TRUE(g.scope.grab().save(path)) << path.toStdString();
     }
 }
 

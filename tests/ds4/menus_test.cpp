@@ -193,6 +193,28 @@ TEST_F(Ds4MenuRouteTest, PopUpButtonFilterAboveEightChoicesAndOpenState)
     }
 }
 
+// Menus grow with the shell zoom: rows, the filter field and the width limits
+// are design units, so a zoomed menu keeps its text inside its rows.
+TEST_F(Ds4MenuRouteTest, MenuMetricsFollowTheZoom)
+{
+    for (const double zoom : {Ds4Environment::kMinScale, 1.0, Ds4Environment::kMaxScale}) {
+        SCOPED_TRACE(zoom);
+        Ds4Environment::instance().setScale(zoom);
+        Ds4MenuBody body(sample(), QStringLiteral("Filter"), 232, {}, {});
+        EXPECT_EQ(body.row(0)->height(), ds4PxCeil(28));
+        EXPECT_EQ(body.filterField()->parentWidget()->height(), ds4PxCeil(28));
+        EXPECT_GE(body.sizeHint().width(), ds4PxCeil(160) - 1);
+        EXPECT_LE(body.sizeHint().width(), ds4PxCeil(232));
+        const QFontMetricsF fm(ds4Font(Ds4Type::body));
+        EXPECT_GE(body.row(0)->height(), fm.height()) << "the label fits its row";
+    }
+    // A menu built at one zoom follows a change to another.
+    Ds4Environment::instance().setScale(1.0);
+    Ds4MenuBody body(sample(), QString(), 232, {}, {});
+    Ds4Environment::instance().setScale(1.4);
+    EXPECT_EQ(body.row(0)->height(), ds4PxCeil(28));
+}
+
 TEST(Ds4PopUpButtonMetricsTest, BySizeAndVariant)
 {
     EXPECT_EQ(Ds4PopUpButton::metrics(Ds4ControlSize::mini, false).height, 20);
