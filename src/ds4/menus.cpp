@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 
 namespace tavix::ds4 {
@@ -405,6 +407,112 @@ Ds4OverlayRoute *showDs4Menu(QWidget *context, const QPoint &globalPos, const QL
     return route;
 }
 
+QColor tavixFallbackMenuLabelColor(bool enabled, TavixContextMenuActionTone tone)
+{
+    if (!enabled)
+        return QColor::fromRgb(0x7C8695);
+    return QColor::fromRgb(tone == TavixContextMenuActionTone::danger ? 0xE06C75 : 0xF3F6FA);
+}
+
+namespace {
+
+// Draws the fallback menu. A style sheet cannot tell one action from another,
+// so the style finds the action under each item it draws and colours its
+// label by the action's tone. Every length goes through the design scale.
+class FallbackMenuStyle : public QProxyStyle {
+public:
+    static constexpr const char *kToneProperty = "ds4Tone";
+    static constexpr const char *kGlyphProperty = "ds4Glyph";
+    static constexpr double kFontPx = 12.5;
+
+    explicit FallbackMenuStyle(bool leadingSlot) : m_leadingSlot(leadingSlot) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        switch (metric) {
+        case PM_MenuVMargin:
+            return qRound(ds4Px(6));
+        case PM_MenuHMargin:
+        case PM_MenuDesktopFrameWidth:
+            return 0;
+        case PM_MenuPanelWidth:
+            return 1;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (type != CT_MenuItem || !item)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const int width = qRound(ds4Px(12 + 160 + 12));
+        if (item->menuItemType == QStyleOptionMenuItem::Separator)
+            return {width, qRound(ds4Px(4))};
+        return {width, qRound(ds4Px(28))};
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *p,
+                       const QWidget *widget) const override
+    {
+        switch (element) {
+        case PE_PanelMenu:
+            ds4PaintBox(*p, QRectF(option->rect), ds4Px(6), kSurface);
+            return;
+        case PE_FrameMenu:
+            ds4PaintBox(*p, QRectF(option->rect), ds4Px(6), Qt::transparent, kBorder, 1);
+            return;
+        default:
+            QProxyStyle::drawPrimitive(element, option, p, widget);
+        }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *p,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_MenuEmptyArea)
+            return; // the panel is already drawn, corners stay clear
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item)
+            return QProxyStyle::drawControl(element, option, p, widget);
+        const QRectF r(item->rect);
+        if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+            p->fillRect(QRectF(r.left(), r.center().y() - 0.5, r.width(), 1), kBorder);
+            return;
+        }
+        const QAction *action = nullptr;
+        if (const auto *menu = qobject_cast<const QMenu *>(widget))
+            action = menu->actionAt(item->rect.center());
+        const auto tone = action ? TavixContextMenuActionTone(action->property(kToneProperty).toInt())
+                                 : TavixContextMenuActionTone::normal;
+        const bool enabled = item->state & State_Enabled;
+        const QColor color = tavixFallbackMenuLabelColor(enabled, tone);
+        if (enabled && (item->state & State_Selected))
+            p->fillRect(r, kHighlight);
+        double x = r.left() + ds4Px(12);
+        if (m_leadingSlot) {
+            const double slot = ds4Px(15);
+            const char16_t glyph = action ? char16_t(action->property(kGlyphProperty).toInt()) : 0;
+            const char16_t shown = glyph ? glyph : (item->checked ? Ds4Glyph::check : 0);
+            if (shown)
+                paintDs4Glyph(*p, QRectF(x, r.center().y() - slot / 2, slot, slot), shown, color);
+            x += slot + ds4Px(8);
+        }
+        const double right = r.left() + ds4Px(12 + 160);
+        ds4PaintText(*p, QRectF(x, r.top(), std::max(0.0, right - x), r.height()), item->text, item->font, color);
+    }
+
+private:
+    static inline const QColor kSurface = QColor::fromRgb(0x171C23);
+    static inline const QColor kBorder = QColor::fromRgb(0x1D232B);
+    static inline const QColor kHighlight = QColor::fromRgb(0x242B35);
+    bool m_leadingSlot;
+};
+
+} // namespace
+
 void showTavixContextMenu(QWidget *context, const QPoint &globalPos, const QList<TavixContextMenuEntry> &entries,
                           std::function<void(const QVariant &)> onChosen)
 {
@@ -413,15 +521,18 @@ void showTavixContextMenu(QWidget *context, const QPoint &globalPos, const QList
         return;
     }
     // Outside the design system: the platform menu in the matching dark style.
+    const bool leadingSlot =
+        std::any_of(entries.begin(), entries.end(), [](const auto &e) { return !e.divider && (e.icon || e.checked); });
     auto *menu = new QMenu(context);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAttribute(Qt::WA_TranslucentBackground); // the rounded corners
     menu->setAccessibleName(QStringLiteral("Dismiss menu"));
-    menu->setFont(QFont(QString::fromLatin1(kDs4InterfaceFamily), 12));
-    menu->setStyleSheet(
-        QStringLiteral("QMenu { background: #171C23; border: 1px solid #1D232B; border-radius: 6px; padding: 6px 0; }"
-                       "QMenu::item { height: 28px; padding: 0 12px; color: #F3F6FA; min-width: 160px; }"
-                       "QMenu::item:disabled { color: #7C8695; }"
-                       "QMenu::separator { height: 1px; background: #1D232B; margin: 2px 0; }"));
+    auto *style = new FallbackMenuStyle(leadingSlot);
+    style->setParent(menu);
+    menu->setStyle(style);
+    QFont font(QString::fromLatin1(kDs4InterfaceFamily));
+    font.setPointSizeF(ds4Px(FallbackMenuStyle::kFontPx) * 72.0 / std::max(1, menu->logicalDpiY()));
+    menu->setFont(font);
     auto chosen = std::make_shared<std::optional<QVariant>>();
     for (const auto &e : entries) {
         if (e.divider) {
@@ -432,8 +543,8 @@ void showTavixContextMenu(QWidget *context, const QPoint &globalPos, const QList
         a->setEnabled(e.enabled);
         a->setCheckable(e.checked);
         a->setChecked(e.checked);
-        if (e.tone == TavixContextMenuActionTone::danger && e.enabled)
-            a->setProperty("danger", true);
+        a->setProperty(FallbackMenuStyle::kToneProperty, int(e.tone));
+        a->setProperty(FallbackMenuStyle::kGlyphProperty, int(e.icon));
         QObject::connect(a, &QAction::triggered, menu, [chosen, value = e.value] { *chosen = value; });
     }
     QObject::connect(menu, &QMenu::aboutToHide, menu, [chosen, onChosen = std::move(onChosen), menu]() mutable {

@@ -68,6 +68,9 @@ struct Ds4MenuItemColors {
     QColor background;
 };
 Ds4MenuItemColors ds4MenuItemColors(const Ds4Colors &c, bool destructive, bool highlighted, bool enabled);
+// The label colour of an action in the platform fallback menu: grey when
+// disabled whatever its tone, red for danger, else near white.
+QColor tavixFallbackMenuLabelColor(bool enabled, TavixContextMenuActionTone tone);
 
 class Ds4MenuBody : public QWidget {
     Q_OBJECT
@@ -105,7 +108,8 @@ private:
 Ds4OverlayRoute *showDs4Menu(QWidget *context, const QPoint &globalPos, const QList<TavixContextMenuEntry> &entries,
                              std::function<void(const QVariant &)> onChosen, const QString &filterHint = {},
                              double width = 232);
-// The design-system menu inside a Ds4Scope, a styled platform menu elsewhere.
+// The design-system menu inside a Ds4Scope, a styled platform menu elsewhere
+// (a QMenu, child of `context`, that deletes itself when closed).
 void showTavixContextMenu(QWidget *context, const QPoint &globalPos, const QList<TavixContextMenuEntry> &entries,
                           std::function<void(const QVariant &)> onChosen);
 // The menu of a pop-up button, below its bottom-left corner; a "Filter"

@@ -4,6 +4,7 @@
 #include "ds4_fixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 namespace tavix::ds4::test {
@@ -191,6 +192,53 @@ TEST_F(Ds4MenuRouteTest, PopUpButtonFilterAboveEightChoicesAndOpenState)
         delete route;
         delete button;
     }
+}
+
+// Outside a design-system scope the platform menu is used. Its labels are
+// drawn in their tone's colour: a danger action in red, a normal one near
+// white, a disabled one grey whatever its tone.
+TEST_F(Ds4MenuRouteTest, FallbackMenuDrawsEachLabelInItsToneColour)
+{
+    struct Case {
+        const char *name;
+        bool enabled;
+        TavixContextMenuActionTone tone;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"normal", true, TavixContextMenuActionTone::normal, 0xF3F6FA},
+        {"danger", true, TavixContextMenuActionTone::danger, 0xE06C75},
+        {"danger, disabled", false, TavixContextMenuActionTone::danger, 0x7C8695},
+        {"normal, disabled", false, TavixContextMenuActionTone::normal, 0x7C8695},
+    };
+    QList<Entry> entries;
+    for (const Case &c : cases)
+        entries.append(Entry::action(QString::fromLatin1(c.name), QStringLiteral("Remove from playlist"), false,
+                                     c.enabled, c.tone));
+    ASSERT_FALSE(Ds4Scope::contains(&window));
+    showTavixContextMenu(&window, window.mapToGlobal(QPoint(20, 20)), entries, [](const QVariant &) {});
+    auto *menu = window.findChild<QMenu *>();
+    ASSERT_TRUE(menu);
+    QCoreApplication::processEvents();
+    const QImage image = menu->grab().toImage();
+    const QColor surface = QColor::fromRgb(0x171C23);
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(tavixFallbackMenuLabelColor(cases[i].enabled, cases[i].tone), QColor::fromRgb(cases[i].expected));
+        // The ink of the label: the pixel of the row farthest from the surface.
+        const QRect row = menu->actionGeometry(menu->actions().at(i));
+        QColor ink = surface;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (const QColor px = image.pixelColor(x, y); distance(px, surface) > distance(ink, surface))
+                    ink = px;
+        EXPECT_LE(distance(ink, QColor::fromRgb(cases[i].expected)), 24) << ink.name().toStdString();
+    }
+    menu->close();
+    QCoreApplication::processEvents();
 }
 
 // Menus grow with the shell zoom: rows, the filter field and the width limits
