@@ -1,5 +1,7 @@
 #include "ds4/brand_mark.h"
 
+#include "ds4/scope.h"
+
 #include <QPainterPath>
 
 namespace tavix::ds4 {
@@ -13,28 +15,34 @@ void paintTavixMark(QPainter &painter, const QRectF &rect, QColor glyphColor, st
     if (tileColor) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(*tileColor);
-        painter.drawRoundedRect(QRectF(0, 0, 1024, 1024), 229, 229);
+        painter.drawRoundedRect(QRectF(0, 0, 1024, 1024), kTavixMarkTileRadius, kTavixMarkTileRadius);
     }
-    // The U: down the left side, round the bottom (radius 165), up the right.
+    // The T: a bar across the top and a stem down its middle. Its round caps
+    // bring the stem's foot level with the bottom of the dot.
     QPainterPath glyph;
-    glyph.moveTo(250, 290);
-    glyph.lineTo(250, 560);
-    glyph.arcTo(QRectF(250, 560 - 165, 330, 330), 180, 180);
-    glyph.lineTo(580, 290);
-    QPen pen(glyphColor, 140, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    glyph.moveTo(kTavixMarkBar.p1());
+    glyph.lineTo(kTavixMarkBar.p2());
+    glyph.moveTo(kTavixMarkStem.p1());
+    glyph.lineTo(kTavixMarkStem.p2());
+    QPen pen(glyphColor, kTavixMarkStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(glyph);
     painter.setPen(Qt::NoPen);
     painter.setBrush(glyphColor);
-    painter.drawEllipse(QPointF(770, 700), 95, 95);
+    painter.drawEllipse(kTavixMarkDot, kTavixMarkDotRadius, kTavixMarkDotRadius);
     painter.restore();
 }
 
 TavixMark::TavixMark(QWidget *parent) : QWidget(parent)
 {
-    setFixedSize(48, 48);
+    ds4SetFixedSize(this, {kSize, kSize});
     setAccessibleName(QStringLiteral("Tavix"));
+}
+
+QSize TavixMark::sizeHint() const
+{
+    return {ds4PxCeil(kSize), ds4PxCeil(kSize)};
 }
 
 void TavixMark::setTileColor(std::optional<QColor> color)

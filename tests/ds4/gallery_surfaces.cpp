@@ -1,5 +1,6 @@
 #include "gallery_surfaces.h"
 
+#include "ds4/brand_mark.h"
 #include "ds4/dialogs.h"
 #include "ds4/empty_state.h"
 #include "ds4/menus.h"
@@ -7,8 +8,24 @@
 #include "gallery_sizes.h"
 
 #include <QLabel>
+#include <QPainter>
 
 namespace tavix::ds4::test {
+
+namespace {
+// The mark at a large size on the accent tile, beside the 48-unit widget.
+class MarkAt : public QWidget {
+public:
+    explicit MarkAt(double size) { ds4SetFixedSize(this, {size, size}); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintTavixMark(p, QRectF(rect()), Qt::white, QColor(ds4ColorsOf(this).accent));
+    }
+};
+} // namespace
 
 QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
 {
@@ -103,6 +120,10 @@ QList<std::pair<QString, QList<QWidget *>>> surfaceGalleryRows()
     auto *error = Ds4EmptyState::error(QStringLiteral("Library"), QStringLiteral("The database could not be read."));
     ds4SetFixedWidth(error, 280);
     rows.append({QStringLiteral("empty states"), {hero, pane, compact, error}});
+
+    auto *mark = new TavixMark;
+    mark->setTileColor(QColor(0x5145DB));
+    rows.append({QStringLiteral("brand mark"), {mark, new MarkAt(128)}});
     return rows;
 }
 
