@@ -1,8 +1,11 @@
-// Scripture figures: cold install of the shipped translations (with the
-// full-text rebuild), the warm start-up check, parse plus resolve of random
-// references, and generation of the longest chapter (Psalm 119).
+// Scripture figures: cold install of the shipped translations from the
+// build's store and, for comparison, from the decoded bundle (the path taken
+// without a store, and by restores), the warm start-up check, parse plus
+// resolve of random references, and generation of the longest chapter
+// (Psalm 119).
 //
-// Usage: scripture_bench [bundle path]   (defaults to the source tree's asset)
+// Usage: scripture_bench [bundle path]   (defaults to the build's copy, which
+// has the summary and the store beside it)
 #include "core/database/tavix_database.h"
 #include "scripture/bible_translation_importer.h"
 #include "scripture/scripture_reference_parser.h"
@@ -11,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -38,15 +42,30 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString bundle = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(TAVIX_SOURCE_DIR "/assets/bible/tavix_public_domain_bundle.json");
+                                    : QStringLiteral(TAVIX_SHARE_DIR "/assets/bible/tavix_public_domain_bundle.json");
     QTemporaryDir dir;
+    QElapsedTimer t;
+
+    // A bundle path with nothing beside it: decoded and imported.
+    const QString bare = dir.filePath("bare.json");
+    QFile::copy(bundle, bare);
+    {
+        auto fresh = core::TavixDatabase::openAtPath(dir.filePath("from-bundle.db"), {});
+        fresh->countBibleVersesForVersion("KJV").waitForFinished();
+        t.start();
+        BibleTranslationImporter(*fresh, {}, bare).ensureBundledPublicDomainTranslationsInstalled().waitForFinished();
+        std::printf("cold install from the decoded bundle (%lld verses): %.0f ms\n",
+                    fresh->countBibleVersesForVersion("KJV").result() +
+                        fresh->countBibleVersesForVersion("WEB").result(),
+                    ms(t));
+        fresh->close();
+    }
+
     auto db = core::TavixDatabase::openAtPath(dir.filePath("tavix.db"), {});
     db->countBibleVersesForVersion("KJV").waitForFinished(); // open and create first
-
-    QElapsedTimer t;
-    t.start();
+    t.restart();
     BibleTranslationImporter(*db, {}, bundle).ensureBundledPublicDomainTranslationsInstalled().waitForFinished();
-    std::printf("cold install (KJV %lld + WEB %lld verses, FTS rebuild): %.0f ms\n",
+    std::printf("cold install (KJV %lld + WEB %lld verses, from the store when beside the bundle): %.0f ms\n",
                 db->countBibleVersesForVersion("KJV").result(), db->countBibleVersesForVersion("WEB").result(), ms(t));
 
     std::vector<double> warm;
@@ -55,7 +74,7 @@ int main(int argc, char **argv)
         BibleTranslationImporter(*db, {}, bundle).ensureBundledPublicDomainTranslationsInstalled().waitForFinished();
         warm.push_back(ms(t));
     }
-    std::printf("warm start-up check (asset read + counts), median of 5: %.0f ms\n", percentile(warm, 0.5));
+    std::printf("warm start-up check (summary read + counts), median of 5: %.0f ms\n", percentile(warm, 0.5));
 
     t.restart();
     const BibleSeedBundle parsed = BibleTranslationImporter(*db, {}, bundle).loadAssetBundle().result();
@@ -63,7 +82,8 @@ int main(int argc, char **argv)
     t.restart();
     for (const BibleTranslationSeed &seed : parsed.translations)
         normalizeBibleTranslation(seed, 0);
-    std::printf("  of which reading and decoding the asset: %.0f ms, normalising: %.0f ms\n", readMs, ms(t));
+    std::printf("reading and decoding the bundle (no longer part of a warm start): %.0f ms, normalising: %.0f ms\n",
+                readMs, ms(t));
 
     const auto &books = ScriptureBookCatalog::instance().books();
     QRandomGenerator rng(119);

@@ -7,20 +7,32 @@
 #include "scripture/scripture_book_catalog.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tavix::scripture {
 
 namespace {
 
-constexpr int kInsertBatchSize = 500;
+// Where decoded translations wait for their copy into the verse table.
+// Temporary, so it belongs to the connection alone and leaves the library's
+// schema as it is.
+const QString kStagingTable = QStringLiteral("temp.bible_import");
+// The schema name the store is attached under for its copy.
+const QString kStoreSchema = QStringLiteral("shipped_bibles");
 
 [[noreturn]] void seedWrongType(std::string_view key, const char *expected)
 {
@@ -85,6 +97,72 @@ QString describeError(const std::exception &e)
 template <class F> auto onThreadPool(F fn)
 {
     return QtFuture::makeReadyFuture().then(QThreadPool::globalInstance(), std::move(fn));
+}
+
+// Copies one translation's rows from `source` (a table with the verse
+// columns and an id that gives their order) and rewrites its install record
+// with the stored count. Returns the number of rows added.
+// NOTE: one statement for all the rows matters. FTS5 keeps what the insert
+// trigger hands it in memory until the statement ends, whereas each
+// statement of its own writes out a new index segment to merge later: row
+// by row the same copy took about ten times as long.
+qint64 copyTranslation(core::SqlConnection &c, const QString &source, core::BibleTranslationInstall install)
+{
+    const qint64 before = core::bible::countVersesForVersion(c, install.version);
+    c.execute(QStringLiteral("INSERT OR IGNORE INTO bible_verses (version, book, chapter, verse, verse_text)\n"
+                             "SELECT version, book, chapter, verse, verse_text FROM ") +
+                  source + QStringLiteral("\nWHERE version = ?1 ORDER BY id"),
+              {install.version}, {QStringLiteral("bible_verses")});
+    const qint64 after = core::bible::countVersesForVersion(c, install.version);
+    install.rowCount = after;
+    core::bible::upsertInstall(c, install);
+    return after - before;
+}
+
+void finishImport(core::SqlConnection &c, const core::Logger &logger, qsizetype translations, qint64 inserted)
+{
+    if (inserted > 0)
+        core::schema::rebuildBibleFtsIndex(c);
+    if (logger)
+        logger(QStringLiteral("Bible import: %1 translation(s), %2 verse(s) added").arg(translations).arg(inserted));
+}
+
+// Gives the heap a large install left behind back to the system; the
+// decoded bundle alone held tens of megabytes that would otherwise stay
+// with the process for its whole run.
+void returnFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+QByteArray readFile(const QString &path, const QString &what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw core::FileSystemError(what + QStringLiteral(" could not be read."), path, file.errorString());
+    return file.readAll();
+}
+
+QFuture<QList<NormalizedBibleTranslation>> normalizedAsset(const QString &assetPath, qint64 importedAtMs)
+{
+    return onThreadPool([assetPath, importedAtMs]() {
+        const BibleSeedBundle bundle =
+            BibleSeedBundle::fromBytes(readFile(assetPath, QStringLiteral("The Bible bundle")));
+        QList<NormalizedBibleTranslation> list;
+        for (const BibleTranslationSeed &seed : bundle.translations)
+            list.append(normalizeBibleTranslation(seed, importedAtMs));
+        return list;
+    });
+}
+
+QString besideAsset(const QString &assetPath, const QString &suffix)
+{
+    QString base = assetPath;
+    if (base.endsWith(QStringLiteral(".json")))
+        base.chop(5);
+    return base + suffix;
 }
 
 } // namespace
@@ -189,6 +267,84 @@ NormalizedBibleTranslation normalizeBibleTranslation(const BibleTranslationSeed 
     return result;
 }
 
+BibleBundleSummary BibleBundleSummary::fromBytes(const QByteArray &bytes)
+{
+    const auto fail = [] { return std::runtime_error("the Bible bundle summary is malformed"); };
+    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        throw fail();
+    BibleBundleSummary summary;
+    const auto sha = json.find("sha256");
+    if (sha == json.end() || !sha->is_string())
+        throw fail();
+    summary.sha256 = QString::fromStdString(sha->get<std::string>());
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!hex.match(summary.sha256).hasMatch())
+        throw fail();
+    const auto list = json.find("translations");
+    if (list == json.end() || !list->is_array())
+        throw fail();
+    for (const auto &t : *list) {
+        if (!t.is_object())
+            throw fail();
+        const auto version = t.find("version");
+        const auto count = t.find("verse_count");
+        if (version == t.end() || !version->is_string() || count == t.end() || !count->is_number_integer() ||
+            count->get<qint64>() < 0)
+            throw fail();
+        summary.translations.append({QString::fromStdString(version->get<std::string>()), count->get<qint64>()});
+    }
+    return summary;
+}
+
+BibleBundleSummary BibleBundleSummary::of(const QByteArray &assetBytes,
+                                          const QList<NormalizedBibleTranslation> &translations)
+{
+    BibleBundleSummary summary;
+    summary.sha256 = QString::fromLatin1(QCryptographicHash::hash(assetBytes, QCryptographicHash::Sha256).toHex());
+    for (const NormalizedBibleTranslation &t : translations)
+        summary.translations.append({t.install.version, t.distinctVerseCount});
+    return summary;
+}
+
+QString bibleBundleSummaryPath(const QString &assetPath)
+{
+    return besideAsset(assetPath, QStringLiteral(".summary.json"));
+}
+
+QString bibleBundleStorePath(const QString &assetPath)
+{
+    return besideAsset(assetPath, QStringLiteral(".sqlite"));
+}
+
+void writeBibleBundleStore(core::SqlConnection &c, const QString &assetSha256,
+                           const QList<NormalizedBibleTranslation> &translations)
+{
+    c.transaction([&] {
+        c.executeScript(
+            QStringLiteral("CREATE TABLE bundle (sha256 TEXT NOT NULL);\n"
+                           "CREATE TABLE translations (position INTEGER PRIMARY KEY, version TEXT NOT NULL,\n"
+                           "  display_name TEXT NOT NULL, source TEXT NOT NULL, is_bundled INTEGER NOT NULL,\n"
+                           "  is_public_domain INTEGER NOT NULL);\n"
+                           "CREATE TABLE verses (id INTEGER PRIMARY KEY, version TEXT NOT NULL, book TEXT NOT NULL,\n"
+                           "  chapter INTEGER NOT NULL, verse INTEGER NOT NULL, verse_text TEXT NOT NULL);\n"
+                           "CREATE INDEX verses_by_version ON verses (version, id);"));
+        c.execute(QStringLiteral("INSERT INTO bundle (sha256) VALUES (?1)"), {assetSha256});
+        qint64 position = 0;
+        for (const NormalizedBibleTranslation &t : translations) {
+            const core::BibleTranslationInstall &i = t.install;
+            c.execute(QStringLiteral("INSERT INTO translations (position, version, display_name, source, is_bundled,"
+                                     " is_public_domain) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                      {position++, i.version, i.displayName, i.source, core::toSql(i.isBundled),
+                       core::toSql(i.isPublicDomain)});
+            for (const NormalizedBibleRow &r : t.rows)
+                c.execute(QStringLiteral("INSERT INTO verses (version, book, chapter, verse, verse_text) "
+                                         "VALUES (?1, ?2, ?3, ?4, ?5)"),
+                          {i.version, r.book, qint64(r.chapter), qint64(r.verse), r.text});
+        }
+    });
+}
+
 BibleTranslationImporter::BibleTranslationImporter(core::TavixDatabase &db, core::Logger logger, QString assetPath,
                                                    const core::Clock *clock)
     : m_db(&db), m_logger(std::move(logger)), m_assetPath(std::move(assetPath)), m_clock(clock)
@@ -203,17 +359,13 @@ QString BibleTranslationImporter::defaultAssetPath()
 QFuture<BibleSeedBundle> BibleTranslationImporter::loadAssetBundle()
 {
     return onThreadPool([path = m_assetPath]() {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw core::FileSystemError(QStringLiteral("The Bible bundle could not be read."), path,
-                                        file.errorString());
-        return BibleSeedBundle::fromBytes(file.readAll());
+        return BibleSeedBundle::fromBytes(readFile(path, QStringLiteral("The Bible bundle")));
     });
 }
 
 QFuture<void> BibleTranslationImporter::importBundle(const BibleSeedBundle &bundle)
 {
-    const qint64 now = m_clock ? m_clock->nowMs() : core::SystemClock::instance().nowMs();
+    const qint64 now = nowMs();
     core::TavixDatabase *db = m_db;
     core::Logger logger = m_logger;
     return onThreadPool([bundle, now]() {
@@ -232,58 +384,129 @@ QFuture<void> BibleTranslationImporter::store(core::TavixDatabase *db, const cor
                                               const QList<NormalizedBibleTranslation> &translations)
 {
     return db->run([translations, logger](core::SqlConnection &c) {
-        const QString insertSql =
-            QStringLiteral("INSERT OR IGNORE INTO bible_verses (version, book, chapter, verse, verse_text) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5)");
         qint64 inserted = 0;
         c.transaction([&] {
-            for (const NormalizedBibleTranslation &t : translations) {
-                const QString &version = t.install.version;
-                const qint64 before = core::bible::countVersesForVersion(c, version);
-                for (qsizetype start = 0; start < t.rows.size(); start += kInsertBatchSize) {
-                    const qsizetype end = std::min(t.rows.size(), start + kInsertBatchSize);
-                    for (qsizetype i = start; i < end; ++i) {
-                        const NormalizedBibleRow &r = t.rows[i];
-                        c.execute(insertSql, {version, r.book, qint64(r.chapter), qint64(r.verse), r.text},
-                                  {QStringLiteral("bible_verses")});
-                    }
-                }
-                const qint64 after = core::bible::countVersesForVersion(c, version);
-                inserted += after - before;
-                core::BibleTranslationInstall install = t.install;
-                install.rowCount = after;
-                core::bible::upsertInstall(c, install);
+            c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS bible_import (\n"
+                                     "  id INTEGER PRIMARY KEY, version TEXT NOT NULL, book TEXT NOT NULL,\n"
+                                     "  chapter INTEGER NOT NULL, verse INTEGER NOT NULL, verse_text TEXT NOT NULL)"));
+            c.execute(QStringLiteral("DELETE FROM ") + kStagingTable);
+            const QString stageSql = QStringLiteral("INSERT INTO ") + kStagingTable +
+                                     QStringLiteral(" (version, book, chapter, verse, verse_text) "
+                                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
+            for (const NormalizedBibleTranslation &t : translations)
+                for (const NormalizedBibleRow &r : t.rows)
+                    c.execute(stageSql, {t.install.version, r.book, qint64(r.chapter), qint64(r.verse), r.text});
+            for (const NormalizedBibleTranslation &t : translations)
+                inserted += copyTranslation(c, kStagingTable, t.install);
+            c.execute(QStringLiteral("DROP TABLE ") + kStagingTable);
+        });
+        finishImport(c, logger, translations.size(), inserted);
+    });
+}
+
+QFuture<void> BibleTranslationImporter::installFromStore(core::TavixDatabase *db, const core::Logger &logger,
+                                                         const QString &storePath, const QString &assetSha256,
+                                                         qint64 importedAtMs)
+{
+    return db->run([=](core::SqlConnection &c) {
+        // NOTE: attaching a file that does not exist creates it.
+        if (!QFileInfo::exists(storePath))
+            throw std::runtime_error("the Bible store is missing");
+        // ATTACH and DETACH cannot run inside a transaction.
+        c.execute(QStringLiteral("ATTACH DATABASE ?1 AS ") + kStoreSchema, {storePath});
+        const auto detach = qScopeGuard([&] {
+            try {
+                c.execute(QStringLiteral("DETACH DATABASE ") + kStoreSchema);
+            } catch (const std::exception &e) {
+                if (logger)
+                    logger(QStringLiteral("The Bible store stayed attached: ") + describeError(e));
             }
         });
-        if (inserted > 0)
-            core::schema::rebuildBibleFtsIndex(c);
-        if (logger)
-            logger(QStringLiteral("Bible import: %1 translation(s), %2 verse(s) added")
-                       .arg(translations.size())
-                       .arg(inserted));
+        const auto madeFrom =
+            c.selectValue(QStringLiteral("SELECT sha256 FROM ") + kStoreSchema + QStringLiteral(".bundle"));
+        if (core::fromSql<std::optional<QString>>(madeFrom) != assetSha256)
+            throw std::runtime_error("the Bible store was made from another bundle");
+        QList<core::BibleTranslationInstall> installs;
+        for (const core::SqlRecord &r :
+             c.select(QStringLiteral("SELECT version, display_name, source, is_bundled, is_public_domain FROM ") +
+                      kStoreSchema + QStringLiteral(".translations ORDER BY position")))
+            installs.append({r.get<QString>(0), r.get<QString>(1), r.get<QString>(2), r.get<qint64>(3) != 0,
+                             r.get<qint64>(4) != 0, 0, importedAtMs});
+        qint64 inserted = 0;
+        c.transaction([&] {
+            for (const core::BibleTranslationInstall &install : installs)
+                inserted += copyTranslation(c, kStoreSchema + QStringLiteral(".verses"), install);
+        });
+        finishImport(c, logger, installs.size(), inserted);
     });
+}
+
+QFuture<void> BibleTranslationImporter::installFromAsset(core::TavixDatabase *db, const core::Logger &logger,
+                                                         const QString &assetPath, qint64 importedAtMs)
+{
+    return normalizedAsset(assetPath, importedAtMs)
+        .then(QtFuture::Launch::Sync,
+              [db, logger](const QList<NormalizedBibleTranslation> &translations) {
+                  return store(db, logger, translations);
+              })
+        .unwrap();
+}
+
+qint64 BibleTranslationImporter::nowMs() const
+{
+    return m_clock ? m_clock->nowMs() : core::SystemClock::instance().nowMs();
 }
 
 QFuture<void> BibleTranslationImporter::ensureBundledPublicDomainTranslationsInstalled()
 {
     core::Logger logger = m_logger;
     core::TavixDatabase *db = m_db;
-    const qint64 now = m_clock ? m_clock->nowMs() : core::SystemClock::instance().nowMs();
+    const QString assetPath = m_assetPath;
+    const qint64 now = nowMs();
 
-    // 1. Read and normalise the asset off the UI thread.
-    QFuture<QList<NormalizedBibleTranslation>> normalized =
-        loadAssetBundle().then(QtFuture::Launch::Sync, [now](const BibleSeedBundle &bundle) {
-            QList<NormalizedBibleTranslation> list;
-            for (const BibleTranslationSeed &seed : bundle.translations)
-                list.append(normalizeBibleTranslation(seed, now));
+    // What a complete install holds: the summary says so without the asset;
+    // without a summary the asset is decoded (and kept for the import).
+    struct Expectation {
+        std::optional<BibleBundleSummary> summary;
+        QList<NormalizedBibleTranslation> decoded;
+        QList<BibleBundleSummary::Translation> translations() const
+        {
+            if (summary)
+                return summary->translations;
+            QList<BibleBundleSummary::Translation> list;
+            for (const NormalizedBibleTranslation &t : decoded)
+                list.append({t.install.version, t.distinctVerseCount});
             return list;
-        });
+        }
+    };
+    QFuture<Expectation> expectation = onThreadPool([assetPath, logger]() {
+        try {
+            return Expectation{BibleBundleSummary::fromBytes(
+                                   readFile(bibleBundleSummaryPath(assetPath), QStringLiteral("The summary"))),
+                               {}};
+        } catch (const std::exception &e) {
+            if (logger)
+                logger(QStringLiteral("Bible bundle summary not used (") + describeError(e) +
+                       QStringLiteral("); reading the bundle"));
+            return Expectation{};
+        }
+    });
 
-    // 2. Count what is installed (the sample aside) and import only when some
-    //    translation of the asset is short of what its import would keep.
-    return normalized
+    return expectation
         .then(QtFuture::Launch::Sync,
-              [db, logger](const QList<NormalizedBibleTranslation> &translations) -> QFuture<void> {
+              [assetPath, now](const Expectation &e) -> QFuture<Expectation> {
+                  if (e.summary)
+                      return QtFuture::makeReadyFuture(e);
+                  return normalizedAsset(assetPath, now)
+                      .then(QtFuture::Launch::Sync, [](const QList<NormalizedBibleTranslation> &decoded) {
+                          return Expectation{{}, decoded};
+                      });
+              })
+        .unwrap()
+        .then(QtFuture::Launch::Sync,
+              [db, logger, assetPath, now](const Expectation &expected) -> QFuture<void> {
+                  // Count what is installed (the sample aside) and install only
+                  // when some translation is short of what its import keeps.
                   return db
                       ->run([](core::SqlConnection &c) {
                           QHash<QString, qint64> counts;
@@ -297,17 +520,23 @@ QFuture<void> BibleTranslationImporter::ensureBundledPublicDomainTranslationsIns
                           return counts;
                       })
                       .then(QtFuture::Launch::Sync,
-                            [db, translations, logger](const QHash<QString, qint64> &counts) -> QFuture<void> {
-                                const bool complete =
-                                    std::all_of(translations.begin(), translations.end(), [&](const auto &t) {
-                                        const QString key = t.install.version.trimmed().toUpper();
-                                        return counts.contains(key) && counts.value(key) >= t.distinctVerseCount;
-                                    });
+                            [db, logger, assetPath, now, expected](const QHash<QString, qint64> &counts) {
+                                const auto wanted = expected.translations();
+                                const bool complete = std::all_of(wanted.begin(), wanted.end(), [&](const auto &t) {
+                                    const QString key = t.version.trimmed().toUpper();
+                                    return counts.contains(key) && counts.value(key) >= t.verseCount;
+                                });
                                 if (complete)
                                     return QtFuture::makeReadyFuture();
                                 if (logger)
                                     logger(QStringLiteral("Installing the shipped Bible translations"));
-                                return store(db, logger, translations);
+                                QFuture<void> installed;
+                                if (!expected.summary)
+                                    installed = store(db, logger, expected.decoded);
+                                else
+                                    installed =
+                                        installFromStoreOrAsset(db, logger, assetPath, expected.summary->sha256, now);
+                                return installed.then(QtFuture::Launch::Sync, [] { returnFreedHeap(); });
                             })
                       .unwrap();
               })
@@ -320,6 +549,26 @@ QFuture<void> BibleTranslationImporter::ensureBundledPublicDomainTranslationsIns
             if (logger)
                 logger(QStringLiteral("Bible translations were not installed: unknown error"));
         });
+}
+
+QFuture<void> BibleTranslationImporter::installFromStoreOrAsset(core::TavixDatabase *db, const core::Logger &logger,
+                                                                const QString &assetPath, const QString &assetSha256,
+                                                                qint64 importedAtMs)
+{
+    return installFromStore(db, logger, bibleBundleStorePath(assetPath), assetSha256, importedAtMs)
+        .then(QtFuture::Launch::Sync,
+              [db, logger, assetPath, importedAtMs](QFuture<void> copied) {
+                  try {
+                      copied.waitForFinished();
+                      return QtFuture::makeReadyFuture();
+                  } catch (const std::exception &e) {
+                      if (logger)
+                          logger(QStringLiteral("Bible store not used (") + describeError(e) +
+                                 QStringLiteral("); reading the bundle"));
+                  }
+                  return installFromAsset(db, logger, assetPath, importedAtMs);
+              })
+        .unwrap();
 }
 
 } // namespace tavix::scripture

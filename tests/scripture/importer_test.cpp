@@ -7,6 +7,7 @@
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,69 @@ protected:
             if (i.version == version)
                 return i;
         return std::nullopt;
+    }
+
+    // Writes a bundle with its summary and, unless `store` is None, a store
+    // beside it; returns the bundle's path. A Foreign store carries the
+    // given rows but claims to be made from the bundle (so a test can tell
+    // which of the two was installed); a Stale one was made from other
+    // bytes; a Corrupt one is not a database.
+    enum class Store { None, Foreign, Stale, Corrupt };
+    QString shipped(const QString &name, const QByteArray &bundle, Store store = Store::None,
+                    const QByteArray &storeRows = {})
+    {
+        const QString path = dir.write(name + ".json", bundle);
+        const auto normalize = [](const QByteArray &bytes) {
+            QList<NormalizedBibleTranslation> list;
+            for (const auto &seed : BibleSeedBundle::fromBytes(bytes).translations)
+                list << normalizeBibleTranslation(seed, 0);
+            return list;
+        };
+        const BibleBundleSummary summary = BibleBundleSummary::of(bundle, normalize(bundle));
+        OJson translations = OJson::array();
+        for (const auto &t : summary.translations)
+            translations.push_back({{"version", t.version.toStdString()}, {"verse_count", t.verseCount}});
+        dir.write(name + ".summary.json",
+                  QByteArray::fromStdString(
+                      OJson{{"sha256", summary.sha256.toStdString()}, {"translations", translations}}.dump()));
+        const QString storePath = bibleBundleStorePath(path);
+        if (store == Store::Corrupt)
+            dir.write(name + ".sqlite", "not a database, just bytes of the right sort of length........");
+        else if (store != Store::None) {
+            const QString sha = store == Store::Stale
+                                    ? QString(QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex())
+                                    : summary.sha256;
+            SqlConnection c(storePath);
+            writeBibleBundleStore(c, sha, normalize(storeRows));
+        }
+        return path;
+    }
+    // Every verse row with its id, and every install record, in one text.
+    QString everything()
+    {
+        return await(db->run([](SqlConnection &c) {
+            QStringList lines;
+            for (const auto &r : c.select("SELECT id, version, book, chapter, verse, verse_text FROM bible_verses "
+                                          "ORDER BY id"))
+                lines << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                             .arg(r.get<qint64>(0))
+                             .arg(r.get<QString>(1), r.get<QString>(2))
+                             .arg(r.get<qint64>(3))
+                             .arg(r.get<qint64>(4))
+                             .arg(r.get<QString>(5));
+            for (const auto &i : tavix::core::bible::installs(c))
+                lines << QString::fromStdString(i.toJson().dump());
+            return lines.join('\n');
+        }));
+    }
+    QList<qint64> search(const QString &words)
+    {
+        QList<qint64> ids;
+        for (const auto &r : await(db->select("SELECT rowid FROM bible_verses_fts WHERE bible_verses_fts MATCH ?1 "
+                                              "ORDER BY rowid",
+                                              {words})))
+            ids << r.get<qint64>(0);
+        return ids;
     }
 
     tavix::test::TempDataDir dir;
@@ -262,6 +326,138 @@ TEST_F(ImporterTest, FreshStartInstallsTheShippedTranslationsOnceAndHidesTheSamp
     QCoreApplication::processEvents();
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(install("WEB")->importedAt, 1'750'000'000'000);
+}
+
+TEST(BibleBundleSummary, ReadsOnlyWellFormedSummaries)
+{
+    const std::string sha(64, 'a');
+    const BibleBundleSummary s = BibleBundleSummary::fromBytes(QByteArray::fromStdString(
+        R"({"bundle": "b.json", "sha256": ")" + sha +
+        R"(", "translations": [{"version": "KJV", "verse_count": 31102}, {"version": "X", "verse_count": 0}]})"));
+    EXPECT_EQ(s.sha256, QString::fromStdString(sha));
+    EXPECT_EQ(s.translations, (QList<BibleBundleSummary::Translation>{{"KJV", 31102}, {"X", 0}}));
+
+    const struct {
+        const char *name;
+        std::string text;
+    } broken[] = {
+        {"not json", "{"},
+        {"not an object", "[]"},
+        {"no hash", R"({"translations": []})"},
+        {"short hash", R"({"sha256": "abc", "translations": []})"},
+        {"upper-case hash", R"({"sha256": ")" + std::string(64, 'A') + R"(", "translations": []})"},
+        {"no translations", R"({"sha256": ")" + sha + R"("})"},
+        {"count as text", R"({"sha256": ")" + sha + R"(", "translations": [{"version": "K", "verse_count": "3"}]})"},
+        {"negative count", R"({"sha256": ")" + sha + R"(", "translations": [{"version": "K", "verse_count": -1}]})"},
+        {"no version", R"({"sha256": ")" + sha + R"(", "translations": [{"verse_count": 3}]})"},
+    };
+    for (const auto &c : broken) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(BibleBundleSummary::fromBytes(QByteArray::fromStdString(c.text)), std::runtime_error);
+    }
+}
+
+TEST(BibleBundleSummary, CountsTheVersesAnImportKeeps)
+{
+    const auto seed = BibleTranslationSeed::fromJson(translation(
+        " T ", {row("John", 3, 16, "a"), row("John", 3, 16, "again"), row("John", 3, 17, " "), row("Jn", 3, 18, "c")}));
+    const BibleBundleSummary s = BibleBundleSummary::of("abc", {normalizeBibleTranslation(seed, 0)});
+    EXPECT_EQ(s.sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(s.translations, (QList<BibleBundleSummary::Translation>{{"T", 2}}));
+    EXPECT_EQ(bibleBundleSummaryPath("/a/b.json"), "/a/b.summary.json");
+    EXPECT_EQ(bibleBundleStorePath("/a/b.json"), "/a/b.sqlite");
+}
+
+TEST_F(ImporterTest, AWarmStartTrustsTheSummaryAndLeavesTheBundleUnread)
+{
+    // The bundle beside the summary is not even JSON: a start that decoded
+    // it would log a failure.
+    const QString good = shipped("good", R"({"translations":[{"version":"X","rows":[
+        {"book":"John","chapter":3,"verse":16,"verse_text":"a"},
+        {"book":"John","chapter":3,"verse":17,"verse_text":"b"}]}]})");
+    const QString path = dir.write("unread.json", "{ not json");
+    dir.write("unread.summary.json", tavix::test::TempDataDir::read(bibleBundleSummaryPath(good)));
+
+    await(db->run([](SqlConnection &c) {
+        c.execute("INSERT INTO bible_verses (version, book, chapter, verse, verse_text) VALUES ('X','John',3,16,'a')",
+                  {}, {"bible_verses"});
+    }));
+    await(db->upsertBibleTranslationInstall({"X", "X", "", true, true, 1, 5}));
+    // One verse short: the start must install, and so reads the bundle.
+    await(importer(path).ensureBundledPublicDomainTranslationsInstalled());
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().startsWith("Bible translations were not installed: ")) << log.join('\n').toStdString();
+
+    await(db->run([](SqlConnection &c) {
+        c.execute("INSERT INTO bible_verses (version, book, chapter, verse, verse_text) VALUES ('X','John',3,17,'b')",
+                  {}, {"bible_verses"});
+    }));
+    log.clear();
+    QSignalSpy writes(db.get(), &TavixDatabase::tablesChanged);
+    await(importer(path).ensureBundledPublicDomainTranslationsInstalled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(writes.count(), 0);
+}
+
+TEST_F(ImporterTest, InstallsFromTheStoreOnlyWhenItWasMadeFromTheBundle)
+{
+    const QByteArray bundle = R"({"translations":[{"version":"X","display_name":"Ex","rows":[
+        {"book":"John","chapter":3,"verse":16,"verse_text":"from the bundle"}]}]})";
+    const QByteArray storeRows = R"({"translations":[{"version":"X","display_name":"Ex","rows":[
+        {"book":"John","chapter":3,"verse":16,"verse_text":"from the store"}]}]})";
+    const struct {
+        const char *name;
+        Store store;
+        const char *installed;
+        const char *logged; // the line before the import's own, or ""
+    } cases[] = {
+        {"matching store", Store::Foreign, "from the store", ""},
+        {"no store", Store::None, "from the bundle", "Bible store not used (the Bible store is missing)"},
+        {"store of another bundle", Store::Stale, "from the bundle", "Bible store not used (the Bible store was made"},
+        {"not a database", Store::Corrupt, "from the bundle", "Bible store not used ("},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tavix::test::TempDataDir library;
+        db->close();
+        db = TavixDatabase::openAtPath(library.filePath("tavix.db"), {}, &clock);
+        log.clear();
+        const QString path = shipped(QString("bundle_%1").arg(int(c.store)), bundle, c.store, storeRows);
+
+        await(importer(path).ensureBundledPublicDomainTranslationsInstalled());
+        EXPECT_EQ(stored("X"), (QList<QStringList>{{"John", "3", "16", c.installed}}));
+        EXPECT_EQ(install("X")->rowCount, 1);
+        EXPECT_EQ(install("X")->displayName, "Ex");
+        EXPECT_EQ(
+            search("from"),
+            QList<qint64>{await(db->select("SELECT id FROM bible_verses WHERE version = 'X'")).first().get<qint64>(0)});
+        EXPECT_TRUE(log.last().startsWith("Bible import: 1 translation(s), 1 verse(s) added"))
+            << log.join('\n').toStdString();
+        if (*c.logged)
+            EXPECT_TRUE(log.join('\n').contains(c.logged)) << log.join('\n').toStdString();
+        // Nothing stays attached to the library's connection.
+        EXPECT_EQ(await(db->select("SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp')")).size(),
+                  0);
+    }
+}
+
+TEST_F(ImporterTest, TheBuiltStoreInstallsExactlyWhatTheBundleImportInstalls)
+{
+    await(importer(test::builtBundlePath()).ensureBundledPublicDomainTranslationsInstalled());
+    EXPECT_FALSE(log.join('\n').contains("not used")) << log.join('\n').toStdString();
+    const QString fromStore = everything();
+    const QList<qint64> shepherd = search("shepherd");
+    const QList<qint64> grace = search("grace AND truth");
+
+    tavix::test::TempDataDir other;
+    db->close();
+    db = TavixDatabase::openAtPath(other.filePath("tavix.db"), {}, &clock);
+    await(importer().importBundle(await(importer(test::shippedBundlePath()).loadAssetBundle())));
+    EXPECT_TRUE(everything() == fromStore);
+    EXPECT_EQ(search("shepherd"), shepherd);
+    EXPECT_EQ(search("grace AND truth"), grace);
+    EXPECT_GT(shepherd.size(), 50);
 }
 
 TEST(ScriptureTranslationInventory, ResolvesThePreferredVersion)

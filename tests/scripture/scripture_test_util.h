@@ -12,9 +12,16 @@ namespace tavix::scripture::test {
 
 using tavix::test::await;
 
+// The committed asset, with its summary but no store beside it.
 inline QString shippedBundlePath()
 {
     return QStringLiteral(TAVIX_SOURCE_DIR "/assets/bible/tavix_public_domain_bundle.json");
+}
+
+// The build's copy, with the summary and the store the build made.
+inline QString builtBundlePath()
+{
+    return QStringLiteral(TAVIX_SHARE_DIR "/assets/bible/tavix_public_domain_bundle.json");
 }
 
 } // namespace tavix::scripture::test
