@@ -39,12 +39,13 @@ enum class CommandSafetyLevel { safe, guarded, liveImpact };
 enum class CommandExecutionStatus { executed, blocked, notFound, failed };
 enum class CommandSource { keyboard, ui, commandPalette, remoteControl };
 
-// Where the request came from: the active workspace, focused panel and open
-// modal at that moment.
+// Where the request came from: the active workspace context ("workspace.media"),
+// the focused panel ("panel.shell.centerWorkspace") and the open modal
+// ("modal.commandPalette") at that moment.
 struct CommandContextSnapshot {
-    std::optional<QString> activeWorkspaceContextId;
+    std::optional<QString> workspaceContextId;
     std::optional<QString> focusedPanelId;
-    std::optional<QString> modalId;
+    std::optional<QString> modalContextId;
     bool operator==(const CommandContextSnapshot &) const = default;
 };
 
@@ -81,8 +82,8 @@ struct CommandDefinition {
     QString title;
     QString description;
     QString category;
-    QSet<ShortcutScope> scopes;
-    QSet<QString> contextIds; // empty: applies anywhere
+    QSet<ShortcutScope> scopes; // where a user binding of the command is accepted
+    QSet<QString> contextIds;   // contexts accepted for non-global bindings
     QList<ShortcutBinding> defaultBindings;
     bool macroEligible = true;
     CommandSafetyLevel safetyLevel = CommandSafetyLevel::safe;
