@@ -1,7 +1,13 @@
 #include "app/app_context.h"
 
+#include "commands/command_catalogue.h"
+#include "commands/command_context.h"
+#include "commands/commands_service.h"
+#include "commands/focus_registries.h"
+#include "commands/live_key_guard.h"
+#include "commands/shortcuts_service.h"
+#include "commands/view/command_shortcut_listener.h"
 #include "core/continue_on.h"
-
 #include "core/library/workspace_scope.h"
 #include "host/main_window.h"
 #include "host/multi_window_host.h"
@@ -20,12 +26,16 @@
 #include "shell/on_air_state.h"
 #include "shell/shell_session.h"
 
+#include <QPointer>
+
 namespace tavix::app {
 
 AppContext::AppContext(Overrides overrides, QObject *parent) : QObject(parent), m_o(std::move(overrides)) {}
 
 AppContext::~AppContext()
 {
+    // The commands first: a held live key must not run into a half-gone context.
+    m_commands.reset();
     // Controllers first: they may still hold queued work on the database.
     m_shell.reset();
     m_librarySelector.reset();
@@ -71,10 +81,11 @@ core::AppLayoutController &AppContext::appLayout()
 std::shared_ptr<const core::ModuleRegistry> AppContext::moduleRegistry()
 {
     if (!m_moduleRegistry) {
+        commands::CommandPaletteModule catalogue(commandEnvironment());
         // The audio commands answer "No audio is loaded." until an audio
         // engine is attached to the context.
         core::AudioModule audio;
-        m_moduleRegistry = core::ModuleRegistry::build({&audio});
+        m_moduleRegistry = core::ModuleRegistry::build({&catalogue, &audio});
     }
     return m_moduleRegistry;
 }
@@ -276,6 +287,159 @@ live::OutputManagementController &AppContext::outputManagement()
 live::DisplaySettingsController &AppContext::displaySettings()
 {
     return outputStack().displaySettings;
+}
+
+// ---- commands and keys ----------------------------------------------------------
+
+namespace {
+
+// The main window as the full-screen command sees it.
+class MainWindowFullScreen final : public commands::FullScreenWindow {
+public:
+    explicit MainWindowFullScreen(QWidget *window) : m_window(window) {}
+    bool isFullScreen() const override { return m_window && m_window->isFullScreen(); }
+    void setFullScreen(bool on) override
+    {
+        if (!m_window)
+            return;
+        if (on)
+            m_window->showFullScreen();
+        else
+            m_window->showNormal();
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+// In the order they depend on each other (destroyed in reverse).
+struct AppContext::CommandStack {
+    explicit CommandStack(AppContext &context)
+        : navigation([&context] { return &context.appLayout(); },
+                     [this](const QVariant &section) { settingsSection = section.toString(); }),
+          commands(context.moduleRegistry()->commands()), keymap(commands.commands()),
+          guard(context.clock(), [this](int key) { return keyboard.isDown(key); }), window(context.window())
+    {
+        QObject::connect(&keyboard, &commands::KeyboardMonitor::keyboardLost, &guard, &commands::LiveKeyGuard::cancel);
+    }
+
+    commands::PanelFocusController panelFocus;
+    commands::ModalActionController modalActions;
+    commands::WorkspaceSearchController workspaceSearch;
+    commands::ShortcutContextController shortcutContext;
+    QString settingsSection = QStringLiteral("displays");
+    std::optional<QString> shortcutsFocusCommandId;
+    core::AppNavigationActions navigation;
+    CommandActions actions;
+    commands::CommandsService commands;
+    commands::ShortcutKeymap keymap;
+    commands::KeyboardMonitor keyboard;
+    commands::LiveKeyGuard guard;
+    MainWindowFullScreen window;
+};
+
+AppContext::CommandStack &AppContext::commandStack()
+{
+    if (!m_commands) {
+        // The registry's catalogue reaches the stack through the context, so
+        // the registry is made first.
+        moduleRegistry();
+        m_commands = std::make_unique<CommandStack>(*this);
+    }
+    return *m_commands;
+}
+
+commands::CommandEnvironment AppContext::commandEnvironment()
+{
+    commands::CommandEnvironment env;
+    env.layout = [this] { return &appLayout(); };
+    env.navigation = [this] { return &navigation(); };
+    env.settingsSection = [this] { return settingsSection(); };
+    env.focusShortcutCommand = [this](const QString &id) { commandStack().shortcutsFocusCommandId = id; };
+    env.activeContext = [this] { return activeCommandContext(); };
+    env.panelFocus = [this] { return &panelFocus(); };
+    env.modalActions = [this] { return &modalActions(); };
+    env.workspaceSearch = [this] { return &workspaceSearch(); };
+    env.shortcutContext = [this] { return &shortcutContext(); };
+    env.runtime = [this] { return &presentationRuntime(); };
+    env.workflow = [this] { return &serviceWorkflow(); };
+    env.audienceLayers = [this] { return &audienceLayers(); };
+    env.displaySettings = [this] { return &displaySettings(); };
+    env.generalSettings = [this] { return &generalSettings(); };
+    env.transport = [this] { return commandStack().actions.transport.get(); };
+    env.shell = [this] { return commandStack().actions.shell.get(); };
+    env.media = [this] { return commandStack().actions.media.get(); };
+    env.scripture = [this] { return commandStack().actions.scripture.get(); };
+    env.proPresenter = [this] { return commandStack().actions.proPresenter.get(); };
+    env.window = [this]() -> commands::FullScreenWindow * { return &commandStack().window; };
+    return env;
+}
+
+void AppContext::setCommandActions(CommandActions actions)
+{
+    commandStack().actions = std::move(actions);
+}
+commands::CommandsService &AppContext::commands()
+{
+    return commandStack().commands;
+}
+commands::ShortcutKeymap &AppContext::shortcutKeymap()
+{
+    return commandStack().keymap;
+}
+commands::LiveKeyGuard &AppContext::liveKeyGuard()
+{
+    return commandStack().guard;
+}
+commands::PanelFocusController &AppContext::panelFocus()
+{
+    return commandStack().panelFocus;
+}
+commands::ModalActionController &AppContext::modalActions()
+{
+    return commandStack().modalActions;
+}
+commands::WorkspaceSearchController &AppContext::workspaceSearch()
+{
+    return commandStack().workspaceSearch;
+}
+commands::ShortcutContextController &AppContext::shortcutContext()
+{
+    return commandStack().shortcutContext;
+}
+const core::AppNavigationActions &AppContext::navigation()
+{
+    return commandStack().navigation;
+}
+QString AppContext::settingsSection()
+{
+    return commandStack().settingsSection;
+}
+void AppContext::setSettingsSection(const QString &section)
+{
+    commandStack().settingsSection = section;
+}
+std::optional<QString> AppContext::shortcutsFocusCommandId()
+{
+    return commandStack().shortcutsFocusCommandId;
+}
+
+core::CommandContextSnapshot AppContext::activeCommandContext()
+{
+    CommandStack &stack = commandStack();
+    return commands::activeCommandContext(appLayout().state(), stack.settingsSection, stack.shortcutContext.state());
+}
+
+commands::CommandShortcutListener *AppContext::makeCommandListener(QWidget *child)
+{
+    CommandStack &stack = commandStack();
+    auto *listener = new commands::CommandShortcutListener(
+        {&stack.commands, &stack.keymap, &stack.guard, [this] { return activeCommandContext(); }, &clock(), nullptr});
+    if (child)
+        listener->setChild(child);
+    return listener;
 }
 
 } // namespace tavix::app

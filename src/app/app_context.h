@@ -10,12 +10,15 @@
 #include "core/commands/module_registry.h"
 #include "core/database/tavix_database.h"
 #include "core/layout/app_layout_controller.h"
+#include "core/layout/app_navigation.h"
 #include "core/library/library_registry.h"
 #include "core/library/library_selector.h"
 
 #include <QObject>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace tavix::host {
 class TavixMainWindow;
@@ -26,6 +29,23 @@ class GeneralSettingsController;
 namespace tavix::core {
 class MultiWindowFacility;
 }
+namespace tavix::commands {
+class CommandShortcutListener;
+class CommandsService;
+struct CommandEnvironment;
+class CueTransport;
+class KeyboardMonitor;
+class LiveKeyGuard;
+class MediaCommandActions;
+class ModalActionController;
+class PanelFocusController;
+class ProPresenterImportActions;
+class ScriptureCommandActions;
+class ShellCommandActions;
+class ShortcutContextController;
+class ShortcutKeymap;
+class WorkspaceSearchController;
+} // namespace tavix::commands
 namespace tavix::live {
 class AudienceLayerController;
 class DisplaySettingsController;
@@ -80,8 +100,37 @@ public:
     settings::GeneralSettingsController &generalSettings();
     core::LibraryRegistryController &libraryRegistry();
     core::AppLayoutController &appLayout();
-    // Every module's commands; the audio commands come last.
+    // Every module's commands: the catalogue first, the audio commands last.
     std::shared_ptr<const core::ModuleRegistry> moduleRegistry();
+
+    // Commands and keys, made together on first use. Handlers reach the
+    // controllers below at the moment they run; the work of subsystems above
+    // the commands comes in through setCommandActions (until then their
+    // commands answer "Not available in this version.").
+    struct CommandActions {
+        std::shared_ptr<commands::CueTransport> transport;
+        std::shared_ptr<commands::ShellCommandActions> shell;
+        std::shared_ptr<commands::MediaCommandActions> media;
+        std::shared_ptr<commands::ScriptureCommandActions> scripture;
+        std::shared_ptr<commands::ProPresenterImportActions> proPresenter;
+    };
+    void setCommandActions(CommandActions actions);
+    commands::CommandsService &commands();
+    commands::ShortcutKeymap &shortcutKeymap();
+    commands::LiveKeyGuard &liveKeyGuard();
+    commands::PanelFocusController &panelFocus();
+    commands::ModalActionController &modalActions();
+    commands::WorkspaceSearchController &workspaceSearch();
+    commands::ShortcutContextController &shortcutContext();
+    const core::AppNavigationActions &navigation();
+    // The Setup section shown ("displays" until another is chosen).
+    QString settingsSection();
+    void setSettingsSection(const QString &section);
+    // The command the keyboard shortcuts page brings into view, if any.
+    std::optional<QString> shortcutsFocusCommandId();
+    core::CommandContextSnapshot activeCommandContext();
+    // A key listener around `child` (the shell, or a pop-over's content).
+    commands::CommandShortcutListener *makeCommandListener(QWidget *child = nullptr);
 
     // The live runtime's answer unless an override was given.
     core::OnAirMonitor &onAirMonitor();
@@ -118,6 +167,9 @@ public:
 private:
     struct OutputStack;
     OutputStack &outputStack();
+    struct CommandStack;
+    CommandStack &commandStack();
+    commands::CommandEnvironment commandEnvironment();
 
     Overrides m_o;
     std::unique_ptr<core::LibraryRegistryController> m_libraryRegistry;
@@ -128,6 +180,7 @@ private:
     std::unique_ptr<shell::ActiveLibrary> m_library;
     std::unique_ptr<OutputStack> m_output;
     std::unique_ptr<shell::ShellSession> m_shell;
+    std::unique_ptr<CommandStack> m_commands;
 };
 
 } // namespace tavix::app

@@ -3,9 +3,11 @@
 #include "app/app_context.h"
 #include "app/boot_progress.h"
 #include "app/boot_screen.h"
+#include "commands/view/command_shortcut_listener.h"
 #include "ds4/environment.h"
 #include "settings/general_settings_controller.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFutureWatcher>
@@ -201,13 +203,22 @@ TavixApp::TavixApp(std::shared_ptr<AppContext> context, ShellEntry::ShellFactory
     applyTheme(m_appearance);
 
     m_chrome = new TavixAppChrome(m_showTooltips, this);
-    m_listener = new CommandShortcutListener(defaultBindingResolver(m_context->moduleRegistry()));
+    m_listener = m_context->makeCommandListener();
     m_chrome->setChild(m_listener);
     m_entry = new ShellEntry(m_context->shellServices(), m_context->workspaceDataMigration(), &m_context->appLayout(),
                              std::move(shellFactory), platformDark);
     m_listener->setChild(m_entry);
 
     connect(&m_settings, &settings::GeneralSettingsController::changed, this, &TavixApp::onSettingsChanged);
+
+    // Quit closes the window: whoever guards the window's close sees it, and
+    // the last window closing runs the exit sequence. Works from text fields too.
+    auto *quit = new QAction(QStringLiteral("Quit"), this);
+    quit->setObjectName(QStringLiteral("tavix-quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, [this] { window()->close(); });
+    addAction(quit);
 }
 
 TavixApp::~TavixApp()

@@ -3,7 +3,8 @@
 //
 //   TavixApp                 theme, locale, the tooltip switch
 //     TavixAppChrome         shows or hides every tooltip beneath it
-//       CommandShortcutListener   keys -> commands
+//       CommandShortcutListener   keys -> commands (Ctrl+Q closes the window,
+//                                 which quits through the exit sequence)
 //         ShellEntry         starts the background services once, shows the
 //                            "updating" card while the library's one-time
 //                            data migration runs, then the shell at the
@@ -16,7 +17,6 @@
 //
 // Threads: UI thread only.
 #include "app/background_services.h"
-#include "app/command_shortcut_listener.h"
 #include "core/layout/app_layout_controller.h"
 #include "core/settings/general_settings.h"
 
@@ -28,6 +28,9 @@
 
 namespace tavix::settings {
 class GeneralSettingsController;
+}
+namespace tavix::commands {
+class CommandShortcutListener;
 }
 
 namespace tavix::app {
@@ -102,7 +105,7 @@ public:
     ~TavixApp() override;
 
     TavixAppChrome *chrome() const { return m_chrome; }
-    CommandShortcutListener *commandListener() const { return m_listener; }
+    commands::CommandShortcutListener *commandListener() const { return m_listener; }
     ShellEntry *shellEntry() const { return m_entry; }
 
 signals:
@@ -122,7 +125,7 @@ private:
     core::AppearanceSettings m_appearance;
     bool m_showTooltips = true;
     TavixAppChrome *m_chrome = nullptr;
-    CommandShortcutListener *m_listener = nullptr;
+    commands::CommandShortcutListener *m_listener = nullptr;
     ShellEntry *m_entry = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "app/boot_screen.h"
 #include "app/tavix_app.h"
 #include "app/third_party_licenses.h"
+#include "commands/view/command_shortcut_listener.h"
 #include "ds4/environment.h"
 #include "settings/general_settings_controller.h"
 #include "support/fake_clock.h"
