@@ -4,6 +4,7 @@
 #include "commands/command_context.h"
 #include "commands/commands_service.h"
 #include "commands/focus_registries.h"
+#include "commands/keyboard_shortcuts_controller.h"
 #include "commands/live_key_guard.h"
 #include "commands/shortcuts_service.h"
 #include "commands/view/command_shortcut_listener.h"
@@ -312,9 +313,17 @@ private:
     QPointer<QWidget> m_window;
 };
 
+std::optional<QString> settingsWorkspaceIdOf(const core::LibraryRegistryState &registry)
+{
+    if (!registry.isLoaded)
+        return std::nullopt;
+    return registry.activeWorkspaceId;
+}
+
 } // namespace
 
-// In the order they depend on each other (destroyed in reverse).
+// In the order they depend on each other (destroyed in reverse). The keyboard
+// settings are the active library's and are made anew when it changes.
 struct AppContext::CommandStack {
     explicit CommandStack(AppContext &context)
         : navigation([&context] { return &context.appLayout(); },
@@ -335,6 +344,7 @@ struct AppContext::CommandStack {
     CommandActions actions;
     commands::CommandsService commands;
     commands::ShortcutKeymap keymap;
+    std::unique_ptr<commands::KeyboardShortcutsController> keyboardShortcuts;
     commands::KeyboardMonitor keyboard;
     commands::LiveKeyGuard guard;
     MainWindowFullScreen window;
@@ -347,8 +357,27 @@ AppContext::CommandStack &AppContext::commandStack()
         // the registry is made first.
         moduleRegistry();
         m_commands = std::make_unique<CommandStack>(*this);
+        followActiveLibraryKeymap();
+        connect(&libraryRegistry(), &core::LibraryRegistryController::changed, this,
+                [this] { followActiveLibraryKeymap(); });
     }
     return *m_commands;
+}
+
+void AppContext::followActiveLibraryKeymap()
+{
+    CommandStack &stack = *m_commands;
+    const std::optional<QString> workspace = settingsWorkspaceIdOf(libraryRegistry().state());
+    if (stack.keyboardShortcuts && stack.keyboardShortcuts->workspaceId() == workspace)
+        return;
+    stack.keyboardShortcuts =
+        std::make_unique<commands::KeyboardShortcutsController>(database(), workspace, stack.commands.commands());
+    auto apply = [&stack] {
+        const commands::KeyboardShortcutsState &s = stack.keyboardShortcuts->state();
+        stack.keymap.setOverrides(s.overrides, s.activePresetDefaults, s.activePresetOverrides);
+    };
+    connect(stack.keyboardShortcuts.get(), &commands::KeyboardShortcutsController::changed, this, apply);
+    apply();
 }
 
 commands::CommandEnvironment AppContext::commandEnvironment()
@@ -388,6 +417,10 @@ commands::CommandsService &AppContext::commands()
 commands::ShortcutKeymap &AppContext::shortcutKeymap()
 {
     return commandStack().keymap;
+}
+commands::KeyboardShortcutsController &AppContext::keyboardShortcuts()
+{
+    return *commandStack().keyboardShortcuts;
 }
 commands::LiveKeyGuard &AppContext::liveKeyGuard()
 {

@@ -35,6 +35,7 @@ class CommandsService;
 struct CommandEnvironment;
 class CueTransport;
 class KeyboardMonitor;
+class KeyboardShortcutsController;
 class LiveKeyGuard;
 class MediaCommandActions;
 class ModalActionController;
@@ -116,7 +117,10 @@ public:
     };
     void setCommandActions(CommandActions actions);
     commands::CommandsService &commands();
+    // The keymap of the active library (its keyboard settings come and go
+    // with the library).
     commands::ShortcutKeymap &shortcutKeymap();
+    commands::KeyboardShortcutsController &keyboardShortcuts();
     commands::LiveKeyGuard &liveKeyGuard();
     commands::PanelFocusController &panelFocus();
     commands::ModalActionController &modalActions();
@@ -170,6 +174,7 @@ private:
     struct CommandStack;
     CommandStack &commandStack();
     commands::CommandEnvironment commandEnvironment();
+    void followActiveLibraryKeymap();
 
     Overrides m_o;
     std::unique_ptr<core::LibraryRegistryController> m_libraryRegistry;

@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/tavix_app.h"
 #include "commands/command_environment.h"
+#include "commands/keyboard_shortcuts_controller.h"
 #include "commands/view/command_shortcut_listener.h"
 #include "host/main_window.h"
 #include "live/presentation_runtime.h"
@@ -193,6 +194,20 @@ TEST_F(MainWindowKeys, X11AutoRepeatDoesNotRepeatACommand)
     clock.advance(900);
     QTest::keyRelease(listener, Qt::Key_B);
     EXPECT_EQ(shell->calls, QStringList{"sendBlackFrame"});
+}
+
+TEST_F(MainWindowKeys, KeysTheOperatorAssignsTakeEffectAtOnce)
+{
+    const bool panelBefore = context->appLayout().state().isPanelVisible;
+    QFuture<void> saved = context->keyboardShortcuts().setBindings(
+        "layout.togglePanel", core::ShortcutPlatform::windows,
+        {{core::ShortcutPlatform::windows, {"f10", true}, core::ShortcutScope::global, std::nullopt}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }));
+    QTest::keyClick(listener, Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(ran(), QStringList{"layout.togglePanel"});
+    EXPECT_NE(context->appLayout().state().isPanelVisible, panelBefore);
+    QTest::keyClick(listener, Qt::Key_J, Qt::ControlModifier); // its old key is gone
+    EXPECT_EQ(ran().size(), 1);
 }
 
 TEST_F(MainWindowKeys, CtrlQClosesTheWindowEvenFromATextField)
