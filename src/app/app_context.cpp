@@ -313,6 +313,46 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// The shell's transport as the commands drive it. The open deck is read from
+// the active library and handed back on the UI thread.
+class ShellCueTransport final : public commands::CueTransport {
+public:
+    explicit ShellCueTransport(AppContext &context) : m_context(context) {}
+    QFuture<void> previewSelected() override { return transport().previewSelected(); }
+    QFuture<void> previous() override { return transport().previous(); }
+    QFuture<void> next() override { return transport().next(); }
+    QFuture<void> goLive() override { return transport().goLive(); }
+    QFuture<void> retriggerCurrentLive() override { return transport().retriggerCurrentLive(); }
+    QFuture<void> clearLive(std::optional<live::PresentationOutputChannel> channel) override
+    {
+        return transport().clearLive(channel);
+    }
+    QFuture<std::optional<slides::SlideDeck>> activeDeck() override
+    {
+        const std::optional<QString> deckId = m_context.serviceWorkflow().state().activeDeckId();
+        if (!deckId)
+            return QtFuture::makeReadyFuture(std::optional<slides::SlideDeck>());
+        return core::continueWithResult(&m_context, m_context.activeLibrary().slides().getDeck(*deckId),
+                                        [](const std::optional<slides::SlideDeck> &deck) { return deck; });
+    }
+    QFuture<QList<songs::SongSlot>> activeSlots() override { return transport().activeSlots(); }
+
+private:
+    live::ServiceTransportController &transport() { return m_context.shellSession().transport(); }
+    AppContext &m_context;
+};
+
+// The shell's clear-all and black frame.
+class ShellActionsForCommands final : public commands::ShellCommandActions {
+public:
+    explicit ShellActionsForCommands(AppContext &context) : m_context(context) {}
+    void clearAll() override { m_context.shellSession().actions().clearAll(); }
+    void sendBlackFrame() override { m_context.shellSession().actions().sendBlackFrame(); }
+
+private:
+    AppContext &m_context;
+};
+
 std::optional<QString> settingsWorkspaceIdOf(const core::LibraryRegistryState &registry)
 {
     if (!registry.isLoaded)
@@ -323,13 +363,13 @@ std::optional<QString> settingsWorkspaceIdOf(const core::LibraryRegistryState &r
 } // namespace
 
 // In the order they depend on each other (destroyed in reverse). The keyboard
-// settings are the active library's and are made anew when it changes.
+// settings are the active library's and are made anew when it changes. The
+// shell's transport and actions serve unless setCommandActions gave others.
 struct AppContext::CommandStack {
     explicit CommandStack(AppContext &context)
-        : navigation([&context] { return &context.appLayout(); },
-                     [this](const QVariant &section) { settingsSection = section.toString(); }),
-          commands(context.moduleRegistry()->commands()), keymap(commands.commands()),
-          guard(context.clock(), [this](int key) { return keyboard.isDown(key); }), window(context.window())
+        : shellTransport(context), shellActions(context), commands(context.moduleRegistry()->commands()),
+          keymap(commands.commands()), guard(context.clock(), [this](int key) { return keyboard.isDown(key); }),
+          window(context.window())
     {
         QObject::connect(&keyboard, &commands::KeyboardMonitor::keyboardLost, &guard, &commands::LiveKeyGuard::cancel);
     }
@@ -338,9 +378,9 @@ struct AppContext::CommandStack {
     commands::ModalActionController modalActions;
     commands::WorkspaceSearchController workspaceSearch;
     commands::ShortcutContextController shortcutContext;
-    QString settingsSection = QStringLiteral("displays");
     std::optional<QString> shortcutsFocusCommandId;
-    core::AppNavigationActions navigation;
+    ShellCueTransport shellTransport;
+    ShellActionsForCommands shellActions;
     CommandActions actions;
     commands::CommandsService commands;
     commands::ShortcutKeymap keymap;
@@ -384,8 +424,8 @@ commands::CommandEnvironment AppContext::commandEnvironment()
 {
     commands::CommandEnvironment env;
     env.layout = [this] { return &appLayout(); };
-    env.navigation = [this] { return &navigation(); };
-    env.settingsSection = [this] { return settingsSection(); };
+    env.navigation = [this] { return &shellSession().actions().dependencies().navigation; };
+    env.settingsSection = [this] { return shownSettingsSection(); };
     env.focusShortcutCommand = [this](const QString &id) { commandStack().shortcutsFocusCommandId = id; };
     env.activeContext = [this] { return activeCommandContext(); };
     env.panelFocus = [this] { return &panelFocus(); };
@@ -397,8 +437,14 @@ commands::CommandEnvironment AppContext::commandEnvironment()
     env.audienceLayers = [this] { return &audienceLayers(); };
     env.displaySettings = [this] { return &displaySettings(); };
     env.generalSettings = [this] { return &generalSettings(); };
-    env.transport = [this] { return commandStack().actions.transport.get(); };
-    env.shell = [this] { return commandStack().actions.shell.get(); };
+    env.transport = [this]() -> commands::CueTransport * {
+        CommandStack &stack = commandStack();
+        return stack.actions.transport ? stack.actions.transport.get() : &stack.shellTransport;
+    };
+    env.shell = [this]() -> commands::ShellCommandActions * {
+        CommandStack &stack = commandStack();
+        return stack.actions.shell ? stack.actions.shell.get() : &stack.shellActions;
+    };
     env.media = [this] { return commandStack().actions.media.get(); };
     env.scripture = [this] { return commandStack().actions.scripture.get(); };
     env.proPresenter = [this] { return commandStack().actions.proPresenter.get(); };
@@ -442,17 +488,10 @@ commands::ShortcutContextController &AppContext::shortcutContext()
 {
     return commandStack().shortcutContext;
 }
-const core::AppNavigationActions &AppContext::navigation()
+settings::SettingsSection AppContext::shownSettingsSection() const
 {
-    return commandStack().navigation;
-}
-QString AppContext::settingsSection()
-{
-    return commandStack().settingsSection;
-}
-void AppContext::setSettingsSection(const QString &section)
-{
-    commandStack().settingsSection = section;
+    // Setup starts on its first section until the shell has chosen another.
+    return m_shell ? m_shell->settingsSection().section() : settings::SettingsSection::general;
 }
 std::optional<QString> AppContext::shortcutsFocusCommandId()
 {
@@ -462,7 +501,7 @@ std::optional<QString> AppContext::shortcutsFocusCommandId()
 core::CommandContextSnapshot AppContext::activeCommandContext()
 {
     CommandStack &stack = commandStack();
-    return commands::activeCommandContext(appLayout().state(), stack.settingsSection, stack.shortcutContext.state());
+    return commands::activeCommandContext(appLayout().state(), shownSettingsSection(), stack.shortcutContext.state());
 }
 
 commands::CommandShortcutListener *AppContext::makeCommandListener(QWidget *child)

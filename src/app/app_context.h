@@ -10,7 +10,6 @@
 #include "core/commands/module_registry.h"
 #include "core/database/tavix_database.h"
 #include "core/layout/app_layout_controller.h"
-#include "core/layout/app_navigation.h"
 #include "core/library/library_registry.h"
 #include "core/library/library_selector.h"
 
@@ -25,7 +24,8 @@ class TavixMainWindow;
 }
 namespace tavix::settings {
 class GeneralSettingsController;
-}
+enum class SettingsSection;
+} // namespace tavix::settings
 namespace tavix::core {
 class MultiWindowFacility;
 }
@@ -105,9 +105,11 @@ public:
     std::shared_ptr<const core::ModuleRegistry> moduleRegistry();
 
     // Commands and keys, made together on first use. Handlers reach the
-    // controllers below at the moment they run; the work of subsystems above
-    // the commands comes in through setCommandActions (until then their
-    // commands answer "Not available in this version.").
+    // controllers below at the moment they run. The shell session's transport,
+    // clear-all and black frame serve the catalogue; setCommandActions hands
+    // in others (tests) and the work of subsystems not built yet (media,
+    // scripture, ProPresenter import; until then their commands answer
+    // "Not available in this version." or their "nothing there" sentence).
     struct CommandActions {
         std::shared_ptr<commands::CueTransport> transport;
         std::shared_ptr<commands::ShellCommandActions> shell;
@@ -126,10 +128,6 @@ public:
     commands::ModalActionController &modalActions();
     commands::WorkspaceSearchController &workspaceSearch();
     commands::ShortcutContextController &shortcutContext();
-    const core::AppNavigationActions &navigation();
-    // The Setup section shown ("displays" until another is chosen).
-    QString settingsSection();
-    void setSettingsSection(const QString &section);
     // The command the keyboard shortcuts page brings into view, if any.
     std::optional<QString> shortcutsFocusCommandId();
     core::CommandContextSnapshot activeCommandContext();
@@ -174,6 +172,7 @@ private:
     struct CommandStack;
     CommandStack &commandStack();
     commands::CommandEnvironment commandEnvironment();
+    settings::SettingsSection shownSettingsSection() const;
     void followActiveLibraryKeymap();
 
     Overrides m_o;

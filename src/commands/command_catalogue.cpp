@@ -212,7 +212,7 @@ QFuture<Result> openShortcutsPage(const Env &env, const CommandInvocation &invoc
     if (commandId.typeId() == QMetaType::QString && !commandId.toString().trimmed().isEmpty() &&
         env->focusShortcutCommand)
         env->focusShortcutCommand(commandId.toString());
-    navigation->openSettings(QVariant(kKeyboardShortcutsSection));
+    navigation->openSettings(QVariant::fromValue(settings::SettingsSection::keyboardShortcuts));
     if (core::AppLayoutController *layout = get(env->layout))
         layout->hideOverlay();
     return ready(Result::executed());
@@ -224,11 +224,12 @@ QFuture<Result> toggleShortcutsPage(const Env &env, const CommandInvocation &)
     core::AppLayoutController *layout = get(env->layout);
     if (!navigation || !layout)
         return unavailable();
-    const QString section = env->settingsSection ? env->settingsSection() : QString();
-    if (layout->state().selectedActivity == ActivityId::settings && section == kKeyboardShortcutsSection)
+    const bool shortcutsShown =
+        env->settingsSection && env->settingsSection() == settings::SettingsSection::keyboardShortcuts;
+    if (layout->state().selectedActivity == ActivityId::settings && shortcutsShown)
         navigation->openTavix();
     else
-        navigation->openSettings(QVariant(kKeyboardShortcutsSection));
+        navigation->openSettings(QVariant::fromValue(settings::SettingsSection::keyboardShortcuts));
     return ready(Result::executed());
 }
 
@@ -373,7 +374,7 @@ QFuture<Result> importProPresenter(const Env &env, const CommandInvocation &)
     const core::AppNavigationActions *navigation = get(env->navigation);
     if (!navigation)
         return unavailable();
-    navigation->openSettings(QVariant(QStringLiteral("data")));
+    navigation->openSettings(QVariant::fromValue(settings::SettingsSection::data));
     if (core::AppLayoutController *layout = get(env->layout))
         layout->hideOverlay();
     ProPresenterImportActions *import = get(env->proPresenter);

@@ -35,7 +35,8 @@ QString workspaceContextIdFor(core::ActivityId activity)
     return QStringLiteral("workspace.tavix");
 }
 
-core::CommandContextSnapshot activeCommandContext(const core::AppLayoutState &layout, const QString &settingsSection,
+core::CommandContextSnapshot activeCommandContext(const core::AppLayoutState &layout,
+                                                  settings::SettingsSection settingsSection,
                                                   const ShortcutContextState &shortcutContext)
 {
     core::CommandContextSnapshot snapshot;
@@ -52,7 +53,7 @@ core::CommandContextSnapshot activeCommandContext(const core::AppLayoutState &la
     }
     snapshot.focusedPanelId = shortcutContext.focusedPanelId;
     if (!snapshot.focusedPanelId && layout.selectedActivity == core::ActivityId::settings &&
-        settingsSection == kKeyboardShortcutsSection)
+        settingsSection == settings::SettingsSection::keyboardShortcuts)
         snapshot.focusedPanelId = QStringLiteral("panel.settings.keyboardShortcuts");
     return snapshot;
 }

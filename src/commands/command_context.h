@@ -14,14 +14,12 @@
 // Threads: UI thread only.
 #include "core/commands/command_types.h"
 #include "core/layout/app_layout_state.h"
+#include "settings/setup_pages.h"
 
 #include <QObject>
 #include <optional>
 
 namespace tavix::commands {
-
-// The Setup section that holds the keyboard shortcuts page.
-inline const QString kKeyboardShortcutsSection = QStringLiteral("keyboardShortcuts");
 
 struct ShortcutContextState {
     std::optional<QString> focusedPanelId;
@@ -49,8 +47,9 @@ private:
 
 QString workspaceContextIdFor(core::ActivityId activity);
 
-// The context now. `settingsSection` is the Setup section's name.
-core::CommandContextSnapshot activeCommandContext(const core::AppLayoutState &layout, const QString &settingsSection,
+// The context now, in the shell's layout with Setup showing `settingsSection`.
+core::CommandContextSnapshot activeCommandContext(const core::AppLayoutState &layout,
+                                                  settings::SettingsSection settingsSection,
                                                   const ShortcutContextState &shortcutContext);
 
 } // namespace tavix::commands

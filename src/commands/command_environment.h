@@ -18,6 +18,7 @@
 #include "core/commands/command_types.h"
 #include "core/media/media_item.h"
 #include "live/presentation_runtime.h"
+#include "settings/setup_pages.h"
 #include "slides/slide.h"
 #include "songs/song_slots.h"
 
@@ -128,8 +129,8 @@ struct CommandEnvironment {
 
     Get<core::AppLayoutController> layout;
     Get<const core::AppNavigationActions> navigation;
-    // The Setup section shown ("displays", "keyboardShortcuts", "data", ...).
-    std::function<QString()> settingsSection;
+    // The section Setup shows.
+    std::function<settings::SettingsSection()> settingsSection;
     // Brings a command into view on the keyboard shortcuts page.
     std::function<void(const QString &commandId)> focusShortcutCommand;
     std::function<core::CommandContextSnapshot()> activeContext;

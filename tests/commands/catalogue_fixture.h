@@ -155,8 +155,11 @@ inline core::MediaItemRecord mediaItem(std::int64_t id, core::MediaItemType type
 class CatalogueFixture {
 public:
     CatalogueFixture()
-        : layout(nullptr, clock),
-          navigation([this] { return &layout; }, [this](const QVariant &s) { settingsSection = s.toString(); }),
+        : layout(nullptr, clock), navigation([this] { return &layout; },
+                                             [this](const QVariant &s) {
+                                                 if (s.canConvert<settings::SettingsSection>())
+                                                     settingsSection = s.value<settings::SettingsSection>();
+                                             }),
           runtime(clock), layers(clock), settings(nullptr), transport(runtime), shell(runtime)
     {
         CommandEnvironment env;
@@ -207,8 +210,9 @@ public:
 
     tavix::test::FakeClock clock;
     core::AppLayoutController layout;
-    QString settingsSection = QStringLiteral("displays");
+    settings::SettingsSection settingsSection = settings::SettingsSection::displays;
     std::optional<QString> focusedShortcutCommand;
+    int focusRequests = 0; // panel focus actions that ran
     core::AppNavigationActions navigation;
     PanelFocusController panelFocus;
     ModalActionController modalActions;

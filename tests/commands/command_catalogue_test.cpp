@@ -8,6 +8,7 @@ using namespace tavix::commands::test;
 using core::ActivityId;
 using Result = core::CommandExecutionResult;
 using live::PresentationOutputChannel;
+using settings::SettingsSection;
 
 namespace {
 
@@ -133,12 +134,12 @@ TEST(CommandCatalogue, HandlersAgainstTheirCollaborators)
          [](auto &f) {
              f.layout.toggleSideBar();
              f.panelFocus.registerCallback("panel.shell.leftSidebar",
-                                           std::make_shared<PanelFocusAction>([&f] { f.settingsSection = "moved"; }));
+                                           std::make_shared<PanelFocusAction>([&f] { ++f.focusRequests; }));
          },
          "layout.focusSideBar", executed,
          [](auto &f) {
              EXPECT_TRUE(f.layout.state().isSideBarVisible);
-             EXPECT_EQ(f.settingsSection, "moved");
+             EXPECT_EQ(f.focusRequests, 1);
              EXPECT_EQ(f.shortcutContext.state().focusedPanelId, std::nullopt);
          }},
         {"workspace.previous from Show",
@@ -165,7 +166,7 @@ TEST(CommandCatalogue, HandlersAgainstTheirCollaborators)
          executed,
          [](auto &f) {
              EXPECT_EQ(f.layout.state().selectedActivity, ActivityId::settings);
-             EXPECT_EQ(f.settingsSection, "keyboardShortcuts");
+             EXPECT_EQ(f.settingsSection, SettingsSection::keyboardShortcuts);
              EXPECT_EQ(f.focusedShortcutCommand, std::nullopt);
              EXPECT_EQ(f.layout.state().overlay, core::OverlayType::none);
          },
@@ -179,7 +180,7 @@ TEST(CommandCatalogue, HandlersAgainstTheirCollaborators)
         {"settings.toggleKeyboardShortcutsPage leaves the open page",
          [](auto &f) {
              f.layout.selectActivity(ActivityId::settings);
-             f.settingsSection = "keyboardShortcuts";
+             f.settingsSection = SettingsSection::keyboardShortcuts;
          },
          "settings.toggleKeyboardShortcutsPage", executed,
          [](auto &f) { EXPECT_EQ(f.layout.state().selectedActivity, ActivityId::tavix); }},
@@ -342,7 +343,7 @@ TEST(CommandCatalogue, HandlersAgainstTheirCollaborators)
          "import.propresenter", blocked("A ProPresenter import is already running."),
          [](auto &f) {
              EXPECT_EQ(f.layout.state().selectedActivity, ActivityId::settings);
-             EXPECT_EQ(f.settingsSection, "data");
+             EXPECT_EQ(f.settingsSection, SettingsSection::data);
              EXPECT_EQ(f.layout.state().overlay, core::OverlayType::none);
              EXPECT_EQ(f.import.picks, 0);
          }},
