@@ -1,6 +1,7 @@
 // Frame times of the drawn audience output: 1080p fade and slide-left
 // transitions painted in software into a QImage at 60 Hz steps, and the
 // off-screen frame renderer's cost per format. Prints figures.
+#include "core/fonts/shipped_fonts.h"
 #include "live/managed_output_frame_renderer.h"
 #include "output/drawn_output_content.h"
 #include "slides/slide.h"
@@ -125,6 +126,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    core::registerShippedFonts();
     QTemporaryDir dir;
     // A 1920 × 1080 background picture so the slides decode and scale one.
     QImage picture(1920, 1080, QImage::Format_RGB32);

@@ -2,13 +2,12 @@
 // and ten elements, a text-heavy lyric slide with auto-fit (cold: fit cache
 // cleared before each frame; warm: cached), and 200 thumbnails at 192x108.
 // Prints median and p95 in milliseconds.
+#include "core/fonts/shipped_fonts.h"
 #include "core/media/media_presence.h"
 #include "slides/slide_canvas.h"
 #include "slides/text_layout.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -57,7 +56,6 @@ TextSlideElement text(const QString &id, const QString &content, SlideRect rect,
     e.id = id;
     e.text = content;
     e.rect = rect;
-    e.fontFamily = QStringLiteral("IBM Plex Sans");
     e.fontSize = size;
     return e;
 }
@@ -78,9 +76,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QDir fonts(QStringLiteral(TAVIX_FONTS_DIR));
-    for (const QString &f : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(fonts.filePath(f));
+    core::registerShippedFonts();
 
     QTemporaryDir dir;
     const QString backdrop = dir.filePath(QStringLiteral("backdrop.jpg"));

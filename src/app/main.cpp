@@ -9,9 +9,9 @@
 #include "app/tavix_app.h"
 #include "app/third_party_licenses.h"
 #include "app/window_arguments.h"
+#include "core/fonts/shipped_fonts.h"
 #include "core/log.h"
 #include "core/utils.h"
-#include "ds4/assets.h"
 #include "ds4/environment.h"
 #include "ds4/menus.h"
 #include "host/main_window.h"
@@ -50,7 +50,7 @@ void reportForBenchmark()
 
 int runMainWindow(QApplication &qapp)
 {
-    ds4::registerDs4Fonts();
+    core::registerShippedFonts();
     // Pickers of the settings forms open the design-system menu.
     ds4::ds4InstallMenuPresenter();
     const bool platformDark = ds4::ds4PaletteIsDark(QGuiApplication::palette());

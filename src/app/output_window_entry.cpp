@@ -1,8 +1,8 @@
 #include "app/output_window_entry.h"
 
 #include "core/clock.h"
+#include "core/fonts/shipped_fonts.h"
 #include "core/log.h"
-#include "ds4/assets.h"
 #include "host/multi_window_host.h"
 #include "host/presentation_channel_qt.h"
 #include "output/output_window_program.h"
@@ -34,7 +34,7 @@ int runOutputWindow(QApplication &application, const WindowArguments &arguments)
         return 2;
     }
 
-    ds4::registerDs4Fonts();
+    core::registerShippedFonts();
     const auto role =
         arguments.role == QLatin1String("stage") ? live::ManagedOutputRole::stage : live::ManagedOutputRole::audience;
     core::Clock &clock = core::SystemClock::instance();

@@ -1,9 +1,6 @@
 #include "ds4/assets.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFont>
-#include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -15,25 +12,6 @@ static void initDs4Resources()
 }
 
 namespace tavix::ds4 {
-
-bool registerDs4Fonts()
-{
-    static const bool ok = [] {
-        initDs4Resources();
-        bool all = true;
-        QDirIterator it(QStringLiteral(":/tavix/fonts"), {QStringLiteral("*.ttf")});
-        int count = 0;
-        while (it.hasNext()) {
-            all = QFontDatabase::addApplicationFont(it.next()) >= 0 && all;
-            ++count;
-        }
-        QFont::insertSubstitution(QStringLiteral("IBMPlexSans"), QStringLiteral("IBM Plex Sans"));
-        QFont::insertSubstitution(QStringLiteral("IBMPlexMono"), QStringLiteral("IBM Plex Mono"));
-        QFont::insertSubstitution(QStringLiteral("SF Mono"), QStringLiteral("IBM Plex Mono"));
-        return all && count > 0;
-    }();
-    return ok;
-}
 
 QString ds4GlyphPath(char16_t glyph)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// Fonts and icons the design system draws with, shipped in the program's Qt
-// resources (":/tavix/fonts", ":/tavix/icons") from assets/fonts and
-// assets/icons, so text is measured and drawn alike on every machine.
+// Icons the design system draws with, shipped in the program's Qt resources
+// (":/tavix/icons") from assets/icons. Its fonts are the program's shipped
+// fonts (core/fonts/shipped_fonts.h), registered by every entry point.
 //
 // Icons: the program names glyphs of its icon font "TavixIcons" by private-use
 // code point (U+E000 and up). Those we draw are mapped to SVG files of the free
@@ -13,12 +13,6 @@
 class QPainter;
 
 namespace tavix::ds4 {
-
-// Loads the IBM Plex files into the application font database (once; later
-// calls do nothing) and maps the names the design asks for: "IBMPlexSans" to
-// IBM Plex Sans, "SF Mono" and "IBMPlexMono" to IBM Plex Mono. Returns false
-// when a file failed to load. Call after the QGuiApplication exists.
-bool registerDs4Fonts();
 
 // Code points of "TavixIcons" that the design system draws.
 namespace Ds4Glyph {

@@ -144,7 +144,8 @@ inline constexpr Ds4TextStyle monoStrong{13, 16, 600, 0, kMonoFamily};
 } // namespace Ds4Type
 
 // The interface font family every style inherits, and the name the mono role
-// asks for (both are mapped to the shipped IBM Plex files by registerDs4Fonts).
+// asks for (both are mapped to the shipped IBM Plex files by
+// core::registerShippedFonts).
 inline constexpr const char *kDs4InterfaceFamily = "IBMPlexSans";
 
 // Foundation tokens of the older dense input look (filled, outlined inputs).

@@ -262,6 +262,8 @@ TEST_F(Ds4GateTest, TellsDoubleTapsFromSingleOnes)
 } // namespace
 } // namespace tavix::ds4::test
 
+#include "ds4/assets.h"
+
 #include <QFontInfo>
 #include <QPainter>
 
@@ -270,20 +272,11 @@ namespace {
 
 class Ds4AssetsTest : public Ds4Test {};
 
-TEST_F(Ds4AssetsTest, FontsAreRegisteredAndMapped)
+// The names themselves are mapped by core::registerShippedFonts (tested in
+// core); here the design system's own roles reach the shipped families.
+TEST_F(Ds4AssetsTest, TextRolesDrawInTheShippedFamilies)
 {
-    ASSERT_TRUE(registerDs4Fonts());
-    struct Row {
-        const char *asked;
-        const char *family;
-    };
-    for (const Row r :
-         {Row{"IBMPlexSans", "IBM Plex Sans"}, Row{"SF Mono", "IBM Plex Mono"}, Row{"IBMPlexMono", "IBM Plex Mono"}}) {
-        SCOPED_TRACE(r.asked);
-        QFont f(QString::fromLatin1(r.asked));
-        f.setPixelSize(13);
-        EXPECT_EQ(QFontInfo(f).family(), QString::fromLatin1(r.family));
-    }
+    EXPECT_EQ(QFontInfo(ds4Font(Ds4Type::body)).family(), QStringLiteral("IBM Plex Sans"));
     const QFont mono = ds4Font(Ds4Type::monoStrong);
     EXPECT_EQ(QFontInfo(mono).family(), QStringLiteral("IBM Plex Mono"));
     EXPECT_EQ(mono.weight(), QFont::DemiBold);

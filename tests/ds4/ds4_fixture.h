@@ -2,7 +2,7 @@
 // Shared set-up of the design-system tests: fonts registered, a FakeClock
 // driving every animation and timer, motion on or off as a test asks, and a
 // light theme with scale 1 restored afterwards.
-#include "ds4/assets.h"
+#include "core/fonts/shipped_fonts.h"
 #include "ds4/environment.h"
 #include "support/fake_clock.h"
 
@@ -17,7 +17,7 @@ class Ds4Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerDs4Fonts();
+        core::registerShippedFonts();
         auto &env = Ds4Environment::instance();
         env.setClock(&clock);
         env.setReducedMotionOverride(false);

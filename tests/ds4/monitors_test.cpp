@@ -1,4 +1,5 @@
 // Transport bar, zoom control, preview monitor and monitor message.
+#include "ds4/assets.h"
 #include "ds4/monitors.h"
 #include "ds4_fixture.h"
 

@@ -1,4 +1,5 @@
 // Error line, editor minimum width, window chrome and the window buttons.
+#include "ds4/assets.h"
 #include "ds4/empty_state.h"
 #include "ds4/window_chrome.h"
 #include "ds4_fixture.h"

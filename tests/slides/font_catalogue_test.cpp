@@ -1,8 +1,12 @@
-// Font family names from file names, merging, and the built catalogue.
+// Font family names from file names, merging, the built catalogue, and the
+// shipped font that draws the built-in families.
 #include "slides/font_catalogue.h"
 
+#include "slides/text_layout.h"
 #include "support/temp_data_dir.h"
 
+#include <QFontInfo>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tavix::slides;
@@ -71,4 +75,50 @@ TEST(FontCatalogue, ScanIsNotRecursive)
     dir.write("fonts/readme.md", "x");
     dir.write("fonts/sub/Deep-Regular.ttf", "x");
     EXPECT_EQ(scanFontFamilies({dir.filePath("fonts"), dir.filePath("missing")}), (QStringList{"Arial", "Lato"}));
+}
+
+// Slides ask for "KRD Sans" and its sister families, which no machine has;
+// the shipped IBM Plex Sans stands in, so a lyric breaks at the same words on
+// every computer. (Fonts are registered by the test main, as by the program.)
+TEST(FontCatalogue, BuiltInFamiliesDrawWithTheShippedSans)
+{
+    for (const QString &family : builtInSlideFontFamilies()) {
+        for (int weight : {400, 500, 600, 700}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(family).arg(weight).toStdString());
+            SlideTextStyle style;
+            style.fontFamily = family;
+            style.fontSize = 72;
+            style.fontWeight = weight;
+            const QFontInfo info(slideTextFont(style));
+            EXPECT_EQ(info.family(), QStringLiteral("IBM Plex Sans"));
+            EXPECT_EQ(info.weight(), weight);
+        }
+    }
+}
+
+TEST(FontCatalogue, DefaultSlideTextBreaksLikeTheShippedSans)
+{
+    const QString lyric =
+        QStringLiteral("When peace like a river attendeth my way, when sorrows like sea billows roll");
+    const TextSlideElement element; // the default family
+    ASSERT_EQ(element.fontFamily, QStringLiteral("KRD Sans"));
+    for (int weight : {400, 700}) {
+        SCOPED_TRACE(weight);
+        SlideTextStyle asked = slideTextElementStyle(element, 1.0);
+        asked.fontWeight = weight;
+        SlideTextStyle shipped = asked;
+        shipped.fontFamily = QStringLiteral("IBM Plex Sans");
+        SlideTextStyle fallback = asked;
+        fallback.fontFamily = QStringLiteral("DejaVu Sans");
+        const SlideTextBlock a(lyric, asked, SlideTextAlign::center, 900);
+        const SlideTextBlock b(lyric, shipped, SlideTextAlign::center, 900);
+        EXPECT_EQ(a.lineCount(), b.lineCount());
+        EXPECT_DOUBLE_EQ(a.size().width(), b.size().width());
+        EXPECT_DOUBLE_EQ(a.size().height(), b.size().height());
+        // The comparison can tell fonts apart: the usual system fallback
+        // measures the same line differently.
+        const SlideTextBlock c(lyric, fallback, SlideTextAlign::center, 100000);
+        const SlideTextBlock d(lyric, shipped, SlideTextAlign::center, 100000);
+        EXPECT_GT(std::abs(c.size().width() - d.size().width()), 10.0);
+    }
 }

@@ -6,10 +6,11 @@
 //     --mode M            preview (default), thumbnail or editor
 //     --slide N           render only slide N (0-based) of a deck
 //     --design-space      lay out at 1920 wide and scale into the size
-//     --fonts DIR         extra font folder (the bundled fonts are always loaded)
+//     --fonts DIR         extra font folder (the shipped fonts are always loaded)
 //
 // A deck writes one file per slide: <output stem>-<n>.png. Run it with
 // QT_QPA_PLATFORM=offscreen where there is no display.
+#include "core/fonts/shipped_fonts.h"
 #include "core/json.h"
 #include "slides/slide.h"
 #include "slides/slide_canvas.h"
@@ -81,7 +82,7 @@ int main(int argc, char **argv)
     canvas.fitDesignSpace = parser.isSet(QStringLiteral("design-space"));
     canvas.videoStillFrames = true; // an off-screen frame never plays video
 
-    loadFonts(QStringLiteral(TAVIX_FONTS_DIR));
+    core::registerShippedFonts();
     for (const QString &folder : parser.values(QStringLiteral("fonts")))
         loadFonts(folder);
 

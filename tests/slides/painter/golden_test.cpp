@@ -85,7 +85,7 @@ const GoldenCase kCases[] = {
          ShapeSlideElement a = shape(QStringLiteral("a"), {0.1, 0.2, 0.4, 0.3}, 0xFFE04040);
          a.rotation = 0.4;
          add(c, a);
-         TextSlideElement t = test::plexText(QStringLiteral("t"), QStringLiteral("Turned"), {0.4, 0.4, 0.5, 0.3}, 120);
+         TextSlideElement t = test::slideText(QStringLiteral("t"), QStringLiteral("Turned"), {0.4, 0.4, 0.5, 0.3}, 120);
          t.backgroundColorValue = 0xFF3060C0;
          t.opacity = 0.6;
          t.rotation = -0.3;
@@ -119,8 +119,8 @@ const GoldenCase kCases[] = {
          const SlideTextAlign aligns[] = {SlideTextAlign::left, SlideTextAlign::center, SlideTextAlign::right};
          for (int i = 0; i < 3; ++i) {
              TextSlideElement t =
-                 test::plexText(QStringLiteral("t%1").arg(i), QStringLiteral("Amazing grace\nhow sweet the sound"),
-                                {0.05, 0.05 + i * 0.31, 0.9, 0.28}, 64);
+                 test::slideText(QStringLiteral("t%1").arg(i), QStringLiteral("Amazing grace\nhow sweet the sound"),
+                                 {0.05, 0.05 + i * 0.31, 0.9, 0.28}, 64);
              t.textAlign = aligns[i];
              t.backgroundColorValue = 0xFF2E3440;
              t.fontWeightValue = 300 + 200 * i;
@@ -136,7 +136,7 @@ const GoldenCase kCases[] = {
          QString lyric =
              QStringLiteral("When peace like a river attendeth my way\nWhen sorrows like sea billows roll\n"
                             "Whatever my lot, thou hast taught me to say\nIt is well, it is well with my soul");
-         TextSlideElement fit = test::plexText(QStringLiteral("fit"), lyric, {0.03, 0.1, 0.45, 0.5}, 72);
+         TextSlideElement fit = test::slideText(QStringLiteral("fit"), lyric, {0.03, 0.1, 0.45, 0.5}, 72);
          fit.backgroundColorValue = 0xFF203040;
          add(c, fit);
          TextSlideElement clip = fit;
@@ -145,7 +145,7 @@ const GoldenCase kCases[] = {
          clip.rect = {0.52, 0.1, 0.45, 0.5};
          add(c, clip);
          TextSlideElement shadow =
-             test::plexText(QStringLiteral("shadow"), QStringLiteral("Shadow and glow"), {0.05, 0.7, 0.9, 0.25}, 110);
+             test::slideText(QStringLiteral("shadow"), QStringLiteral("Shadow and glow"), {0.05, 0.7, 0.9, 0.25}, 110);
          shadow.shadowColorValue = 0xFFFF3070;
          shadow.shadowOffsetX = 8;
          shadow.shadowOffsetY = 8;
@@ -164,8 +164,8 @@ const GoldenCase kCases[] = {
          v.filePath = QString();
          v.rect = {0.05, 0.55, 0.4, 0.35};
          add(c, v);
-         TextSlideElement over = test::plexText(QStringLiteral("over"), QStringLiteral("Far too much text to fit here"),
-                                                {0.55, 0.55, 0.4, 0.12}, 72);
+         TextSlideElement over = test::slideText(
+             QStringLiteral("over"), QStringLiteral("Far too much text to fit here"), {0.55, 0.55, 0.4, 0.12}, 72);
          over.autoFit = false;
          over.backgroundColorValue = 0xFF202020;
          add(c, over);
@@ -195,10 +195,7 @@ public:
     QString videoThumbnail(const QString &path) override { return path == banner() ? banner() : QString(); }
 };
 
-class GoldenTest : public ::testing::TestWithParam<GoldenCase> {
-protected:
-    static void SetUpTestSuite() { test::registerBundledFonts(); }
-};
+class GoldenTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenTest, MatchesReference)
 {

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QtGlobal>
@@ -10,17 +9,6 @@
 #include <cstdlib>
 
 namespace tavix::slides::test {
-
-void registerBundledFonts()
-{
-    static const bool done = [] {
-        const QDir fonts(QStringLiteral(TAVIX_TEST_DATA_DIR "/../../../assets/fonts"));
-        for (const QString &file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-            QFontDatabase::addApplicationFont(fonts.filePath(file));
-        return true;
-    }();
-    (void)done;
-}
 
 QString testPicture(const QString &name)
 {
@@ -111,13 +99,12 @@ QString compareWithGolden(const QImage &actual, const QString &name, int channel
         .arg(actualPath, diffPath);
 }
 
-TextSlideElement plexText(const QString &id, const QString &text, SlideRect rect, double fontSize)
+TextSlideElement slideText(const QString &id, const QString &text, SlideRect rect, double fontSize)
 {
     TextSlideElement e;
     e.id = id;
     e.text = text;
     e.rect = rect;
-    e.fontFamily = QStringLiteral("IBM Plex Sans");
     e.fontSize = fontSize;
     return e;
 }

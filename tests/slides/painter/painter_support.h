@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the painter tests: the bundled fonts, generated pictures,
-// and golden-image comparison.
+// Shared pieces of the painter tests: generated pictures, golden-image
+// comparison, text in the slide default family (the test main registers the
+// shipped fonts that draw it).
 //
 // Goldens live in tests/slides/data/golden/<name>.png. A run with
 // TAVIX_UPDATE_GOLDENS=1 rewrites them (review the PNGs before committing).
@@ -13,9 +14,6 @@
 #include <QTemporaryDir>
 
 namespace tavix::slides::test {
-
-// Registers IBM Plex from assets/fonts once per process.
-void registerBundledFonts();
 
 // Pictures made once per process in a temporary folder:
 //   quad.png   400x300, quadrants red/green/blue/yellow, white centre cross
@@ -30,7 +28,8 @@ QString compareWithGolden(const QImage &actual, const QString &name, int channel
 // Fraction of pixels whose any channel differs by more than tolerance.
 double differingFraction(const QImage &a, const QImage &b, int tolerance, QImage *diff = nullptr);
 
-// A text element with the test font.
-TextSlideElement plexText(const QString &id, const QString &text, SlideRect rect, double fontSize = 56);
+// A text element in the slide default family ("KRD Sans", drawn with the
+// shipped IBM Plex Sans).
+TextSlideElement slideText(const QString &id, const QString &text, SlideRect rect, double fontSize = 56);
 
 } // namespace tavix::slides::test

@@ -32,8 +32,6 @@ public:
 
 class SlideCanvasTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::registerBundledFonts(); }
-
     SlideCanvasTest() : presence(clock, [this](const QString &path) { return present.contains(path); })
     {
         canvas.presence = &presence;
@@ -327,9 +325,9 @@ TEST_F(SlideCanvasTest, VideoFrameStates)
 
 TEST_F(SlideCanvasTest, EditorMarks)
 {
-    TextSlideElement a = test::plexText(QStringLiteral("a"), QStringLiteral("Hi"), {0.1, 0.1, 0.3, 0.3});
+    TextSlideElement a = test::slideText(QStringLiteral("a"), QStringLiteral("Hi"), {0.1, 0.1, 0.3, 0.3});
     TextSlideElement b =
-        test::plexText(QStringLiteral("b"), QStringLiteral("Far too much text for a tiny box"), {0.5, 0.5, 0.1, 0.05});
+        test::slideText(QStringLiteral("b"), QStringLiteral("Far too much text for a tiny box"), {0.5, 0.5, 0.1, 0.05});
     add(a);
     add(b);
     canvas.mode = SlideCanvasMode::editor;
@@ -341,7 +339,7 @@ TEST_F(SlideCanvasTest, EditorMarks)
 
     // Text being edited is invisible; its fill stays.
     canvas.slide.elements.clear();
-    TextSlideElement filled = test::plexText(QStringLiteral("f"), QStringLiteral("MMMM"), {0, 0, 1, 1}, 400);
+    TextSlideElement filled = test::slideText(QStringLiteral("f"), QStringLiteral("MMMM"), {0, 0, 1, 1}, 400);
     filled.backgroundColorValue = 0xFF0000FF;
     add(filled);
     canvas.selectedElementIds.clear();
@@ -359,8 +357,8 @@ TEST_F(SlideCanvasTest, EditorMarks)
 TEST_F(SlideCanvasTest, ThumbnailMatchesTheOutputScaledDown)
 {
     canvas.slide.background.colorValue = 0xFF202830;
-    add(test::plexText(QStringLiteral("t"), QStringLiteral("Be thou my vision, O Lord of my heart"),
-                       {0.1, 0.3, 0.8, 0.4}, 96));
+    add(test::slideText(QStringLiteral("t"), QStringLiteral("Be thou my vision, O Lord of my heart"),
+                        {0.1, 0.3, 0.8, 0.4}, 96));
     ShapeSlideElement bar;
     bar.id = QStringLiteral("bar");
     bar.rect = {0.1, 0.8, 0.8, 0.05};

@@ -8,7 +8,6 @@ namespace {
 
 class TextLayoutTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::registerBundledFonts(); }
     Slide slide;
 };
 
@@ -37,7 +36,7 @@ TEST_F(TextLayoutTest, StyleWeightStepsAndScaling)
         int value;
         int weight;
     } weights[] = {{650, 600}, {50, 100}, {1200, 900}, {400, 400}, {-300, 100}};
-    TextSlideElement e = test::plexText(QStringLiteral("t"), QStringLiteral("x"), {});
+    TextSlideElement e = test::slideText(QStringLiteral("t"), QStringLiteral("x"), {});
     e.letterSpacing = 4;
     e.lineHeight = 1.5;
     for (const auto &w : weights) {
@@ -54,7 +53,7 @@ TEST_F(TextLayoutTest, StyleWeightStepsAndScaling)
 TEST_F(TextLayoutTest, AutoFitKeepsFittingTextAndShrinksOverflowingText)
 {
     const TextSlideElement fitting =
-        test::plexText(QStringLiteral("a"), QStringLiteral("Amazing grace"), {0.1, 0.1, 0.8, 0.4}, 56);
+        test::slideText(QStringLiteral("a"), QStringLiteral("Amazing grace"), {0.1, 0.1, 0.8, 0.4}, 56);
     EXPECT_GT(fitTextElementScaleInDesignSpace(fitting, slide), 1.0);                  // would grow, but...
     EXPECT_DOUBLE_EQ(resolveTextElementRenderScaleInDesignSpace(fitting, slide), 1.0); // never does
     EXPECT_FALSE(textElementOverflowsInDesignSpace(fitting, slide));
@@ -63,7 +62,7 @@ TEST_F(TextLayoutTest, AutoFitKeepsFittingTextAndShrinksOverflowingText)
     for (int i = 0; i < 12; ++i)
         lyric += QStringLiteral("How sweet the sound that saved a wretch like me\n");
     lyric.chop(1);
-    TextSlideElement crowded = test::plexText(QStringLiteral("b"), lyric, {0.1, 0.1, 0.8, 0.5}, 56);
+    TextSlideElement crowded = test::slideText(QStringLiteral("b"), lyric, {0.1, 0.1, 0.8, 0.5}, 56);
     EXPECT_TRUE(textElementOverflowsInDesignSpace(crowded, slide));
     const double factor = resolveTextElementRenderScaleInDesignSpace(crowded, slide);
     ASSERT_LT(factor, 1.0);
@@ -88,13 +87,13 @@ TEST_F(TextLayoutTest, BoxLowerThanOneLineGetsTheFloor)
     // Measured sizes never drop below 1 unit, so three lines (3.6 units)
     // cannot fit the 1-unit floor of the available height.
     const TextSlideElement tiny =
-        test::plexText(QStringLiteral("c"), QStringLiteral("Too\ntall\nhere"), {0.1, 0.1, 0.5, 0.0005}, 56);
+        test::slideText(QStringLiteral("c"), QStringLiteral("Too\ntall\nhere"), {0.1, 0.1, 0.5, 0.0005}, 56);
     EXPECT_DOUBLE_EQ(resolveTextElementRenderScaleInDesignSpace(tiny, slide), 0.01);
 }
 
 TEST_F(TextLayoutTest, ZeroFontSizeMeasuresAsOne)
 {
-    TextSlideElement zero = test::plexText(QStringLiteral("z"), QStringLiteral("Hello"), {0.1, 0.1, 0.5, 0.2}, 0);
+    TextSlideElement zero = test::slideText(QStringLiteral("z"), QStringLiteral("Hello"), {0.1, 0.1, 0.5, 0.2}, 0);
     TextSlideElement one = zero;
     one.fontSize = 1;
     EXPECT_DOUBLE_EQ(fitTextElementScaleUncached(zero, slide), fitTextElementScaleUncached(one, slide));
@@ -104,7 +103,7 @@ TEST_F(TextLayoutTest, FitAndDrawingUseTheSamePaddingClamp)
 {
     // Padding 100 insets by 64 in drawing; the fit test must not inset by 100,
     // or auto-fit would shrink text that drawing shows whole.
-    TextSlideElement e = test::plexText(QStringLiteral("p"), QStringLiteral("WWWWWWWWWW"), {0, 0, 0.5, 0.3}, 100);
+    TextSlideElement e = test::slideText(QStringLiteral("p"), QStringLiteral("WWWWWWWWWW"), {0, 0, 0.5, 0.3}, 100);
     e.backgroundPadding = 100;
     TextSlideElement clamped = e;
     clamped.backgroundPadding = 64;
@@ -115,7 +114,7 @@ TEST_F(TextLayoutTest, FitAndDrawingUseTheSamePaddingClamp)
 TEST_F(TextLayoutTest, CachedFitEqualsAFreshSearch)
 {
     clearTextFitCache();
-    TextSlideElement e = test::plexText(
+    TextSlideElement e = test::slideText(
         QStringLiteral("k"), QStringLiteral("Great is thy faithfulness, O God my Father"), {0.2, 0.2, 0.3, 0.15}, 72);
     const double first = fitTextElementScaleInDesignSpace(e, slide);
     EXPECT_DOUBLE_EQ(first, fitTextElementScaleUncached(e, slide));
@@ -144,7 +143,7 @@ TEST_F(TextLayoutTest, CachedFitEqualsAFreshSearch)
 TEST_F(TextLayoutTest, LinesTakeTheLineHeightFactor)
 {
     SlideTextStyle style;
-    style.fontFamily = QStringLiteral("IBM Plex Sans");
+    style.fontFamily = QStringLiteral("KRD Sans");
     style.fontSize = 50;
     style.lineHeight = 1.5;
     const SlideTextBlock block(QStringLiteral("one\ntwo\nthree"), style, SlideTextAlign::left, 1000);
