@@ -2,12 +2,18 @@
 
 #include "slides/slide_canvas.h"
 
-#include <QBuffer>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace tavix::live {
 
@@ -35,7 +41,113 @@ int truncatedSide(double value)
     return std::isfinite(value) && value > 0 ? int(value) : 0;
 }
 
+void appendBigEndian32(QByteArray &out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray &out, const char (&type)[5], const QByteArray &data)
+{
+    appendBigEndian32(out, quint32(data.size()));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    appendBigEndian32(
+        out, quint32(crc32_z(0, reinterpret_cast<const Bytef *>(out.constData() + start), size_t(out.size() - start))));
+}
+
+// One run of rows, "sub"-filtered and deflated on its own. Every strip but the
+// last ends on a byte boundary without closing the stream, so the raw deflate
+// outputs joined in order are one valid stream (no strip refers back into
+// another: each starts with an empty window).
+struct PngStrip {
+    int firstRow = 0;
+    int rows = 0;
+    bool last = false;
+    QByteArray deflated;
+    uLong adler = 1;
+    size_t rawSize = 0;
+    bool ok = false;
+};
+
+void deflateStrip(const QImage &rgb, PngStrip &strip)
+{
+    const size_t rowBytes = size_t(rgb.width()) * 3;
+    std::vector<unsigned char> raw((rowBytes + 1) * size_t(strip.rows));
+    for (int r = 0; r < strip.rows; ++r) {
+        const uchar *src = rgb.constScanLine(strip.firstRow + r);
+        unsigned char *dst = raw.data() + (rowBytes + 1) * size_t(r);
+        dst[0] = 1; // sub: each byte minus the same channel of the pixel to its left
+        ++dst;
+        std::memcpy(dst, src, std::min<size_t>(3, rowBytes));
+        for (size_t i = 3; i < rowBytes; ++i)
+            dst[i] = static_cast<unsigned char>(src[i] - src[i - 3]);
+    }
+    strip.rawSize = raw.size();
+    strip.adler = adler32_z(1, raw.data(), raw.size());
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    strip.deflated.resize(qsizetype(deflateBound(&z, uLong(raw.size())) + 64));
+    z.next_in = raw.data();
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef *>(strip.deflated.data());
+    z.avail_out = uInt(strip.deflated.size());
+    const int result = deflate(&z, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
+    strip.ok = strip.last ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0);
+    strip.deflated.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+}
+
 } // namespace
+
+QByteArray encodeOpaquePng(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int height = rgb.height();
+    // Strips of at least 64 rows, one per core at most.
+    const int count = std::clamp(std::min(height / 64, QThread::idealThreadCount()), 1, 8);
+    std::vector<PngStrip> strips(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        strips[size_t(i)].firstRow = int(qint64(height) * i / count);
+        strips[size_t(i)].rows = int(qint64(height) * (i + 1) / count) - strips[size_t(i)].firstRow;
+        strips[size_t(i)].last = i == count - 1;
+    }
+    QSemaphore done;
+    for (int i = 1; i < count; ++i) {
+        QThreadPool::globalInstance()->start([&rgb, &done, strip = &strips[size_t(i)]] {
+            deflateStrip(rgb, *strip);
+            done.release();
+        });
+    }
+    deflateStrip(rgb, strips.front());
+    done.acquire(count - 1);
+
+    QByteArray data;
+    data.append(char(0x78)); // zlib header: deflate, 32 KiB window, fastest
+    data.append(char(0x01));
+    uLong adler = 1;
+    for (const PngStrip &strip : strips) {
+        if (!strip.ok)
+            return {};
+        data.append(strip.deflated);
+        adler = adler32_combine(adler, strip.adler, z_off_t(strip.rawSize));
+    }
+    appendBigEndian32(data, quint32(adler));
+
+    QByteArray header;
+    appendBigEndian32(header, quint32(rgb.width()));
+    appendBigEndian32(header, quint32(height));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, standard filters, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", data);
+    appendChunk(png, "IEND", {});
+    return png;
+}
 
 PaintedManagedOutputFrameRenderer::PaintedManagedOutputFrameRenderer(AudienceViewServices services)
     : m_services(services)
@@ -51,9 +163,8 @@ std::optional<ManagedOutputFrame> PaintedManagedOutputFrameRenderer::readBack(co
     frame.height = image.height();
     frame.format = format;
     if (format == ManagedOutputFrameFormat::png) {
-        QBuffer buffer(&frame.bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
+        frame.bytes = encodeOpaquePng(image);
+        if (frame.bytes.isEmpty())
             return std::nullopt;
         return frame;
     }

@@ -6,7 +6,9 @@
 //
 // The painted renderer keeps one surface of the last requested size (and the
 // decoded pictures and video stills of its media), so a run of frames of one
-// size costs a paint and a read-back, not new allocations.
+// size costs a paint and a read-back, not new allocations. Frames are painted
+// on black, so PNG snapshots are written opaque and for speed (see
+// encodeOpaquePng).
 //
 // Threading: the UI thread.
 #include "live/audience_layer_views.h"
@@ -37,6 +39,14 @@ struct ManagedOutputFrame {
 // Exchanges bytes i and i + 2 of every whole group of four, in place; a
 // trailing partial group stays as it is.
 void swapRedBlueChannels(QByteArray &bytes);
+
+// A whole PNG file (8-bit RGB, no alpha) of an opaque picture; alpha is
+// dropped. Made for speed over size, since a snapshot is asked for while a
+// show runs: every row takes the "sub" filter (no per-row filter search) and
+// strips of rows are deflated at level 1 on the global thread pool, joined
+// into one stream. A 1080p frame takes a few milliseconds where a general
+// writer takes tens. Empty for a null picture or when compression fails.
+QByteArray encodeOpaquePng(const QImage &image);
 
 class ManagedOutputFrameRenderer {
 public:

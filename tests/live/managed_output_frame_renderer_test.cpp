@@ -121,3 +121,36 @@ TEST(ManagedOutputFrameRendererTest, PngFramesDecodeToTheFrameSize)
     // The slide frame does not replace the scene surface.
     EXPECT_EQ(renderer.surfacesCreated(), 1);
 }
+
+TEST(ManagedOutputFrameRendererTest, OpaquePngKeepsEveryPixel)
+{
+    // Sizes around the strip split (64 rows each, one per core): one row, a
+    // single pixel, fewer rows than a strip, several strips with a remainder.
+    const QSize sizes[] = {{1, 1}, {5, 1}, {3, 63}, {257, 130}, {641, 517}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QImage picture(size, QImage::Format_RGBA8888_Premultiplied);
+        quint32 seed = 12345;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Smooth areas (long matches) beside noise (none).
+                const int noise = x % 97 < 40 ? int(seed >> 24) : 0;
+                picture.setPixel(x, y, qRgba((x * 7 + noise) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF, 0xFF));
+            }
+        }
+        const QByteArray png = encodeOpaquePng(picture);
+        ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+        const QImage decoded = QImage::fromData(png, "PNG");
+        ASSERT_EQ(decoded.size(), size);
+        EXPECT_FALSE(decoded.hasAlphaChannel());
+        const QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+        const QImage actual = decoded.convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                differing += actual.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_TRUE(encodeOpaquePng(QImage()).isEmpty());
+}
