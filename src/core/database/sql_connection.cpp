@@ -14,8 +14,9 @@ struct SqlConnection::Impl {
     TableSet written;
     int transactionDepth = 0;
 
-    explicit Impl(const QString &p)
-        : path(p), db(p.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX)
+    Impl(const QString &p, int busyTimeoutMs)
+        : path(p),
+          db(p.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX, busyTimeoutMs)
     {}
 
     SQLite::Statement &prepare(const QString &sql)
@@ -84,10 +85,32 @@ namespace {
 
 } // namespace
 
-SqlConnection::SqlConnection(const QString &path)
+QString sqliteFailureSentence(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The library is in use by another program. Close it and start Tavix again.");
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full. Free some space and start Tavix again.");
+    case SQLITE_READONLY:
+        return QStringLiteral("The library file can't be written.");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return QStringLiteral("The library folder can't be written.");
+    case SQLITE_IOERR:
+        return QStringLiteral("The library file couldn't be read or written because of a disk error.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("There isn't enough memory to open the library.");
+    default:
+        return {};
+    }
+}
+
+SqlConnection::SqlConnection(const QString &path, int busyTimeoutMs)
 {
     try {
-        d = std::make_unique<Impl>(path);
+        d = std::make_unique<Impl>(path, busyTimeoutMs);
     } catch (const SQLite::Exception &e) {
         rethrow(e);
     }

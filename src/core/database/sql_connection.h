@@ -8,6 +8,9 @@
 // Every statement commits on its own unless it runs inside transaction().
 // Failures throw DatabaseError with SQLite's message and code.
 //
+// A statement that meets a lock held by another connection or process waits
+// for it (up to the busy timeout) instead of failing at once.
+//
 // Threading: NOT thread-safe. Only the worker that owns it may call it.
 #include "core/database/sql_value.h"
 #include "core/database/table_schema.h"
@@ -23,11 +26,20 @@ enum class InsertMode {
     InsertOrReplace, // INSERT OR REPLACE
 };
 
+// The operator's sentence for a failure of SQLite (by its extended or primary
+// result code): a locked library, a full disk, a folder or file that can't be
+// written, a disk error. Empty for codes that have none; the caller then shows
+// its own words and logs SQLite's.
+QString sqliteFailureSentence(int code);
+
 class SqlConnection {
 public:
+    // How long a statement waits for another connection's lock.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens (and creates when missing) the file; ":memory:" works too.
     // Throws DatabaseError when SQLite cannot open it.
-    explicit SqlConnection(const QString &path);
+    explicit SqlConnection(const QString &path, int busyTimeoutMs = kBusyTimeoutMs);
     ~SqlConnection();
     SqlConnection(const SqlConnection &) = delete;
     SqlConnection &operator=(const SqlConnection &) = delete;

@@ -1,8 +1,8 @@
 #include "core/database/tavix_database.h"
 
+#include "core/app_paths.h"
 #include "core/errors.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <condition_variable>
@@ -92,9 +92,7 @@ void TavixDatabase::workerLoop()
             // Opening: folder, file, opening sequence. A failure fails the job
             // that triggered it; the next job tries again from the start.
             try {
-                const QString folder = QFileInfo(m_path).absolutePath();
-                if (!QDir().mkpath(folder))
-                    throw FileSystemError(QStringLiteral("Could not create the library folder."), folder);
+                makeFolder(QFileInfo(m_path).absolutePath());
                 auto connection = std::make_unique<SqlConnection>(m_path);
                 const auto onMigration = [this] {
                     QMetaObject::invokeMethod(
