@@ -8,22 +8,64 @@
 // folder, or whose install path points outside the data folder, is refused and
 // logged. Nothing already in the data folder is ever overwritten.
 //
-// File-system failures (no permission, full disk) throw FileSystemError and end
-// the boot. Runs on whichever thread calls it; it touches only files.
+// Seed files are copied only when they are regular files of the bundle (no
+// links, devices or pipes, nothing reached through a linked folder), and only
+// into the data folder's "media" folder, never onto a link or an existing file.
+//
+// One copy of the program uses a data folder at a time: the bootstrap takes
+// the lock file "tavix.lock" in it, before anything is decided or copied, and
+// the result holds it. A second copy fails with AlreadyRunningError; the lock
+// of a copy that died (its process is gone) is taken over.
+//
+// File-system failures (no permission, full disk) throw FileSystemError whose
+// message is a sentence for the operator (osMessage the system's text) and
+// end the boot. Runs on whichever thread calls it; it touches only files.
 #include "core/app_paths.h"
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/seed_bundle.h"
 
 #include <memory>
 
+class QLockFile;
+
 namespace tavix::core {
+
+// Another copy of the program holds the data folder.
+class AlreadyRunningError : public UserFacingError {
+public:
+    using UserFacingError::UserFacingError;
+};
+
+// "Tavix is already running. Only one copy can use this library at a time."
+QString alreadyRunningMessage();
+
+// Held for as long as this copy uses the data folder; released when the last
+// owner lets go (the lock file is removed then).
+class DataFolderLock {
+public:
+    static constexpr const char *kFileName = "tavix.lock";
+
+    // Throws AlreadyRunningError when another live process holds the folder,
+    // FileSystemError when the lock file can't be written. The folder must exist.
+    static std::shared_ptr<DataFolderLock> acquire(const QString &root);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock &) = delete;
+    DataFolderLock &operator=(const DataFolderLock &) = delete;
+
+private:
+    explicit DataFolderLock(const QString &path);
+    std::unique_ptr<QLockFile> m_file;
+};
 
 struct AppBootstrapResult {
     AppInstallPaths paths;
     // Whether "tavix.db" existed before this run (the usage check-in wants to
     // know whether a library was there already).
     bool databaseExisted = false;
+    // This copy's hold on the data folder.
+    std::shared_ptr<DataFolderLock> lock;
 };
 
 class AppBootstrapService {

@@ -4,6 +4,7 @@
 // is how tests and benchmarks isolate themselves).
 #include <QString>
 #include <QStringList>
+#include <system_error>
 
 namespace tavix::core {
 
@@ -37,5 +38,14 @@ public:
     // Builds the paths below the data folder; creates nothing.
     virtual AppInstallPaths resolve() const;
 };
+
+// The operator's sentence for a failure to create or write `path` in the data
+// folder: a folder that can't be written, a read-only disk, a full disk, a
+// file standing where a folder must go, or else the system's own reason.
+QString folderFailureSentence(const std::error_code &error, const QString &path);
+
+// Creates the folder and its missing parents. Throws FileSystemError whose
+// message is folderFailureSentence and whose osMessage is the system's text.
+void makeFolder(const QString &path);
 
 } // namespace tavix::core

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tavix;
 using namespace tavix::core;
@@ -28,14 +30,21 @@ struct BootstrapFixture : ::testing::Test {
     QString root = tmp.filePath("data/Tavix");
     QString bundle = tmp.filePath("bundle");
 
-    AppBootstrapResult run(QStringList candidates = {})
+    AppBootstrapService service(QStringList candidates = {})
     {
         if (candidates.isEmpty())
             candidates = {bundle};
-        AppBootstrapService service(
+        return AppBootstrapService(
             std::make_shared<FixedResolver>(root), std::make_shared<PackagedSeedBundleLocator>(candidates),
             [this](const QString &l) { log << l; }, &clock);
-        return service.bootstrap();
+    }
+    // One start that ends at once: the data folder's lock is let go.
+    AppBootstrapResult run(QStringList candidates = {})
+    {
+        AppBootstrapResult result = service(candidates).bootstrap();
+        EXPECT_TRUE(result.lock);
+        result.lock.reset();
+        return result;
     }
     void writeBundle(const QByteArray &manifest) { tmp.write("bundle/manifest.json", manifest); }
     OJson marker() const { return *parseJson(test::TempDataDir::read(root + "/.bootstrap/seed_install.json")); }
@@ -148,7 +157,94 @@ TEST_F(BootstrapFixture, SeedPathsEscapingTheirFoldersAreRefused)
     EXPECT_FALSE(QFile::exists(tmp.filePath("escaped.png")));
     EXPECT_TRUE(marker()["installStatus"]["installedMediaAssetIds"].empty());
     EXPECT_TRUE(logged("Packaged seed database refused: ../secret.db lies outside the seed bundle."));
-    EXPECT_TRUE(logged("Packaged seed media refused: ../../escaped.png lies outside the data folder."));
+    EXPECT_TRUE(logged("Packaged seed media refused: ../../escaped.png lies outside the media folder."));
+}
+
+TEST_F(BootstrapFixture, SeedFilesAreRegularFilesOfTheBundleCopiedOnlyIntoTheMediaFolders)
+{
+    tmp.write("outside/secret.png", "not the bundle's");
+    tmp.write("bundle/media/a.png", "A");
+    tmp.write("bundle/db/seed.db", "seed-db");
+    QDir().mkpath(bundle + "/linked");
+    ASSERT_TRUE(QFile::link(tmp.filePath("outside/secret.png"), bundle + "/media/link.png"));
+    ASSERT_TRUE(QFile::link(tmp.filePath("outside"), bundle + "/linked/dir"));
+    ASSERT_TRUE(QFile::link(bundle + "/db/seed.db", bundle + "/db/link.db"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(bundle + "/media/pipe.png").constData(), 0600), 0);
+    // A dangling link where a seed file would land: writing through it would
+    // create a file outside the data folder.
+    QDir().mkpath(root + "/media/images");
+    ASSERT_TRUE(QFile::link(tmp.filePath("landed.png"), root + "/media/images/dangling.png"));
+    writeBundle(R"({"databaseAssetPath": "db/link.db", "mediaAssets": [
+        {"id": "link", "assetPath": "media/link.png", "relativeInstallPath": "media/images/l.png"},
+        {"id": "via-dir", "assetPath": "linked/dir/secret.png", "relativeInstallPath": "media/images/d.png"},
+        {"id": "pipe", "assetPath": "media/pipe.png", "relativeInstallPath": "media/images/p.png"},
+        {"id": "library", "assetPath": "media/a.png", "relativeInstallPath": "tavix.db"},
+        {"id": "marker", "assetPath": "media/a.png", "relativeInstallPath": ".bootstrap/seed_install.json"},
+        {"id": "dangling", "assetPath": "media/a.png", "relativeInstallPath": "media/images/dangling.png"},
+        {"id": "ok", "assetPath": "media/a.png", "relativeInstallPath": "media/videos/a.png"}]})");
+    const auto result = run();
+
+    EXPECT_FALSE(QFile::exists(result.paths.databasePath)) << "the seed database was a link";
+    EXPECT_EQ(marker()["installStatus"]["installedMediaAssetIds"], OJson::array({"ok"}));
+    EXPECT_EQ(test::TempDataDir::read(root + "/media/videos/a.png"), "A");
+    for (const char *name : {"l.png", "d.png", "p.png"})
+        EXPECT_FALSE(QFile::exists(root + "/media/images/" + name)) << name;
+    EXPECT_FALSE(QFile::exists(tmp.filePath("landed.png")));
+    EXPECT_TRUE(logged("Packaged seed database refused: db/link.db is not a regular file."));
+    EXPECT_TRUE(logged("Packaged seed media refused: media/link.png is not a regular file."));
+    EXPECT_TRUE(logged("Packaged seed media refused: linked/dir/secret.png lies outside the seed bundle."));
+    EXPECT_TRUE(logged("Packaged seed media refused: media/pipe.png is not a regular file."));
+    EXPECT_TRUE(logged("Packaged seed media refused: tavix.db lies outside the media folder."));
+    EXPECT_TRUE(logged("Packaged seed media refused: .bootstrap/seed_install.json lies outside the media folder."));
+}
+
+TEST_F(BootstrapFixture, OneCopyAtATimeUsesTheDataFolder)
+{
+    auto first = service().bootstrap();
+    ASSERT_TRUE(first.lock);
+    EXPECT_TRUE(QFile::exists(root + "/tavix.lock"));
+    try {
+        service().bootstrap();
+        ADD_FAILURE() << "a second copy got the data folder";
+    } catch (const AlreadyRunningError &e) {
+        EXPECT_EQ(e.sentence(), "Tavix is already running. Only one copy can use this library at a time.");
+    }
+    first.lock.reset();
+    EXPECT_FALSE(QFile::exists(root + "/tavix.lock"));
+    EXPECT_TRUE(service().bootstrap().lock);
+
+    // The lock of a copy whose process is gone is taken over.
+    tmp.write("data/Tavix/tavix.lock", "999999999\ntavix\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    EXPECT_TRUE(service().bootstrap().lock);
+}
+
+TEST(FolderFailureSentence, SaysWhyInWords)
+{
+    test::TempDataDir tmp;
+    tmp.write("file", "a file where a folder must go");
+    const struct {
+        std::errc error;
+        QString path;
+        QString sentence;
+    } cases[] = {
+        {std::errc::permission_denied, "/srv/Tavix",
+         "The library folder can't be written. Check the permissions of /srv/Tavix."},
+        {std::errc::operation_not_permitted, "/srv/Tavix",
+         "The library folder can't be written. Check the permissions of /srv/Tavix."},
+        {std::errc::read_only_file_system, "/media/cd/Tavix",
+         "The library folder is on a read-only disk (/media/cd/Tavix)."},
+        {std::errc::no_space_on_device, "/srv/Tavix", "The disk is full. Free some space and start Tavix again."},
+        {std::errc::not_a_directory, tmp.filePath("file/Tavix/media"),
+         "The library folder can't be created: " + tmp.filePath("file") + " is a file, not a folder."},
+        {std::errc::filename_too_long, "/srv/Tavix",
+         "The library folder /srv/Tavix can't be created: File name too long."},
+        {std::errc::permission_denied, QDir::homePath() + "/.local/share/Tavix",
+         "The library folder can't be written. Check the permissions of ~/.local/share/Tavix."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(folderFailureSentence(std::make_error_code(c.error), c.path), c.sentence);
+    }
 }
 
 TEST_F(BootstrapFixture, UnreadableManifestFallsBackToDefaults)
@@ -181,7 +277,14 @@ TEST_F(BootstrapFixture, UnwritableDataFolderEndsTheBoot)
 {
     tmp.write("data/blocker", "a file where a folder must go");
     root = tmp.filePath("data/blocker/Tavix");
-    EXPECT_THROW(run(), FileSystemError);
+    try {
+        run();
+        ADD_FAILURE() << "the boot went on";
+    } catch (const FileSystemError &e) {
+        EXPECT_EQ(e.message(),
+                  "The library folder can't be created: " + tmp.filePath("data/blocker") + " is a file, not a folder.");
+        EXPECT_EQ(e.osMessage(), "Not a directory");
+    }
 }
 
 TEST(SeedBundleManifest, ReadsTypesStrictlyAndDefaultsMissingKeys)
