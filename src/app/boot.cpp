@@ -1,14 +1,63 @@
 #include "app/boot.h"
 
 #include "core/continue_on.h"
+#include "core/database/sql_connection.h"
+#include "core/errors.h"
 #include "core/log.h"
 #include "core/utils.h"
 #include "scripture/bible_translation_importer.h"
 #include "settings/general_settings_controller.h"
 
+#include <QException>
 #include <QtConcurrent/QtConcurrent>
 
 namespace tavix::app {
+
+namespace {
+
+// Work run through QtConcurrent fails with its exception wrapped.
+std::exception_ptr unwrapped(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const QUnhandledException &e) {
+        if (e.exception())
+            return unwrapped(e.exception());
+    } catch (...) {
+    }
+    return error;
+}
+
+} // namespace
+
+QString bootFailureInWords(std::exception_ptr error)
+{
+    error = unwrapped(error);
+    const QString fallback = QStringLiteral("That didn't finish. Try again in a moment.");
+    const auto logged = [](const QString &technical) { core::devLog(QStringLiteral("Boot failure: ") + technical); };
+    try {
+        if (!error)
+            return fallback;
+        std::rethrow_exception(error);
+    } catch (const core::UserFacingError &e) {
+        return e.sentence();
+    } catch (const core::FileSystemError &e) {
+        logged(e.path() + QStringLiteral(": ") + (e.osMessage().isEmpty() ? e.message() : e.osMessage()));
+        return e.message();
+    } catch (const core::DatabaseError &e) {
+        logged(QStringLiteral("SQLite %1: %2").arg(e.code()).arg(e.message()));
+        const QString sentence = core::sqliteFailureSentence(e.code());
+        return sentence.isEmpty() ? QStringLiteral("The library couldn't be opened. The log has the details.")
+                                  : sentence;
+    } catch (const std::exception &e) {
+        logged(QString::fromUtf8(e.what()));
+        return core::errorInWords(std::current_exception(), fallback);
+    } catch (...) {
+        logged(QStringLiteral("an unknown exception"));
+        return fallback;
+    }
+}
 
 Boot::Boot(BootProgress *progress, MigratingFlag *migrating, Dependencies deps, QObject *parent)
     : QObject(parent), m_progress(progress), m_migrating(migrating), m_deps(std::move(deps))
@@ -36,7 +85,15 @@ void Boot::fail(std::exception_ptr error)
 {
     if (std::exchange(m_done, true))
         return;
-    Q_EMIT failed(core::errorInWords(error, QStringLiteral("That didn't finish. Try again in a moment.")));
+    error = unwrapped(error);
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const core::AlreadyRunningError &) {
+        m_alreadyRunning = true;
+    } catch (...) {
+    }
+    Q_EMIT failed(bootFailureInWords(error));
 }
 
 void Boot::start()

@@ -9,8 +9,9 @@
 //   loadingBibles     the public-domain translations that ship with Tavix
 //   starting          the application context, and the first load of the
 //                     saved shell layout
-// Any failure ends the boot with a sentence for the error card; no step is
-// retried. UI thread only; the work itself runs on workers.
+// Any failure ends the boot with a sentence for the error card (the technical
+// text goes to the log only); no step is retried. UI thread only; the work
+// itself runs on workers.
 #include "app/app_context.h"
 #include "app/boot_progress.h"
 #include "core/app_bootstrap.h"
@@ -21,6 +22,12 @@
 #include <memory>
 
 namespace tavix::app {
+
+// The error card's sentence for a failed boot step: a folder that can't be
+// created or written, a full disk, a library in use, another copy running, a
+// library too new; the technical text is logged. Unknown failures get a
+// general sentence.
+QString bootFailureInWords(std::exception_ptr error);
 
 struct BootResult {
     std::shared_ptr<AppContext> context;
@@ -43,6 +50,8 @@ public:
 
     void start();
     const BootResult &result() const { return m_result; }
+    // True once the boot failed because another copy holds the data folder.
+    bool failedAsAlreadyRunning() const { return m_alreadyRunning; }
     // Closes the database (if one was opened). Used by the exit hook.
     void closeDatabase();
 
@@ -67,6 +76,7 @@ private:
     std::optional<core::LibraryRegistryState> m_registry;
     BootResult m_result;
     bool m_done = false;
+    bool m_alreadyRunning = false;
 };
 
 } // namespace tavix::app

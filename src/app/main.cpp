@@ -2,6 +2,7 @@
 // (launch window, boot behind the launch card, hand-over) or an output window.
 #include "app/boot.h"
 #include "app/boot_screen.h"
+#include "app/command_line.h"
 #include "app/desktop_launch_window.h"
 #include "app/output_window_entry.h"
 #include "app/placement_saver.h"
@@ -27,6 +28,9 @@
 using namespace tavix;
 
 namespace {
+
+// How long a second copy shows that Tavix is already running before it exits.
+constexpr int kAlreadyRunningCardMs = 4000;
 
 // bench/startup: with TAVIX_BENCH_EXIT_WHEN_SHOWN set, print when the
 // application was shown (epoch ms) and, a second later, the resident memory,
@@ -100,8 +104,15 @@ int runMainWindow(QApplication &qapp)
             loop.exec();
     });
 
-    QObject::connect(&boot, &app::Boot::failed, gate,
-                     [gate](const QString &error) { gate->bootFailed(error, [] { QCoreApplication::exit(1); }); });
+    QObject::connect(&boot, &app::Boot::failed, gate, [gate, &boot](const QString &error) {
+        gate->bootFailed(error, [] { QCoreApplication::exit(1); });
+        // A second copy says so on the card and in the terminal, then leaves
+        // by itself; the running copy keeps the data folder.
+        if (boot.failedAsAlreadyRunning()) {
+            std::fprintf(stderr, "tavix: %s\n", error.toLocal8Bit().constData());
+            QTimer::singleShot(kAlreadyRunningCardMs, [] { QCoreApplication::exit(1); });
+        }
+    });
     QObject::connect(&boot, &app::Boot::succeeded, gate, [&] {
         const core::GeneralSettings settings = boot.result().settings;
         auto context = boot.result().context;
@@ -148,6 +159,20 @@ int runMainWindow(QApplication &qapp)
 
 int main(int argc, char **argv)
 {
+    // Before Qt: these must work without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (app::commandLineRequest(arguments)) {
+    case app::CommandLineRequest::help:
+        std::fputs(app::usageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::CommandLineRequest::version:
+        std::fputs(app::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::CommandLineRequest::run:
+        break;
+    }
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QApplication::setApplicationVersion(QString::fromLatin1(core::kAppVersion));
     QApplication app(argc, argv);

@@ -1,6 +1,10 @@
 #include "app/boot.h"
 #include "app/boot_screen.h"
+#include "core/database/sql_connection.h"
+#include "core/errors.h"
 #include "support/temp_data_dir.h"
+
+#include <QException>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -140,6 +144,61 @@ TEST_F(BootFixture, ALibraryFromANewerVersionStopsTheBootUntouched)
     EXPECT_EQ(failed[0][0].toString(), "This library was saved by a newer version of Tavix.");
     boot->closeDatabase();
     EXPECT_EQ(test::TempDataDir::read(dbPath), before);
+}
+
+TEST_F(BootFixture, AnUncreatableDataFolderSaysWhy)
+{
+    tmp.write("blocker", "a file where the data folder must go");
+    root = tmp.filePath("blocker/Tavix");
+    auto boot = makeBoot();
+    QSignalSpy failed(boot.get(), &Boot::failed);
+    boot->start();
+    ASSERT_TRUE(failed.wait(20000));
+    EXPECT_EQ(failed[0][0].toString(),
+              "The library folder can't be created: " + tmp.filePath("blocker") + " is a file, not a folder.");
+    EXPECT_FALSE(boot->failedAsAlreadyRunning());
+}
+
+TEST_F(BootFixture, ASecondCopyOnTheSameDataFolderSaysTavixIsRunning)
+{
+    auto first = makeBoot();
+    QSignalSpy ok(first.get(), &Boot::succeeded);
+    first->start();
+    ASSERT_TRUE(ok.wait(20000));
+
+    BootProgress progress2;
+    Boot::Dependencies deps;
+    deps.resolver = std::make_shared<FixedResolver>(root);
+    deps.locator = std::make_shared<core::PackagedSeedBundleLocator>(QStringList{tmp.filePath("no-bundle")});
+    deps.bibleAssetPath = tmp.filePath("no-bibles.json");
+    Boot second(&progress2, &migrating, deps);
+    QSignalSpy failed(&second, &Boot::failed);
+    second.start();
+    ASSERT_TRUE(failed.wait(20000));
+    EXPECT_EQ(failed[0][0].toString(), "Tavix is already running. Only one copy can use this library at a time.");
+    EXPECT_TRUE(second.failedAsAlreadyRunning());
+    EXPECT_EQ(progress2.step(), BootStep::preparing) << "the second copy opened nothing";
+    first->closeDatabase();
+}
+
+TEST(BootFailureInWords, SentencesOnTheCardAndTheTechnicalTextInTheLog)
+{
+    const auto words = [](auto error) { return bootFailureInWords(std::make_exception_ptr(error)); };
+    EXPECT_EQ(words(core::DatabaseError("database is locked (in: PRAGMA user_version)", SQLITE_BUSY)),
+              "The library is in use by another program. Close it and start Tavix again.");
+    EXPECT_EQ(words(core::DatabaseError("database or disk is full", SQLITE_FULL)),
+              "The disk is full. Free some space and start Tavix again.");
+    EXPECT_EQ(words(core::DatabaseError("attempt to write a readonly database", SQLITE_READONLY)),
+              "The library file can't be written.");
+    EXPECT_EQ(words(core::DatabaseError("no such table: x", SQLITE_ERROR)),
+              "The library couldn't be opened. The log has the details.");
+    EXPECT_EQ(words(core::FileSystemError("The library folder can't be written.", "/srv/Tavix", "Permission denied")),
+              "The library folder can't be written.");
+    // Work run through QtConcurrent fails wrapped; the sentence inside counts.
+    EXPECT_EQ(words(QUnhandledException(std::make_exception_ptr(
+                  core::FileSystemError("The disk is full. Free some space and start Tavix again.", "/x", "ENOSPC")))),
+              "The disk is full. Free some space and start Tavix again.");
+    EXPECT_EQ(words(core::AlreadyRunningError(core::alreadyRunningMessage())), core::alreadyRunningMessage());
 }
 
 } // namespace
