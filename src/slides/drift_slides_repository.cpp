@@ -20,8 +20,6 @@ using core::SqlParams;
 using core::SqlValue;
 using internal::MediaPathMap;
 using internal::StoredBackgroundImage;
-using Sync = DriftSlidesRepository::PresentationSync;
-using Syncs = QList<Sync>;
 
 namespace {
 
@@ -69,32 +67,26 @@ bool deckIsOwnQuietly(SqlConnection &c, const QString &ws, const QString &deckId
     }
 }
 
+// Keeps the presentation row of a listed deck in step, inside the caller's
+// transaction: the deck and its presentation commit or fail together.
+void syncPresentation(SqlConnection &c, const QString &ws, const QString &deckId, const QString &name, qint64 updatedAt,
+                      qint64 now)
+{
+    if (!core::isUnlistedDeckId(deckId))
+        core::ensurePresentationRowForDeck(c, ws, deckId, name, updatedAt, now);
+}
+
 // Moves the deck's updated_at forward (never back, never standing still) and
-// says what the presentation row should learn.
-std::optional<Sync> touchDeck(SqlConnection &c, const QString &ws, const QString &deckId, qint64 now)
+// tells its presentation row.
+void touchDeck(SqlConnection &c, const QString &ws, const QString &deckId, qint64 now)
 {
     const auto row = ownDeckRow(c, ws, deckId);
     if (!row)
-        return std::nullopt;
+        return;
     const qint64 updated = now > row->updatedAt ? now : row->updatedAt + 1;
     c.execute(QStringLiteral("UPDATE slide_decks SET updated_at = ?3 WHERE id = ?2 AND workspace_id IS ?1"),
               {wsParam(ws), deckId, updated}, {kDecks});
-    if (core::isUnlistedDeckId(deckId))
-        return std::nullopt;
-    return Sync{deckId, row->name, updated};
-}
-
-void addSync(Syncs &syncs, const std::optional<Sync> &s)
-{
-    if (!s)
-        return;
-    for (auto &existing : syncs) {
-        if (existing.deckId == s->deckId) {
-            existing = *s;
-            return;
-        }
-    }
-    syncs.append(*s);
+    syncPresentation(c, ws, deckId, row->name, updated, now);
 }
 
 MediaPathMap loadMediaPathMap(SqlConnection &c, const QString &ws, const QList<StoredBackgroundImage> &stored)
@@ -241,35 +233,11 @@ qint64 nextFreeOrder(SqlConnection &c, const QString &deckId)
 
 } // namespace
 
-DriftSlidesRepository::DriftSlidesRepository(core::TavixDatabase *db, const QString &workspaceId,
-                                             std::shared_ptr<core::PresentationsRepository> presentations)
-    : m_db(db), m_workspaceId(workspaceId.trimmed()), m_presentations(std::move(presentations))
-{
-    if (!m_presentations)
-        m_presentations = std::make_shared<core::DriftContentRepository>(db, m_workspaceId);
-}
+DriftSlidesRepository::DriftSlidesRepository(core::TavixDatabase *db, const QString &workspaceId)
+    : m_db(db), m_workspaceId(workspaceId.trimmed())
+{}
 
 DriftSlidesRepository::~DriftSlidesRepository() = default;
-
-template <class T> QFuture<T> DriftSlidesRepository::syncPresentations(QFuture<std::pair<T, QList<PresentationSync>>> f)
-{
-    // The presentation rows are written by the content repository in jobs of
-    // their own, queued right after the slide job committed.
-    auto presentations = m_presentations;
-    return f
-        .then([presentations](const std::pair<T, QList<PresentationSync>> &r) {
-            QFuture<void> chain = QtFuture::makeReadyFuture();
-            for (const auto &s : r.second) {
-                chain = chain
-                            .then([presentations, s] {
-                                return presentations->ensurePresentationForDeck(s.deckId, s.name, s.updatedAt);
-                            })
-                            .unwrap();
-            }
-            return chain.then([value = r.first] { return value; });
-        })
-        .unwrap();
-}
 
 QFuture<std::optional<SlideDeck>> DriftSlidesRepository::getDeck(const QString &deckId)
 {
@@ -293,8 +261,8 @@ QFuture<void> DriftSlidesRepository::upsertDeck(const SlideDeck &input)
 {
     const SlideDeck deck = input.normalizedOrder();
     const QString ws = m_workspaceId;
-    auto job = m_db->run([ws, deck](SqlConnection &c) {
-        Syncs syncs;
+    core::TavixDatabase *db = m_db;
+    return m_db->run([ws, db, deck](SqlConnection &c) {
         c.transaction([&] {
             deckIsOwn(c, ws, deck.id, true);
             c.execute(QStringLiteral("INSERT INTO slide_decks (id, name, workspace_id, updated_at, template_id) "
@@ -303,15 +271,12 @@ QFuture<void> DriftSlidesRepository::upsertDeck(const SlideDeck &input)
                                      "template_id = excluded.template_id"),
                       {deck.id, deck.name, wsParam(ws), qint64(deck.updatedAt), core::toSql(deck.templateId)},
                       {kDecks});
+            syncPresentation(c, ws, deck.id, deck.name, deck.updatedAt, db->nowMs());
             c.execute(QStringLiteral("DELETE FROM slides WHERE deck_id = ?1"), {deck.id}, {kSlides});
             for (const auto &s : deck.slides)
                 writeSlideRow(c, s, deck.id, false);
         });
-        if (!core::isUnlistedDeckId(deck.id))
-            syncs.append({deck.id, deck.name, deck.updatedAt});
-        return std::pair<bool, Syncs>{true, syncs};
     });
-    return syncPresentations(job).then([](bool) {});
 }
 
 QFuture<std::optional<Slide>> DriftSlidesRepository::getSlide(const QString &slideId)
@@ -329,8 +294,7 @@ QFuture<void> DriftSlidesRepository::updateSlide(const QString &deckId, const Sl
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
-    auto job = m_db->run([ws, db, deckId, slide](SqlConnection &c) {
-        Syncs syncs;
+    return m_db->run([ws, db, deckId, slide](SqlConnection &c) {
         c.transaction([&] {
             const auto stored = ownSlideRow(c, ws, slide.id);
             if (!stored)
@@ -345,13 +309,11 @@ QFuture<void> DriftSlidesRepository::updateSlide(const QString &deckId, const Sl
             const qint64 now = db->nowMs();
             if (moving) {
                 normalizeDeckOrder(c, stored->deckId);
-                addSync(syncs, touchDeck(c, ws, stored->deckId, now));
+                touchDeck(c, ws, stored->deckId, now);
             }
-            addSync(syncs, touchDeck(c, ws, deckId, now));
+            touchDeck(c, ws, deckId, now);
         });
-        return std::pair<bool, Syncs>{true, syncs};
     });
-    return syncPresentations(job).then([](bool) {});
 }
 
 QFuture<void> DriftSlidesRepository::updateSlides(const QString &deckId, const QList<Slide> &slides)
@@ -360,8 +322,7 @@ QFuture<void> DriftSlidesRepository::updateSlides(const QString &deckId, const Q
         return QtFuture::makeReadyFuture();
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
-    auto job = m_db->run([ws, db, deckId, slides](SqlConnection &c) {
-        Syncs syncs;
+    return m_db->run([ws, db, deckId, slides](SqlConnection &c) {
         c.transaction([&] {
             if (!deckIsOwnQuietly(c, ws, deckId))
                 return;
@@ -378,19 +339,16 @@ QFuture<void> DriftSlidesRepository::updateSlides(const QString &deckId, const Q
                 wrote = true;
             }
             if (wrote)
-                addSync(syncs, touchDeck(c, ws, deckId, db->nowMs()));
+                touchDeck(c, ws, deckId, db->nowMs());
         });
-        return std::pair<bool, Syncs>{true, syncs};
     });
-    return syncPresentations(job).then([](bool) {});
 }
 
 QFuture<Slide> DriftSlidesRepository::createSlide(const QString &deckId, const std::optional<QString> &title)
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
-    auto job = m_db->run([ws, db, deckId, title](SqlConnection &c) {
-        Syncs syncs;
+    return m_db->run([ws, db, deckId, title](SqlConnection &c) {
         Slide slide;
         c.transaction([&] {
             const qint64 now = db->nowMs();
@@ -412,19 +370,17 @@ QFuture<Slide> DriftSlidesRepository::createSlide(const QString &deckId, const s
             slide = templateSlide ? slideFromTemplate(*templateSlide, templateId, int(order), title)
                                   : Slide::create(int(order), title);
             writeSlideRow(c, slide, deckId, false);
-            addSync(syncs, touchDeck(c, ws, deckId, now));
+            touchDeck(c, ws, deckId, now);
         });
-        return std::pair<Slide, Syncs>{slide, syncs};
+        return slide;
     });
-    return syncPresentations(job);
 }
 
 QFuture<Slide> DriftSlidesRepository::duplicateSlide(const QString &deckId, const QString &slideId)
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
-    auto job = m_db->run([ws, db, deckId, slideId](SqlConnection &c) {
-        Syncs syncs;
+    return m_db->run([ws, db, deckId, slideId](SqlConnection &c) {
         Slide copy;
         c.transaction([&] {
             const auto row = c.selectRow<SlideRow>(QStringLiteral("WHERE id = ?2 AND deck_id = ?3 AND ") + kOwnDecks,
@@ -445,19 +401,17 @@ QFuture<Slide> DriftSlidesRepository::duplicateSlide(const QString &deckId, cons
                 QStringLiteral("UPDATE slides SET sort_order = sort_order + 1 WHERE deck_id = ?1 AND sort_order > ?2"),
                 {deckId, row->sortOrder}, {kSlides});
             writeSlideRow(c, copy, deckId, false);
-            addSync(syncs, touchDeck(c, ws, deckId, db->nowMs()));
+            touchDeck(c, ws, deckId, db->nowMs());
         });
-        return std::pair<Slide, Syncs>{copy, syncs};
+        return copy;
     });
-    return syncPresentations(job);
 }
 
 QFuture<void> DriftSlidesRepository::deleteSlide(const QString &deckId, const QString &slideId)
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
-    auto job = m_db->run([ws, db, deckId, slideId](SqlConnection &c) {
-        Syncs syncs;
+    return m_db->run([ws, db, deckId, slideId](SqlConnection &c) {
         c.transaction([&] {
             if (!deckIsOwnQuietly(c, ws, deckId))
                 return;
@@ -466,11 +420,9 @@ QFuture<void> DriftSlidesRepository::deleteSlide(const QString &deckId, const QS
             if (removed == 0)
                 return;
             normalizeDeckOrder(c, deckId);
-            addSync(syncs, touchDeck(c, ws, deckId, db->nowMs()));
+            touchDeck(c, ws, deckId, db->nowMs());
         });
-        return std::pair<bool, Syncs>{true, syncs};
     });
-    return syncPresentations(job).then([](bool) {});
 }
 
 QFuture<QList<DeckSlide>> DriftSlidesRepository::slidesUsingTemplate(const QString &templateId)

@@ -6,7 +6,6 @@
 
 namespace tavix::core {
 class TavixDatabase;
-class PresentationsRepository;
 } // namespace tavix::core
 
 namespace tavix::slides {
@@ -15,10 +14,9 @@ class DriftSlidesRepository final : public SlidesRepository {
 public:
     // `db` must outlive the repository and every future it returned. The
     // workspace id is trimmed; empty means the rows without workspace.
-    // `presentations` keeps presentation rows in step; by default the
-    // content repository of the same database and workspace.
-    DriftSlidesRepository(core::TavixDatabase *db, const QString &workspaceId,
-                          std::shared_ptr<core::PresentationsRepository> presentations = nullptr);
+    // Every write keeps the deck's presentation row in step in the same
+    // transaction: when the presentation can't be written, neither is the deck.
+    DriftSlidesRepository(core::TavixDatabase *db, const QString &workspaceId);
     ~DriftSlidesRepository() override;
 
     const QString &workspaceId() const { return m_workspaceId; }
@@ -35,19 +33,9 @@ public:
     QFuture<void> deleteSlide(const QString &deckId, const QString &slideId) override;
     QFuture<QList<DeckSlide>> slidesUsingTemplate(const QString &templateId) override;
 
-    // What a write asks of the presentation rows once it has committed.
-    struct PresentationSync {
-        QString deckId;
-        QString name;
-        qint64 updatedAt = 0;
-    };
-
 private:
-    template <class T> QFuture<T> syncPresentations(QFuture<std::pair<T, QList<PresentationSync>>> f);
-
     core::TavixDatabase *m_db;
     QString m_workspaceId;
-    std::shared_ptr<core::PresentationsRepository> m_presentations;
 };
 
 } // namespace tavix::slides

@@ -6,6 +6,7 @@
 #include "slides/slide_template_actions.h"
 #include "slides/slide_templates.h"
 
+#include "core/content/content_repository.h"
 #include "core/database/tavix_database.h"
 #include "core/errors.h"
 #include "support/await.h"
@@ -364,6 +365,35 @@ TEST_F(SlidesRepo, AnotherLibrarysDeckIsRefused)
     await(repo->upsertDeck(deckOf("ours", {slide("m", 0)})));
     await(repo->updateSlide("theirs", slide("m", 0)));
     EXPECT_EQ(ids(deck("ours").slides), QStringList{"m"});
+}
+
+TEST_F(SlidesRepo, ADeckWhosePresentationCannotBeWrittenIsNotWrittenEither)
+{
+    // Another library holds a presentation whose id is the new deck's id, so
+    // the deck's own presentation row can't be made.
+    tavix::core::DriftContentRepository theirs(db.get(), "lib-b");
+    const auto taken = await(theirs.createPresentation("Theirs"));
+    await(db->execute("UPDATE presentations SET id = 'clash' WHERE id = ?1", {taken.id}, {"presentations"}));
+
+    const struct {
+        const char *name;
+        std::function<QFuture<void>()> write;
+    } cases[] = {
+        {"upsertDeck",
+         [&] {
+             return repo->upsertDeck(deckOf("clash", {slide("a", 0), slide("b", 1)}));
+         }},
+        {"createSlide", [&] { return repo->createSlide("clash", QStringLiteral("One")).then([](Slide) {}); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto write = c.write();
+        spin(write);
+        EXPECT_THROW(write.waitForFinished(), tavix::core::StateError);
+        EXPECT_FALSE(await(repo->getDeck("clash")).has_value());
+        EXPECT_TRUE(sql("SELECT 1 FROM slide_decks WHERE id = 'clash'").isEmpty());
+        EXPECT_TRUE(sql("SELECT 1 FROM slides WHERE deck_id = 'clash'").isEmpty());
+    }
 }
 
 TEST_F(SlidesRepo, TheTransientScriptureDeckMayBeTakenOver)

@@ -535,37 +535,38 @@ QFuture<QSet<QString>> DriftContentRepository::searchPresentationIdsByText(const
     });
 }
 
+void ensurePresentationRowForDeck(SqlConnection &c, const QString &ws, const QString &deckId, const QString &name,
+                                  qint64 updatedAt, qint64 now)
+{
+    c.transaction([&] {
+        const auto found = c.selectRow<PresentationRow>(QStringLiteral("WHERE deck_id = ?2 AND workspace_id IS ?1"),
+                                                        {wsParam(ws), deckId});
+        if (!found && c.selectOne(QStringLiteral("SELECT 1 FROM presentations WHERE id = ?1"), {deckId}))
+            throw StateError(QStringLiteral("Presentation ") + deckId + QStringLiteral(" belongs to another library."));
+        // A deck of another library never gets a presentation here.
+        const auto deck = c.selectOne(QStringLiteral("SELECT workspace_id FROM slide_decks WHERE id = ?1"), {deckId});
+        if (deck && deck->get<OptText>(0) != wsColumn(ws))
+            throw ArgumentError(QStringLiteral("deckId"), deckId, QStringLiteral("The deck is not in this library."));
+        const QString libraryId =
+            found && found->libraryId ? *found->libraryId : schema::ensureDefaultLibrary(c, wsColumn(ws), now);
+        if (!found) {
+            c.insert(PresentationsCompanion::insert(deckId, deckId, name, QStringLiteral("presentation"), updatedAt,
+                                                    updatedAt, OptText(libraryId), wsColumn(ws), {}, {}, {},
+                                                    QStringLiteral("cut"), qint64(320)));
+        } else {
+            c.execute(QStringLiteral("UPDATE presentations SET library_id = ?3, title = ?4, updated_at = ?5 "
+                                     "WHERE id = ?2 AND workspace_id IS ?1"),
+                      {wsParam(ws), found->id, libraryId, name, updatedAt}, {QStringLiteral("presentations")});
+        }
+    });
+}
+
 QFuture<void> DriftContentRepository::ensurePresentationForDeck(const QString &deckId, const QString &name,
                                                                 qint64 updatedAt)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
-    return m_db->run([=](SqlConnection &c) {
-        c.transaction([&] {
-            const auto found = c.selectRow<PresentationRow>(QStringLiteral("WHERE deck_id = ?2 AND workspace_id IS ?1"),
-                                                            {wsParam(ws), deckId});
-            if (!found && c.selectOne(QStringLiteral("SELECT 1 FROM presentations WHERE id = ?1"), {deckId}))
-                throw StateError(QStringLiteral("Presentation ") + deckId +
-                                 QStringLiteral(" belongs to another library."));
-            // A deck of another library never gets a presentation here.
-            const auto deck =
-                c.selectOne(QStringLiteral("SELECT workspace_id FROM slide_decks WHERE id = ?1"), {deckId});
-            if (deck && deck->get<OptText>(0) != wsColumn(ws))
-                throw ArgumentError(QStringLiteral("deckId"), deckId,
-                                    QStringLiteral("The deck is not in this library."));
-            const QString libraryId =
-                found && found->libraryId ? *found->libraryId : schema::ensureDefaultLibrary(c, wsColumn(ws), now);
-            if (!found) {
-                c.insert(PresentationsCompanion::insert(deckId, deckId, name, QStringLiteral("presentation"), updatedAt,
-                                                        updatedAt, OptText(libraryId), wsColumn(ws), {}, {}, {},
-                                                        QStringLiteral("cut"), qint64(320)));
-            } else {
-                c.execute(QStringLiteral("UPDATE presentations SET library_id = ?3, title = ?4, updated_at = ?5 "
-                                         "WHERE id = ?2 AND workspace_id IS ?1"),
-                          {wsParam(ws), found->id, libraryId, name, updatedAt}, {QStringLiteral("presentations")});
-            }
-        });
-    });
+    return m_db->run([=](SqlConnection &c) { ensurePresentationRowForDeck(c, ws, deckId, name, updatedAt, now); });
 }
 
 // ---- playlists ----------------------------------------------------------------

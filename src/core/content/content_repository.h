@@ -120,6 +120,14 @@ public:
                                                       const std::optional<QString> &arrangementId) = 0;
 };
 
+// The work of ensurePresentationForDeck on the worker's connection, for a
+// caller that writes the deck in the same transaction (the slides repository),
+// so the deck and its presentation row commit or fail together. `workspaceId`
+// is trimmed already (empty: the rows without workspace). Throws StateError
+// when a presentation of that id belongs to another library.
+void ensurePresentationRowForDeck(SqlConnection &c, const QString &workspaceId, const QString &deckId,
+                                  const QString &name, qint64 updatedAt, qint64 nowMs);
+
 // NOTE: the default arguments repeat those of the interfaces, since C++
 // takes them from the static type of the call.
 class DriftContentRepository final : public LibrariesRepository,
