@@ -207,21 +207,22 @@ OpenedPresentationPackage openPresentationPackage(const QString &folderPath)
         const QString file = insidePackage(out.folder, asset.relativePath);
         if (file.isEmpty() || !QFileInfo(file).isFile())
             reject(QStringLiteral("Package media is missing: ") + asset.displayName);
-        out.assetFiles.insert(asset.id, file);
+        out.assetFiles.append(file);
     }
     return out;
 }
 
-std::optional<PresentationPackageMediaAsset> findPackagedAsset(const PresentationPackageManifest &manifest,
-                                                               const QString &path, const QString &mediaKey)
+std::optional<qsizetype> findPackagedAsset(const PresentationPackageManifest &manifest, const QString &path,
+                                           const QString &mediaKey)
 {
     const QString p = path.trimmed();
     const QString k = mediaKey.trimmed();
-    for (const PresentationPackageMediaAsset &asset : manifest.media) {
+    for (qsizetype i = 0; i < manifest.media.size(); ++i) {
+        const PresentationPackageMediaAsset &asset = manifest.media.at(i);
         if (!k.isEmpty() && asset.originalMediaKey == k)
-            return asset;
+            return i;
         if (!p.isEmpty() && asset.originalFilePath == p)
-            return asset;
+            return i;
     }
     return std::nullopt;
 }

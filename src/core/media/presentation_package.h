@@ -19,9 +19,9 @@
 #include "core/json.h"
 #include "core/media/media_item.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tavix::core {
@@ -83,8 +83,10 @@ struct OpenedPresentationPackage {
     QString folder; // canonical
     PresentationPackageManifest manifest;
     PackagedPresentation presentation;
-    OJson deck;                         // the deck's JSON, for the slide model's reader
-    QHash<QString, QString> assetFiles; // asset id -> canonical file path inside the folder
+    OJson deck; // the deck's JSON, for the slide model's reader
+    // The canonical file inside the folder of each asset, by its place in
+    // manifest.media: ids may repeat or be blank, places never do.
+    QStringList assetFiles;
 };
 
 // Checks and reads the package at folderPath. Throws
@@ -98,10 +100,11 @@ struct OpenedPresentationPackage {
 // value of the wrong type fails with a sentence naming the key.
 OpenedPresentationPackage openPresentationPackage(const QString &folderPath);
 
-// The asset a packaged reference names: the first whose originalMediaKey
-// equals the trimmed key (when not blank) or whose originalFilePath equals
-// the trimmed path (when not blank). nullopt when none does.
-std::optional<PresentationPackageMediaAsset> findPackagedAsset(const PresentationPackageManifest &manifest,
-                                                               const QString &path, const QString &mediaKey = {});
+// The place in manifest.media of the asset a packaged reference names: the
+// first whose originalMediaKey equals the trimmed key (when not blank) or
+// whose originalFilePath equals the trimmed path (when not blank). nullopt
+// when none does.
+std::optional<qsizetype> findPackagedAsset(const PresentationPackageManifest &manifest, const QString &path,
+                                           const QString &mediaKey = {});
 
 } // namespace tavix::core

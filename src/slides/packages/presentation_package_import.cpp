@@ -86,13 +86,10 @@ std::optional<core::MediaItemRecord> PackageMediaMap::resolve(const QString &pat
 {
     if (!manifest)
         return std::nullopt;
-    const auto asset = core::findPackagedAsset(*manifest, path, mediaKey);
-    if (!asset)
+    const auto place = core::findPackagedAsset(*manifest, path, mediaKey);
+    if (!place || *place >= items.size())
         return std::nullopt;
-    const auto it = itemsByAssetId.constFind(asset->id);
-    if (it == itemsByAssetId.constEnd())
-        return std::nullopt;
-    return *it;
+    return items.at(*place);
 }
 
 Slide rewritePackagedSlide(const Slide &packaged, const PackageMediaMap &media, std::int64_t nowMs, int &cleared)
@@ -150,15 +147,16 @@ ImportedPresentationPackageResult PresentationPackageImportService::importPackag
     std::optional<QString> createdId;
     bool rowsWritten = false;
     try {
-        for (const core::PresentationPackageMediaAsset &asset : package.manifest.media) {
+        for (qsizetype i = 0; i < package.manifest.media.size(); ++i) {
+            const core::PresentationPackageMediaAsset &asset = package.manifest.media.at(i);
             core::MediaImportOptions options;
             options.preferredType = asset.type;
             options.preferredName = asset.displayName;
             options.displayNameOverride = asset.displayName;
             options.recordSourcePath = asset.originalSourcePath;
             options.reuseExistingBySourcePath = false;
-            prepared.append(m_media.prepareImport(package.assetFiles.value(asset.id), options));
-            media.itemsByAssetId.insert(asset.id, prepared.last().record);
+            prepared.append(m_media.prepareImport(package.assetFiles.at(i), options));
+            media.items.append(prepared.last().record);
         }
 
         const std::int64_t now = slideNowMs();
@@ -180,10 +178,8 @@ ImportedPresentationPackageResult PresentationPackageImportService::importPackag
             .waitForFinished();
         rowsWritten = true;
         // Ids are known now: hand out the written records.
-        for (const core::PreparedMediaImport &p : prepared)
-            for (auto it = media.itemsByAssetId.begin(); it != media.itemsByAssetId.end(); ++it)
-                if (it->mediaKey == p.record.mediaKey)
-                    *it = p.record;
+        for (qsizetype i = 0; i < prepared.size(); ++i)
+            media.items[i] = prepared.at(i).record;
 
         core::CreatePresentationOptions options;
         options.type = type;
@@ -211,7 +207,7 @@ ImportedPresentationPackageResult PresentationPackageImportService::importPackag
 
         ImportedPresentationPackageResult result;
         result.presentation = stored.value_or(updated);
-        result.importedMediaCount = int(media.itemsByAssetId.size());
+        result.importedMediaCount = int(media.items.size());
         result.clearedMediaReferenceCount = cleared;
         return result;
     } catch (...) {

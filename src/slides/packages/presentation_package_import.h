@@ -24,7 +24,7 @@
 #include "slides/slide.h"
 
 #include <QFuture>
-#include <QHash>
+#include <QList>
 #include <memory>
 
 namespace tavix::core {
@@ -38,7 +38,7 @@ class SlidesRepository;
 
 struct ImportedPresentationPackageResult {
     core::ContentPresentation presentation;
-    // Distinct asset ids imported.
+    // Media files imported: one per asset of the manifest.
     int importedMediaCount = 0;
     // Media references of the slides that named no packaged asset and were
     // cleared (element files, text-box fills, background pictures and videos).
@@ -46,10 +46,11 @@ struct ImportedPresentationPackageResult {
 };
 
 // How the packaged slides are rewritten: the asset of each reference looked
-// up in the manifest, and the imported item kept for each asset id.
+// up in the manifest, and the imported item kept for each asset by its place
+// in the manifest (ids may repeat or be blank, places never do).
 struct PackageMediaMap {
     const core::PresentationPackageManifest *manifest = nullptr;
-    QHash<QString, core::MediaItemRecord> itemsByAssetId;
+    QList<core::MediaItemRecord> items; // items[i] is the copy of manifest->media[i]
 
     // The imported item a packaged reference names, or none.
     std::optional<core::MediaItemRecord> resolve(const QString &path, const QString &mediaKey = {}) const;

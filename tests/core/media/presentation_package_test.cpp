@@ -65,7 +65,7 @@ TEST_F(PackageFixture, ReadsAValidPackage)
     EXPECT_EQ(opened.presentation.type, "song");
     EXPECT_EQ(opened.presentation.transitionType, "cut");
     EXPECT_TRUE(opened.deck.contains("slides"));
-    EXPECT_EQ(opened.assetFiles.value("a"), QDir(folder).canonicalPath() + "/media/a.png");
+    EXPECT_EQ(opened.assetFiles.value(0), QDir(folder).canonicalPath() + "/media/a.png");
     // Writers keep the key order and write nulls.
     EXPECT_EQ(opened.manifest.media[0].toJson().dump(), asset("a", "media/a.png").dump());
     EXPECT_EQ(PresentationPackageManifest::fromJson(opened.manifest.toJson()), opened.manifest);
@@ -170,8 +170,8 @@ TEST(PresentationPackage, ReferencesAndUniqueNames)
     b.id = "b";
     b.originalFilePath = "/old/b.png";
     m.media = {a, b};
-    EXPECT_EQ(findPackagedAsset(m, "", " key_a ")->id, "a");
-    EXPECT_EQ(findPackagedAsset(m, " /old/b.png ", "key_unknown")->id, "b")
+    EXPECT_EQ(findPackagedAsset(m, "", " key_a "), 0);
+    EXPECT_EQ(findPackagedAsset(m, " /old/b.png ", "key_unknown"), 1)
         << "a key that matches nothing falls back to the path";
     EXPECT_FALSE(findPackagedAsset(m, "/elsewhere.png", "").has_value());
     EXPECT_FALSE(findPackagedAsset(m, "", "").has_value());

@@ -87,7 +87,7 @@ protected:
     {
         db = TavixDatabase::openAtPath(dir.filePath("tavix.db"), {}, &clock);
         content = std::make_shared<core::DriftContentRepository>(db.get(), kLibrary);
-        slides = std::make_shared<DriftSlidesRepository>(db.get(), kLibrary, content);
+        slides = std::make_shared<DriftSlidesRepository>(db.get(), kLibrary);
     }
     void TearDown() override
     {
@@ -223,6 +223,61 @@ TEST_F(PackageImport, ValidPackageBecomesANewPresentationWithItsOwnMediaCopies)
 
     EXPECT_FALSE(third.background.hasImage());
     EXPECT_FALSE(third.background.hasVideo());
+}
+
+TEST_F(PackageImport, AssetsSharingAnIdOrHavingNoneEachImportTheirOwnFile)
+{
+    // Three pictures: two under one id, one without any; each slide element
+    // names its picture by the path it had.
+    test::TempDataDir scratch;
+    const QString folder = scratch.filePath("pkg");
+    const struct {
+        const char *id;
+        QString source;
+        const char *originalPath;
+    } assets[] = {
+        {"dup", packageDir("valid/media/red.png"), "/old/red.png"},
+        {"dup", packageDir("valid/media/blue.png"), "/old/blue.png"},
+        {"", packageDir("outside.png"), "/old/third.png"},
+    };
+    OJson media = OJson::array();
+    OJson elements = OJson::array();
+    for (int i = 0; i < 3; ++i) {
+        const QString relative = QStringLiteral("media/%1.png").arg(i);
+        QDir().mkpath(folder + "/media");
+        ASSERT_TRUE(QFile::copy(assets[i].source, folder + '/' + relative));
+        media.push_back({{"id", assets[i].id},
+                         {"type", "image"},
+                         {"displayName", QStringLiteral("Pic %1.png").arg(i).toStdString()},
+                         {"relativePath", relative.toStdString()},
+                         {"originalFilePath", assets[i].originalPath}});
+        elements.push_back({{"id", "image_" + std::to_string(i)},
+                            {"type", "image"},
+                            {"rect", {{"x", 0}, {"y", 0}, {"w", 1}, {"h", 1}}},
+                            {"filePath", assets[i].originalPath}});
+    }
+    const OJson manifest{{"schemaVersion", 1}, {"packageKind", "presentation_bundle"}, {"media", media}};
+    const OJson content{
+        {"presentation", {{"title", "Pictures"}}},
+        {"deck", {{"id", "d"}, {"name", "Pictures"}, {"slides", {{{"id", "s"}, {"elements", elements}}}}}}};
+    scratch.write("pkg/manifest.json", QByteArray::fromStdString(manifest.dump()));
+    scratch.write("pkg/content/presentation_bundle.json", QByteArray::fromStdString(content.dump()));
+
+    const auto result = service().importPackageNow(folder);
+    EXPECT_EQ(result.importedMediaCount, 3);
+    EXPECT_EQ(mediaRows().size(), 3);
+    const auto deck = slides->getDeck(result.presentation.deckId).result();
+    ASSERT_TRUE(deck && deck->slides.size() == 1);
+    ASSERT_EQ(deck->slides[0].elements.size(), 3);
+    QSet<QString> copies;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QString copy = elementPath(deck->slides[0].elements[i]);
+        ASSERT_FALSE(copy.isEmpty());
+        copies.insert(copy);
+        EXPECT_EQ(test::TempDataDir::read(copy), test::TempDataDir::read(assets[i].source));
+    }
+    EXPECT_EQ(copies.size(), 3);
 }
 
 TEST_F(PackageImport, TitlesAreMadeUniqueInTheTargetFolderAndMediaIsNeverReused)
