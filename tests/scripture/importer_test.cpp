@@ -434,8 +434,9 @@ TEST_F(ImporterTest, InstallsFromTheStoreOnlyWhenItWasMadeFromTheBundle)
             QList<qint64>{await(db->select("SELECT id FROM bible_verses WHERE version = 'X'")).first().get<qint64>(0)});
         EXPECT_TRUE(log.last().startsWith("Bible import: 1 translation(s), 1 verse(s) added"))
             << log.join('\n').toStdString();
-        if (*c.logged)
+        if (*c.logged) {
             EXPECT_TRUE(log.join('\n').contains(c.logged)) << log.join('\n').toStdString();
+        }
         // Nothing stays attached to the library's connection.
         EXPECT_EQ(await(db->select("SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp')")).size(),
                   0);
