@@ -162,21 +162,38 @@ QWidget *QtPresentationChannel::findWindow(std::optional<qint64> windowId)
     return nullptr;
 }
 
+QWidget *QtPresentationChannel::windowFor(std::optional<qint64> windowId)
+{
+    if (QWidget *window = findWindow(windowId)) {
+        if (windowId)
+            m_known.insert(*windowId, window);
+        return window;
+    }
+    if (!windowId)
+        return nullptr;
+    const auto it = m_known.constFind(*windowId);
+    if (it == m_known.cend())
+        return nullptr;
+    if (!*it) {
+        m_known.erase(it);
+        return nullptr;
+    }
+    return *it;
+}
+
 void QtPresentationChannel::beginProjectorMode(const OJson &arguments)
 {
-    const auto id = core::PresentationArguments::windowId(arguments);
-    m_mode.begin(findWindow(id));
+    m_mode.begin(windowFor(core::PresentationArguments::windowId(arguments)));
 }
 
 void QtPresentationChannel::endProjectorMode(const OJson &arguments)
 {
-    const auto id = core::PresentationArguments::windowId(arguments);
-    m_mode.end(findWindow(id));
+    m_mode.end(windowFor(core::PresentationArguments::windowId(arguments)));
 }
 
 bool QtPresentationChannel::coverDisplay(const OJson &arguments)
 {
-    QWidget *window = findWindow(core::PresentationArguments::windowId(arguments));
+    QWidget *window = windowFor(core::PresentationArguments::windowId(arguments));
     return m_mode.cover(window, core::PresentationArguments::rect(arguments));
 }
 

@@ -81,7 +81,15 @@ public:
     static QWidget *findWindow(std::optional<qint64> windowId);
 
 private:
+    // findWindow, and for an id that no native window has now, the widget
+    // that id named when this channel last found it.
+    QWidget *windowFor(std::optional<qint64> windowId);
+
     ProjectorWindowMode &m_mode;
+    // NOTE: a change of window flags (projector mode makes one) replaces a
+    // widget's native window and with it its number, while the caller keeps
+    // the number it began with. Every number found stays tied to its widget.
+    QHash<qint64, QPointer<QWidget>> m_known;
 };
 
 } // namespace tavix::host

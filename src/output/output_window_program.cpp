@@ -80,15 +80,18 @@ void OutputWindowProgram::initWindow()
         OutputWindowManager &wm = self->m_deps.windowManager;
         self->prepareHiddenWindow();
         wm.setBackgroundColor(QColor(0, 0, 0, 0));
-        const auto number = wm.windowNumber();
-        self->setState([&](OutputWindowState &s) { s.windowNumber = number; });
-        // The native projector engine and video layers would start here for
-        // the audience role; this build draws everything itself and has none.
         wm.setTitleBarHidden();
         wm.setHasShadow(false);
         wm.setResizable(false);
         wm.setMinimizable(false);
         wm.setMaximizable(false);
+        // NOTE: read only now. A change of window style may replace the
+        // native window, and a number read before it names a window that is
+        // gone: projector mode would find nothing to act on.
+        const auto number = wm.windowNumber();
+        self->setState([&](OutputWindowState &s) { s.windowNumber = number; });
+        // The native projector engine and video layers would start here for
+        // the audience role; this build draws everything itself and has none.
         self->enableProjectorMode();
         self->setState([](OutputWindowState &s) { s.ready = true; });
         // Waiters may queue more waiters only while not ready, so this runs each once.

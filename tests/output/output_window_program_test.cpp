@@ -54,8 +54,8 @@ TEST_F(OutputWindowProgramTest, SetUpPreparesAHiddenFramelessWindowAndBeginsProj
 {
     auto program = make();
     EXPECT_EQ(wm.log, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "hide", "opacity 0",
-                                   "background #00000000", "windowNumber", "titleBarHidden", "shadow 0", "resizable 0",
-                                   "minimizable 0", "maximizable 0"}));
+                                   "background #00000000", "titleBarHidden", "shadow 0", "resizable 0", "minimizable 0",
+                                   "maximizable 0", "windowNumber"}));
     ASSERT_EQ(presentation.calls.size(), 1u);
     EXPECT_EQ(presentation.calls[0].first, QStringLiteral("begin"));
     EXPECT_EQ(presentation.calls[0].second, (OJson{{"windowId", 42}}));
