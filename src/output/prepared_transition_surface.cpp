@@ -142,6 +142,7 @@ void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &b
         // through the layer, so a transition starts with its outgoing picture
         // ready and paints only the incoming scene.
         m_outgoingLayer = {};
+        m_blend = {};
         m_incomingLayer.revision = 0;
         m_settledFramePending = false;
         painter.drawImage(bounds, layerImage(m_incomingLayer, *m_current, m_currentRevision, bounds, scale));
@@ -153,13 +154,31 @@ void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &b
     const double curved = transitionEaseOut(progress());
     const QImage &outgoingImage = layerImage(m_outgoingLayer, *out, m_previousRevision, bounds, scale);
     const QImage &incomingImage = layerImage(m_incomingLayer, *m_current, m_currentRevision, bounds, scale);
+    if (m_transition.type == live::PresentationTransitionType::fade ||
+        m_transition.type == live::PresentationTransitionType::dissolve) {
+        // Each pixel goes straight from the old value to the new one (alpha
+        // included), so what both scenes share stays put. Fading the old
+        // scene out under the new one instead would let whatever lies below
+        // shine through halfway, dimming a picture that does not change.
+        if (m_blend.size() != outgoingImage.size())
+            m_blend = QImage(outgoingImage.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter blend(&m_blend);
+        blend.setCompositionMode(QPainter::CompositionMode_Source);
+        blend.drawImage(0, 0, outgoingImage);
+        // Source at an opacity below 1 interpolates between source and destination.
+        blend.setOpacity(curved);
+        blend.drawImage(0, 0, incomingImage);
+        blend.end();
+        painter.drawImage(bounds, m_blend);
+        painter.restore();
+        return;
+    }
+    // The slides move the incoming scene in over the outgoing one.
     painter.setOpacity(1.0 - curved);
     painter.drawImage(bounds, outgoingImage);
-    double dx = 0.0;
-    if (m_transition.type == live::PresentationTransitionType::slideLeft)
-        dx = (1.0 - curved) * bounds.width();
-    else if (m_transition.type == live::PresentationTransitionType::slideRight)
-        dx = -(1.0 - curved) * bounds.width();
+    const double dx = m_transition.type == live::PresentationTransitionType::slideLeft
+                          ? (1.0 - curved) * bounds.width()
+                          : -(1.0 - curved) * bounds.width();
     painter.setOpacity(curved);
     painter.drawImage(bounds.translated(dx, 0), incomingImage);
     painter.restore();

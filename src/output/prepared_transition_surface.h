@@ -77,6 +77,8 @@ private:
     // Pictures of both scenes, kept for the frames of one transition.
     mutable Layer m_incomingLayer;
     mutable Layer m_outgoingLayer;
+    // The two pictures mixed, for fades.
+    mutable QImage m_blend;
 };
 
 } // namespace tavix::output

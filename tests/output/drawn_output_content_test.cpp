@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace tavix;
@@ -220,6 +223,62 @@ TEST_F(ContentFixture, FadeBlendsTheTwoSlidesByTheCurve)
     // White over black at the curve's midpoint value, on the window's black.
     const double curved = transitionEaseOut(0.5);
     EXPECT_NEAR(qRed(paintWindow(content).pixel(5, 5)), 255 * curved, 3);
+}
+
+// A fade takes every pixel straight from its old value to its new one: what
+// two slides share (the background, the same words) does not flicker.
+TEST_F(ContentFixture, FadesMixEachPixelFromTheOldPictureToTheNew)
+{
+    const slides::Slide first = colourSlide(QStringLiteral("a"), 0xFF1E3A8A, QStringLiteral("Same words"));
+    const slides::Slide twin = colourSlide(QStringLiteral("b"), 0xFF1E3A8A, QStringLiteral("Same words"));
+    const slides::Slide other = colourSlide(QStringLiteral("c"), 0xFFB45309, QStringLiteral("Other words"));
+    const struct {
+        const char *name;
+        PresentationTransitionType type;
+        const slides::Slide &next;
+    } cases[] = {
+        {"fade between identical slides", PresentationTransitionType::fade, twin},
+        {"dissolve between identical slides", PresentationTransitionType::dissolve, twin},
+        {"fade between different slides", PresentationTransitionType::fade, other},
+        {"dissolve between different slides", PresentationTransitionType::dissolve, other},
+    };
+    auto settled = [&](const slides::Slide &slide) {
+        DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+        content.apply(configureFor(slide, slide.id, {}));
+        return paintWindow(content);
+    };
+    const QImage before = settled(first);
+    for (const auto &c : cases) {
+        const QImage after = settled(c.next);
+        // At a fifth of the time the curve passes one half.
+        for (const int elapsedMs : {100, 200, 500, 900}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << elapsedMs << " ms of 1000");
+            DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+            const PresentationTransition transition{c.type, 1000};
+            content.apply(configureFor(first, QStringLiteral("1"), transition));
+            content.apply(configureFor(c.next, QStringLiteral("2"), transition));
+            clock.advance(elapsedMs);
+            ASSERT_TRUE(content.isAnimating());
+            const double curved = transitionEaseOut(elapsedMs / 1000.0);
+            const QImage frame = paintWindow(content);
+            int worst = 0;
+            QPoint at;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x) {
+                    const QRgb a = before.pixel(x, y), b = after.pixel(x, y), f = frame.pixel(x, y);
+                    auto off = [&](int (*channel)(QRgb)) {
+                        return std::abs(channel(f) - (channel(a) + (channel(b) - channel(a)) * curved));
+                    };
+                    const int d = int(std::ceil(std::max({off(qRed), off(qGreen), off(qBlue), off(qAlpha)})));
+                    if (d > worst) {
+                        worst = d;
+                        at = {x, y};
+                    }
+                }
+            EXPECT_LE(worst, 2) << "at " << at.x() << "," << at.y();
+            clock.advance(1000);
+        }
+    }
 }
 
 TEST_F(ContentFixture, BackgroundBeforeAndAfterTheFirstConfigure)
