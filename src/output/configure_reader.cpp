@@ -2,6 +2,8 @@
 
 #include "core/json.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -29,6 +31,106 @@ std::optional<slides::Slide> parseSlide(const OJson &json)
 std::optional<QString> nonBlank(const QString &t)
 {
     return t.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+// A copy of a configure cut to the limits of configure_reader.h, counting
+// what it left out.
+class BoundedMessage {
+public:
+    OJson copyOf(const OJson &message)
+    {
+        if (!message.is_object())
+            return copy(message, 0, kMaxConfigureListItems);
+        OJson out = OJson::object();
+        // The live slide first: it is what the audience sees now.
+        if (const auto slide = message.find("slide"); slide != message.end())
+            out["slide"] = copy(*slide, 1, kMaxConfigureListItems);
+        std::size_t members = 0;
+        for (auto it = message.begin(); it != message.end(); ++it) {
+            if (it.key() == "slide")
+                continue;
+            if (++members > kMaxConfigureListItems) {
+                ++m_droppedItems;
+                continue;
+            }
+            const bool preload = it.key() == "preloadSlides" || it.key() == "announcementLayerPreloadSlides";
+            out[it.key()] = copy(it.value(), 1, preload ? kMaxConfigurePreloadSlides : kMaxConfigureListItems);
+        }
+        return out;
+    }
+
+    // One line naming every cut, empty when nothing was cut.
+    QString report() const
+    {
+        QStringList parts;
+        if (m_shortenedTexts)
+            parts << QStringLiteral("%1 texts shortened").arg(m_shortenedTexts);
+        if (m_droppedItems)
+            parts << QStringLiteral("%1 list or map entries dropped").arg(m_droppedItems);
+        if (m_droppedDeep)
+            parts << QStringLiteral("%1 values nested too deep dropped").arg(m_droppedDeep);
+        return parts.isEmpty() ? QString() : parts.join(QStringLiteral(", "));
+    }
+
+private:
+    OJson copy(const OJson &value, int depth, std::size_t listLimit)
+    {
+        if (value.is_string())
+            return text(value.get_ref<const std::string &>());
+        if (!value.is_structured())
+            return value;
+        if (depth > kMaxConfigureDepth) {
+            ++m_droppedDeep;
+            return nullptr;
+        }
+        if (value.is_array()) {
+            OJson out = OJson::array();
+            const std::size_t kept = std::min(value.size(), listLimit);
+            m_droppedItems += value.size() - kept;
+            for (std::size_t i = 0; i < kept; ++i)
+                out.push_back(copy(value[i], depth + 1, kMaxConfigureListItems));
+            return out;
+        }
+        OJson out = OJson::object();
+        std::size_t members = 0;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (++members > listLimit || it.key().size() > kMaxConfigureTextBytes) {
+                ++m_droppedItems;
+                continue;
+            }
+            out[it.key()] = copy(it.value(), depth + 1, kMaxConfigureListItems);
+        }
+        return out;
+    }
+
+    std::string text(const std::string &t)
+    {
+        // Ids, keys and names stay whole whatever the budget says.
+        if (t.size() <= kShortText)
+            return t;
+        std::size_t keep = std::min({t.size(), kMaxConfigureTextBytes, m_textLeft});
+        if (keep < t.size()) {
+            ++m_shortenedTexts;
+            // Back off to the first byte of a UTF-8 sequence.
+            while (keep > 0 && (static_cast<unsigned char>(t[keep]) & 0xC0) == 0x80)
+                --keep;
+        }
+        m_textLeft -= keep;
+        return keep == t.size() ? t : t.substr(0, keep);
+    }
+
+    static constexpr std::size_t kShortText = 256;
+    std::size_t m_textLeft = kMaxConfigureTotalTextBytes;
+    int m_shortenedTexts = 0;
+    std::size_t m_droppedItems = 0;
+    int m_droppedDeep = 0;
+};
+
+// Finite values clamped into [-limit, limit]; others pass unchanged (the
+// rectangle rule refuses them).
+std::optional<double> clampFinite(std::optional<double> value, double low, double high)
+{
+    return value && std::isfinite(*value) ? std::optional<double>(std::clamp(*value, low, high)) : value;
 }
 
 live::StageDisplaySettings legacyStageSettings(const OJson &m)
@@ -160,13 +262,15 @@ std::optional<live::AudienceAnnouncementLayerContent> parseAudienceAnnouncementL
     return c;
 }
 
-OutputConfigure readOutputConfigure(const OJson &m, const core::Clock &clock)
+OutputConfigure readOutputConfigure(const OJson &message, const core::Clock &clock, const core::Logger &log)
 {
+    BoundedMessage bounds;
+    const OJson m = bounds.copyOf(message);
     OutputConfigure c;
-    c.x = configureAsDouble(jsonField(m, "x"));
-    c.y = configureAsDouble(jsonField(m, "y"));
-    c.width = configureAsDouble(jsonField(m, "width"));
-    c.height = configureAsDouble(jsonField(m, "height"));
+    c.x = clampFinite(configureAsDouble(jsonField(m, "x")), -kMaxDisplayCoordinate, kMaxDisplayCoordinate);
+    c.y = clampFinite(configureAsDouble(jsonField(m, "y")), -kMaxDisplayCoordinate, kMaxDisplayCoordinate);
+    c.width = clampFinite(configureAsDouble(jsonField(m, "width")), -kMaxDisplayExtent, kMaxDisplayExtent);
+    c.height = clampFinite(configureAsDouble(jsonField(m, "height")), -kMaxDisplayExtent, kMaxDisplayExtent);
     c.displayScaleFactor = configureAsDouble(jsonField(m, "displayScaleFactor"));
     c.applyDisplay = jsonIsTrue(m, "applyDisplay");
     c.activateWindow = jsonNotFalse(m, "activateWindow");
@@ -211,6 +315,8 @@ OutputConfigure readOutputConfigure(const OJson &m, const core::Clock &clock)
         c.transitionDurationMs = static_cast<int>(std::clamp<std::int64_t>(*duration, INT32_MIN, INT32_MAX));
     c.transition = live::PresentationTransition::fromPersistence(jsonText(m, "transitionType"), c.transitionDurationMs);
     c.diagnosticsShortcut = jsonText(m, "diagnosticsShortcut");
+    if (const QString cuts = bounds.report(); !cuts.isEmpty() && log)
+        log(QStringLiteral("output: a configure went past its limits and was cut (%1)").arg(cuts));
     return c;
 }
 

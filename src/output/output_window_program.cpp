@@ -1,5 +1,6 @@
 #include "output/output_window_program.h"
 
+#include "core/log.h"
 #include "live/output_close_request.h"
 #include "live/output_window_messages.h"
 
@@ -154,8 +155,15 @@ void OutputWindowProgram::handleMethodCall(const QString &method, const OJson &a
 
 void OutputWindowProgram::configure(const OJson &arguments, const core::WindowReply &reply)
 {
-    const OJson map = arguments.is_object() ? arguments : OJson::object();
-    const OutputConfigure read = readOutputConfigure(map, m_deps.clock);
+    // Every configure carries the whole picture, so one that is not a map
+    // would blank the window: it is refused and the last picture stays.
+    if (!arguments.is_object()) {
+        core::devLog(QStringLiteral("output: a configure that is not a map was ignored"));
+        reply(core::WindowMethodResult::failure(QStringLiteral("invalid_args"),
+                                                QStringLiteral("The configure arguments must be a map.")));
+        return;
+    }
+    const OutputConfigure read = readOutputConfigure(arguments, m_deps.clock);
     if (read.hostWindowId)
         setState([&](OutputWindowState &s) { s.hostWindowId = read.hostWindowId; });
     const quint64 sequence = ++m_configureSequence;

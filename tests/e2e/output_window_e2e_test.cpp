@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,80 @@ TEST_F(OutputWindowE2E, KilledOutputProcessComesBackWithTheLiveSlide)
     EXPECT_LT(seconds, 2.0);
     EXPECT_TRUE(h->outputs.state().audienceOutput().enabled);
     EXPECT_LT(colourDistance(centre(h->grabFrame()), OutputHarness::kRed), 40);
+}
+
+// What one bad configure must not do to a real output window: blank it, move
+// it where no one sees it, or stall it. Read from the X server's own screen,
+// which shows what the audience would see.
+TEST_F(OutputWindowE2E, BadConfiguresLeaveTheAudiencePictureOnScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "reads the X screen";
+    host::QtMultiWindowHost host({.program = QStringLiteral(TAVIX_EXECUTABLE)});
+    const auto window = host.createWindow(QStringLiteral(R"({"type":"external-output","role":"audience"})"));
+    const auto call = [&](const OJson &arguments) {
+        std::optional<core::WindowMethodResult> answer;
+        window->invokeMethod(QStringLiteral("projector.configure"), arguments,
+                             [&](const core::WindowMethodResult &r) { answer = r; });
+        // Generous: a stalled window takes tens of seconds.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 15000)) << "no answer";
+        return answer.value_or(core::WindowMethodResult::failure(QStringLiteral("no-answer"), QString()));
+    };
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect frame = screen->geometry();
+    // Away from the slide's words and the close button.
+    const auto onScreen = [&] {
+        return screen->grabWindow(0, frame.x() + 40, frame.bottom() - 80, 40, 40).toImage().pixel(20, 20);
+    };
+    const auto slide = [](const QString &id, std::int64_t argb, int elements) {
+        OJson json = colourSlide(id, 0, argb).toJson();
+        json["elements"] = OJson::array();
+        for (int i = 0; i < elements; ++i)
+            json["elements"].push_back({{"id", "e" + std::to_string(i)},
+                                        {"type", "text"},
+                                        {"text", "x"},
+                                        {"rect", {{"x", 0.9}, {"y", 0.1}, {"w", 0.01}, {"h", 0.01}}}});
+        return json;
+    };
+    const OJson display = {{"x", frame.x()},           {"y", frame.y()},       {"width", frame.width()},
+                           {"height", frame.height()}, {"applyDisplay", true}, {"slidesLayerActive", true}};
+    OJson good = display;
+    good.update({{"slide", slide(QStringLiteral("red"), OutputHarness::kRed, 1)}, {"activationToken", "1"}});
+    ASSERT_TRUE(call(good).ok);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colourDistance(onScreen(), OutputHarness::kRed) < 40; }, 5000))
+        << "the first slide never showed";
+
+    OJson farOff = {{"x", 1e12}, {"y", 1e12}, {"width", 1e12}, {"height", 1e12}, {"applyDisplay", true}};
+    farOff.update({{"slidesLayerActive", true},
+                   {"slide", slide(QStringLiteral("blue"), OutputHarness::kBlue, 1)},
+                   {"activationToken", "2"}});
+    OJson huge = display;
+    // Kept small enough for the link to carry quickly; the cuts themselves are
+    // tested with the reader.
+    huge.update({{"slide", slide(QStringLiteral("green"), 0xFF10A010, 20000)},
+                 {"body", std::string(8 * 1024 * 1024, 'w')},
+                 {"activationToken", "3"}});
+    const struct {
+        const char *name;
+        OJson arguments;
+        bool accepted;
+        std::int64_t shows;
+    } cases[] = {
+        {"arguments that are not a map", OJson::array({"projector"}), false, OutputHarness::kRed},
+        {"a rectangle 1e12 away", farOff, true, OutputHarness::kBlue},
+        {"8 MiB of text and 20,000 elements", huge, true, 0xFF10A010},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call(c.arguments).ok, c.accepted);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colourDistance(onScreen(), c.shows) < 40; }, 5000))
+            << "on screen: " << std::hex << onScreen();
+    }
+
+    std::optional<core::WindowMethodResult> closed;
+    window->invokeMethod(QStringLiteral("projector.close"), nullptr,
+                         [&](const core::WindowMethodResult &r) { closed = r; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.windowIds().isEmpty(); }, 15000));
 }
 
 // A second peer that the host accepts as a window: this process plays it.

@@ -3,9 +3,13 @@
 #include "live/output_window_messages.h"
 #include "output/configure_reader.h"
 
+#include "slides/slide_element.h"
 #include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 using namespace tavix;
 using namespace tavix::live;
@@ -37,6 +41,30 @@ OJson slideJson(const QString &id, const QString &name)
     s.id = id;
     s.updatedAt = 1234;
     return s.toJson();
+}
+
+// A slide of `count` text elements, each holding `text`.
+OJson slideWithTexts(const QString &id, int count, const QString &text)
+{
+    slides::Slide s = slides::Slide::create(0, id);
+    s.id = id;
+    auto element = std::make_shared<slides::TextSlideElement>();
+    element->text = text;
+    OJson json = s.toJson();
+    const OJson one = element->toJson();
+    json["elements"] = OJson::array();
+    for (int i = 0; i < count; ++i)
+        json["elements"].push_back(one);
+    return json;
+}
+
+qsizetype textBytes(const slides::Slide &slide)
+{
+    qsizetype bytes = 0;
+    for (const auto &e : slide.elements)
+        if (const auto *t = slides::elementAs<slides::TextSlideElement>(e))
+            bytes += t->text.toUtf8().size();
+    return bytes;
 }
 
 } // namespace
@@ -268,5 +296,133 @@ TEST(ConfigureReader, WriterToReaderRoundTrips)
         EXPECT_EQ(read.screenName, QStringLiteral("HDMI-2"));
         EXPECT_EQ(read.nextBody, scene.subtitle);
         EXPECT_EQ(read.slidesLayerActive, scene.slide.has_value() || !scene.body.trimmed().isEmpty());
+    }
+}
+
+// One message must not stall the window: texts, lists and nesting are cut to
+// their limits, the rest still shows, and the cut is logged.
+TEST(ConfigureReader, OversizedMessagesAreCutToTheirLimits)
+{
+    const QString huge(4 * 1024 * 1024, QLatin1Char('x'));
+    const QString accented(100 * 1024, QChar(0x00E9)); // two UTF-8 bytes each
+    const QString page(60 * 1024, QLatin1Char('w'));
+    struct Case {
+        const char *name;
+        std::function<OJson()> message;
+        std::function<void(const OutputConfigure &)> check;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"a 4 MiB body",
+         [&] {
+             return OJson{{"body", huge}, {"title", "Welcome"}};
+         },
+         [](const OutputConfigure &c) {
+             EXPECT_EQ(c.body.size(), qsizetype(kMaxConfigureTextBytes));
+             EXPECT_EQ(c.title, QStringLiteral("Welcome"));
+         },
+         true},
+        {"a long text of two-byte characters is cut between characters",
+         [&] {
+             return OJson{{"overlayMessage", accented}};
+         },
+         [](const OutputConfigure &c) {
+             EXPECT_EQ(c.overlayMessage, QString(kMaxConfigureTextBytes / 2, QChar(0x00E9)));
+         },
+         true},
+        {"10,000 elements on the live slide",
+         [] {
+             return OJson{{"slide", slideWithTexts(QStringLiteral("s"), 10000, QStringLiteral("Hi"))}};
+         },
+         [](const OutputConfigure &c) {
+             ASSERT_TRUE(c.slide);
+             EXPECT_EQ(c.slide->elements.size(), qsizetype(kMaxConfigureListItems));
+         },
+         true},
+        {"a hundred preload slides",
+         [] {
+             OJson list = OJson::array();
+             for (int i = 0; i < 100; ++i)
+                 list.push_back(slideJson(QString::number(i), QStringLiteral("P")));
+             return OJson{{"preloadSlides", list}, {"announcementLayerPreloadSlides", list}};
+         },
+         [](const OutputConfigure &c) { EXPECT_EQ(c.preloadSlides.size(), qsizetype(kMaxConfigurePreloadSlides)); },
+         true},
+        {"many long texts share one budget, the live slide's first",
+         [&] {
+             OJson preload = OJson::array({slideWithTexts(QStringLiteral("p"), 40, page)});
+             // The preload list comes first in the message, the live slide last.
+             return OJson{{"preloadSlides", preload}, {"slide", slideWithTexts(QStringLiteral("s"), 10, page)}};
+         },
+         [&](const OutputConfigure &c) {
+             ASSERT_TRUE(c.slide);
+             EXPECT_EQ(textBytes(*c.slide), 10 * page.size());
+             ASSERT_EQ(c.preloadSlides.size(), 1);
+             EXPECT_EQ(c.preloadSlides[0].elements.size(), 40);
+             EXPECT_LE(textBytes(*c.slide) + textBytes(c.preloadSlides[0]), qsizetype(kMaxConfigureTotalTextBytes));
+         },
+         true},
+        {"stage settings nested far too deep",
+         [] {
+             OJson deep = OJson::array();
+             for (int i = 0; i < 1000; ++i)
+                 deep = OJson::array({deep});
+             return OJson{{"stageSettings", {{"regionGeometries", deep}}}, {"title", "Still read"}};
+         },
+         [](const OutputConfigure &c) { EXPECT_EQ(c.title, QStringLiteral("Still read")); }, true},
+        {"an ordinary configure is not cut",
+         [] {
+             return buildProjectorConfigureMessage(context(ManagedOutputRole::audience), [] {
+                 ManagedOutputScene scene;
+                 scene.title = QStringLiteral("Amazing Grace");
+                 scene.body = QString(4000, QLatin1Char('a'));
+                 scene.slide = slideWithTexts(QStringLiteral("s1"), 40, QString(3000, QLatin1Char('b')));
+                 scene.preloadSlides = {slideJson(QStringLiteral("s2"), QStringLiteral("Next"))};
+                 return scene;
+             }());
+         },
+         [](const OutputConfigure &c) {
+             ASSERT_TRUE(c.slide);
+             EXPECT_EQ(c.slide->elements.size(), 40);
+             EXPECT_EQ(c.body.size(), 4000);
+         },
+         false},
+    };
+    test::FakeClock clock;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        const OutputConfigure read =
+            readOutputConfigure(c.message(), clock, [&](const QString &line) { lines << line; });
+        c.check(read);
+        EXPECT_EQ(lines.size(), c.logged ? 1 : 0) << lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(ConfigureReader, TheDisplayRectangleIsClampedToWhatAWindowCanTake)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *name;
+        OJson value;
+        std::optional<double> position; // as read for "x"
+        std::optional<double> extent;   // as read for "width"
+    } cases[] = {
+        {"ordinary", 1920.0, 1920.0, 1920.0},
+        {"far beyond", 1e12, kMaxDisplayCoordinate, kMaxDisplayExtent},
+        {"far before", -1e12, -kMaxDisplayCoordinate, -kMaxDisplayExtent},
+        {"as text", "1e300", kMaxDisplayCoordinate, kMaxDisplayExtent},
+        {"infinite stays infinite (the rectangle rule refuses it)", inf, inf, inf},
+        {"absent", nullptr, std::nullopt, std::nullopt},
+    };
+    test::FakeClock clock;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OJson m = OJson::object();
+        if (!c.value.is_null())
+            m = {{"x", c.value}, {"width", c.value}};
+        const OutputConfigure read = readOutputConfigure(m, clock);
+        EXPECT_EQ(read.x, c.position);
+        EXPECT_EQ(read.width, c.extent);
     }
 }

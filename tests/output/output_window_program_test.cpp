@@ -139,12 +139,33 @@ TEST_F(OutputWindowProgramTest, AConfigureWithoutADisplayChangesContentOnly)
     wm.releaseReady();
     EXPECT_FALSE(program->state().shown);
     EXPECT_EQ(wm.count(QStringLiteral("show")), 0);
+}
 
-    // Arguments that are not a map count as an empty map.
-    windows.own->deliver(QStringLiteral("projector.configure"), OJson::array({1, 2}));
-    ASSERT_EQ(applied.size(), 2u);
-    EXPECT_EQ(applied[1].title, QString());
-    EXPECT_TRUE(lastReply().ok);
+TEST_F(OutputWindowProgramTest, AConfigureThatIsNotAMapIsRefusedAndThePictureStays)
+{
+    auto program = make();
+    windows.own->deliver(QStringLiteral("projector.configure"),
+                         with(display(0, 0, 1920, 1080), {{"title", "Kept"}, {"body", "Words"}}));
+    ASSERT_EQ(applied.size(), 1u);
+    const struct {
+        const char *name;
+        OJson arguments;
+    } cases[] = {
+        {"list", OJson::array({1, 2})},
+        {"text", "projector"},
+        {"number", 7},
+        {"null", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.own->deliver(QStringLiteral("projector.configure"), c.arguments);
+        EXPECT_FALSE(lastReply().ok);
+        EXPECT_EQ(lastReply().errorCode, QStringLiteral("invalid_args"));
+        EXPECT_EQ(applied.size(), 1u);
+        EXPECT_EQ(program->state().content.title, QStringLiteral("Kept"));
+        EXPECT_EQ(program->state().content.body, QStringLiteral("Words"));
+        EXPECT_EQ(program->state().lastAppliedRect, QRectF(0, 0, 1920, 1080));
+    }
 }
 
 TEST_F(OutputWindowProgramTest, TheDisplayRectangleRule)
@@ -179,6 +200,9 @@ TEST_F(OutputWindowProgramTest, TheDisplayRectangleRule)
         {"moved by 0.4", display(0, 0, 1920, 1080), display(0.4, 0, 1920.4, 1080), 1, true},
         {"moved by 0.6", display(0, 0, 1920, 1080), display(0.6, 0, 1920, 1080), 2, true},
         {"moved to the second display", display(0, 0, 1920, 1080), display(1920, 0, 1920, 1080), 2, true},
+        // Far off: clamped to numbers a window can take, then applied as any other.
+        {"far off", display(1e12, 1e12, 1e12, 1e12), OJson::object(), 1, true},
+        {"far off as text", with(display(0, 0, 1920, 1080), {{"x", "-1e300"}}), OJson::object(), 1, true},
         {"second without apply-display",
          display(0, 0, 1920, 1080),
          {{"x", 1920.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}},
@@ -201,6 +225,14 @@ TEST_F(OutputWindowProgramTest, TheDisplayRectangleRule)
         EXPECT_EQ(wm.count(QStringLiteral("opacity 1")), c.shown ? 1 : 0);
         // Content is stored either way.
         EXPECT_EQ(applied.size(), c.second.empty() ? 1u : 2u);
+        for (const auto &[method, arguments] : presentation.calls) {
+            if (method != QLatin1String("cover"))
+                continue;
+            EXPECT_LE(std::abs(arguments["x"].get<double>()), output::kMaxDisplayCoordinate);
+            EXPECT_LE(std::abs(arguments["y"].get<double>()), output::kMaxDisplayCoordinate);
+            EXPECT_LE(arguments["width"].get<double>(), output::kMaxDisplayExtent);
+            EXPECT_LE(arguments["height"].get<double>(), output::kMaxDisplayExtent);
+        }
     }
 }
 

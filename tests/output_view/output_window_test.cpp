@@ -8,7 +8,9 @@
 #include "output/view/output_window.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,12 +96,30 @@ TEST_F(OutputWindowTest, TheWindowManagerActsOnTheRealWidget)
     ASSERT_TRUE(wm.windowNumber().has_value());
     EXPECT_EQ(*wm.windowNumber(), static_cast<qint64>(window.winId()));
 
-    EXPECT_TRUE(wm.setBounds(QRectF(10.4, 20.6, 640, 360)));
-    EXPECT_EQ(window.geometry(), QRect(10, 21, 640, 360));
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(wm.setBounds(QRectF(nan, 0, 640, 360)));
-    EXPECT_FALSE(wm.setBounds(QRectF(0, 0, 0, 360)));
-    EXPECT_EQ(window.geometry(), QRect(10, 21, 640, 360));
+    const double inf = std::numeric_limits<double>::infinity();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect placed(10, 21, 640, 360);
+    const struct {
+        const char *name;
+        QRectF bounds;
+        std::optional<QRect> geometry; // none: refused, the window stays put
+    } cases[] = {
+        {"rounded to whole pixels", QRectF(10.4, 20.6, 640, 360), placed},
+        {"NaN", QRectF(nan, 0, 640, 360), std::nullopt},
+        {"infinite", QRectF(0, 0, inf, 360), std::nullopt},
+        {"zero width", QRectF(0, 0, 0, 360), std::nullopt},
+        {"off every screen", QRectF(1e12, 1e12, 1e12, 1e12), std::nullopt},
+        {"past the int range", QRectF(-1e12, -1e12, 2e12, 2e12), screen},
+        {"larger than the screens", QRectF(0, 0, 1e9, 1e9), screen},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setGeometry(placed);
+        EXPECT_EQ(wm.setBounds(c.bounds), c.geometry.has_value());
+        EXPECT_EQ(window.geometry(), c.geometry.value_or(placed));
+    }
+    window.setGeometry(placed);
 
     EXPECT_TRUE(wm.setAlwaysOnTop(true));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -3,8 +3,10 @@
 #include "output/view/output_hover_close_button.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <cmath>
 
@@ -168,10 +170,19 @@ void QtOutputWindowManager::setFullScreen(bool fullScreen)
 
 bool QtOutputWindowManager::setBounds(const QRectF &bounds)
 {
-    if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !(bounds.width() > 0) || !(bounds.height() > 0))
+    if (!std::isfinite(bounds.x()) || !std::isfinite(bounds.y()) || !std::isfinite(bounds.width()) ||
+        !std::isfinite(bounds.height()) || !(bounds.width() > 0) || !(bounds.height() > 0))
         return false;
-    m_window->setGeometry(
-        QRect(qRound(bounds.x()), qRound(bounds.y()), qRound(bounds.width()), qRound(bounds.height())));
+    // Only the part on the screens: a window off every screen paints where no
+    // one sees it, and one larger than the desktop asks for a backing store
+    // that cannot be had (and for numbers that overflow an int when rounded).
+    QRectF desktop;
+    for (const QScreen *screen : QGuiApplication::screens())
+        desktop |= QRectF(screen->geometry());
+    const QRectF shown = bounds.intersected(desktop);
+    if (shown.width() < 1 || shown.height() < 1)
+        return false;
+    m_window->setGeometry(QRect(qRound(shown.x()), qRound(shown.y()), qRound(shown.width()), qRound(shown.height())));
     return true;
 }
 

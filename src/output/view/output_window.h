@@ -75,6 +75,8 @@ public:
     void setMinimizable(bool minimizable) override;
     void setMaximizable(bool maximizable) override;
     void setFullScreen(bool fullScreen) override;
+    // Refuses a rectangle that lies off every screen; one that reaches past
+    // them is cut to the screens' area.
     bool setBounds(const QRectF &bounds) override;
     bool setAlwaysOnTop(bool onTop) override;
     void setSkipTaskbar(bool) override {}
