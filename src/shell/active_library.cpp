@@ -272,7 +272,7 @@ void ActiveLibrary::rebuild()
     const core::CurrentWorkspaceScope &scope = m_scope.scope();
     const QString workspaceId = scope.isReady ? scope.workspaceId : QString();
     m_contentRepo = std::make_shared<core::DriftContentRepository>(m_db, workspaceId);
-    m_slidesRepo = std::make_unique<slides::DriftSlidesRepository>(m_db, workspaceId, m_contentRepo);
+    m_slidesRepo = std::make_unique<slides::DriftSlidesRepository>(m_db, workspaceId);
 }
 
 } // namespace tavix::shell

@@ -47,7 +47,7 @@ protected:
     {
         DatabaseTest::SetUp();
         content = std::make_shared<core::DriftContentRepository>(db.get(), kWorkspace);
-        slidesRepo = std::make_unique<slides::DriftSlidesRepository>(db.get(), kWorkspace, content);
+        slidesRepo = std::make_unique<slides::DriftSlidesRepository>(db.get(), kWorkspace);
         decks = std::make_unique<live::SlidesRepositoryDeckSource>(*slidesRepo);
         layout = std::make_unique<core::AppLayoutController>(nullptr, clock);
         transport = std::make_unique<live::ServiceTransportController>(runtime, workflow, outputs, liveOnSelect, *decks,
