@@ -44,18 +44,18 @@ TEST(CommandLine, HelpAndVersionWinOnlyAsOptions)
 }
 
 // Runs the real program; gives up after `limitMs`.
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     bool exited = false;
     QString out;
     QString err;
 };
-Run runTavix(const QStringList &arguments, const QProcessEnvironment &env, int limitMs)
+ProgramRun runTavix(const QStringList &arguments, const QProcessEnvironment &env, int limitMs)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TAVIX_EXECUTABLE), arguments);
-    Run run;
+    ProgramRun run;
     if (!p.waitForFinished(limitMs)) {
         p.kill();
         p.waitForFinished();
@@ -84,7 +84,7 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithoutADisplay)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.argument);
-        const Run run = runTavix({QString::fromLatin1(c.argument)}, env, 20000);
+        const ProgramRun run = runTavix({QString::fromLatin1(c.argument)}, env, 20000);
         EXPECT_TRUE(run.exited) << run.err.toStdString();
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.out.startsWith(c.startsWith)) << run.out.toStdString();
@@ -100,7 +100,7 @@ TEST(CommandLine, ASecondCopySaysTavixIsRunningAndExits)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", tmp.filePath("xdg"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    const Run run = runTavix({}, env, 30000);
+    const ProgramRun run = runTavix({}, env, 30000);
     EXPECT_TRUE(run.exited) << "still running after 30 s";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("Tavix is already running. Only one copy can use this library at a time."))

@@ -165,12 +165,15 @@ TEST(ShortcutRecord, Outcomes)
         const Ds4RecordOutcome outcome = ds4RecordShortcut({}, QString::fromLatin1(c.command), commands, keys(c.keys),
                                                            c.overrides, ShortcutPlatform::windows);
         ASSERT_EQ(int(outcome.index()), int(c.kind));
-        if (const auto *w = std::get_if<Ds4RecordWarning>(&outcome))
+        if (const auto *w = std::get_if<Ds4RecordWarning>(&outcome)) {
             EXPECT_EQ(w->message, c.message);
-        if (const auto *b = std::get_if<Ds4RecordBlocked>(&outcome))
+        }
+        if (const auto *b = std::get_if<Ds4RecordBlocked>(&outcome)) {
             EXPECT_EQ(b->message, c.message);
-        if (const auto *k = std::get_if<Ds4RecordConflict>(&outcome))
+        }
+        if (const auto *k = std::get_if<Ds4RecordConflict>(&outcome)) {
             EXPECT_EQ(k->warningMessage.value_or(QString()), c.message);
+        }
         if (c.check)
             c.check(outcome);
     }

@@ -64,7 +64,6 @@ TEST(Ds4BrandMarkTest, TileIsARoundedSquareOnlyWhenAColourIsGiven)
 
 TEST(Ds4BrandMarkTest, WidgetIsAnImageNamedTavixThatFollowsTheZoom)
 {
-    registerDs4Fonts();
     for (const double zoom : {Ds4Environment::kMinScale, 1.0, Ds4Environment::kMaxScale}) {
         SCOPED_TRACE(zoom);
         Ds4Environment::instance().setScale(zoom);

@@ -70,7 +70,6 @@ protected:
     void SetUp() override
     {
         qputenv("TAVIX_OUTPUT_TEST_HOOKS", "1");
-        ds4::registerDs4Fonts();
         db = core::TavixDatabase::openAtPath(dir.filePath(QStringLiteral("tavix.db")), {});
         await(db->run([](core::SqlConnection &) {}));
     }
@@ -91,7 +90,7 @@ protected:
     QList<core::ContentPresentation> seed(int count, int slideCount)
     {
         auto content = std::make_shared<core::DriftContentRepository>(db.get(), core::kComputerWorkspaceId);
-        slides::DriftSlidesRepository slidesRepo(db.get(), core::kComputerWorkspaceId, content);
+        slides::DriftSlidesRepository slidesRepo(db.get(), core::kComputerWorkspaceId);
         const QStringList names{"Welcome", "Amazing Grace", "Announcements", "Offering", "Benediction"};
         QList<core::ContentPresentation> made;
         for (int i = 0; i < count; ++i) {

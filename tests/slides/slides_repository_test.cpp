@@ -388,7 +388,7 @@ TEST_F(SlidesRepo, ADeckWhosePresentationCannotBeWrittenIsNotWrittenEither)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto write = c.write();
-        spin(write);
+        spinUntilFinished(write);
         EXPECT_THROW(write.waitForFinished(), tavix::core::StateError);
         EXPECT_FALSE(await(repo->getDeck("clash")).has_value());
         EXPECT_TRUE(sql("SELECT 1 FROM slide_decks WHERE id = 'clash'").isEmpty());
@@ -430,11 +430,14 @@ TEST_F(SlidesRepo, WatchersReEmitAfterSlideWrites)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_EQ(seen.size(), 1);
     await(repo->updateSlide("d1", slide("a", 0, "again")));
+    // A watch may repeat what it already delivered (a notification of the
+    // first write can arrive after its first run); what matters is that the
+    // written text arrives.
+    const auto lastText = [&] { return elementAs<TextSlideElement>(seen.last().slides[0].elements[0])->text; };
     QDeadlineTimer t2(5000);
-    while (seen.size() < 2 && !t2.hasExpired())
+    while (lastText() != "again" && !t2.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_GE(seen.size(), 2);
-    EXPECT_EQ(elementAs<TextSlideElement>(seen.last().slides[0].elements[0])->text, "again");
+    EXPECT_EQ(lastText(), "again");
     EXPECT_TRUE(missing.isEmpty());
     // NOTE: a watch deleted while one of its runs is still queued trips an
     // assertion inside QFuture; let the runs settle before the context goes.
