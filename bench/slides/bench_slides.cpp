@@ -6,7 +6,7 @@
 //      from the database (getDeck).
 // Run: bench_slides [--quick]. Files go to a temporary folder.
 #include "core/database/tavix_database.h"
-#include "slides/drift_slides_repository.h"
+#include "slides/sqlite_slides_repository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,7 +63,7 @@ SlideDeck deckOf(int n)
 void benchAutosave(const QString &dir, int runs)
 {
     auto db = TavixDatabase::openAtPath(dir + QStringLiteral("/autosave.db"), {});
-    DriftSlidesRepository repo(db.get(), QStringLiteral("lib"));
+    SqliteSlidesRepository repo(db.get(), QStringLiteral("lib"));
     await(repo.upsertDeck(deckOf(200)));
     QObject context;
     int deliveries = 0;
@@ -115,7 +115,7 @@ void benchDecode(const QString &dir, int runs)
             std::abort();
     }
     auto db = TavixDatabase::openAtPath(dir + QStringLiteral("/decode.db"), {});
-    DriftSlidesRepository repo(db.get(), QStringLiteral("lib"));
+    SqliteSlidesRepository repo(db.get(), QStringLiteral("lib"));
     await(repo.upsertDeck(deck));
     QList<double> readMs;
     for (int r = 0; r < runs; ++r) {

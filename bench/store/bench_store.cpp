@@ -43,10 +43,10 @@ void seedDecks(const QString &path, int decks)
         c.transaction([&] {
             for (int i = 0; i < decks; ++i) {
                 const QString id = QStringLiteral("deck_%1").arg(i);
-                c.insert(SlideDecksCompanion::insert(id, QStringLiteral("Deck %1").arg(i), 1));
-                c.insert(PresentationsCompanion::insert(id, id, QStringLiteral("Deck %1").arg(i),
-                                                        QStringLiteral("presentation"), 1, 1,
-                                                        OptText(QStringLiteral("library_default"))));
+                c.insert(SlideDeckValues::insert(id, QStringLiteral("Deck %1").arg(i), 1));
+                c.insert(PresentationValues::insert(id, id, QStringLiteral("Deck %1").arg(i),
+                                                    QStringLiteral("presentation"), 1, 1,
+                                                    OptText(QStringLiteral("library_default"))));
             }
         });
     }));
@@ -90,9 +90,9 @@ void seedMedia(TavixDatabase &db, int rows)
         QRandomGenerator rng(42);
         c.transaction([&] {
             for (int i = 0; i < rows; ++i) {
-                auto m = MediaItemsCompanion::insert(QStringLiteral("image_%1").arg(i),
-                                                     QStringLiteral("/media/images/%1.png").arg(i),
-                                                     words(rng, 3) + QStringLiteral(" %1").arg(i), 1, 1);
+                auto m = MediaItemValues::insert(QStringLiteral("image_%1").arg(i),
+                                                 QStringLiteral("/media/images/%1.png").arg(i),
+                                                 words(rng, 3) + QStringLiteral(" %1").arg(i), 1, 1);
                 m.metadataText = words(rng, 8);
                 c.insert(m);
             }

@@ -149,11 +149,9 @@ void Ds4TileBody::activate()
 {
     // Select on every press; a second press within the window acts as well.
     const bool isDouble = m_gate.tap();
-    if (onTap)
-        onTap();
+    emit tapped();
     if (isDouble && onDoubleTap)
         onDoubleTap();
-    emit tapped();
 }
 
 void Ds4TileBody::mousePressEvent(QMouseEvent *event)

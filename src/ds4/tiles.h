@@ -43,14 +43,13 @@ private:
 };
 
 // What the thumbnail tile, the media card and the media tile share: a press
-// selects (onTap) and a second press within 275 ms acts as well (onDoubleTap);
+// selects (tapped()) and a second press within 275 ms acts as well (onDoubleTap);
 // a right press reports its global position; the body shrinks to 0.98 while
 // pressed, fills surfaceAlt while hovered (120 ms), wears the tally frame and,
 // when idle (not selected, no tally), a separator border. Always enabled.
 class Ds4TileBody : public Ds4Pressable {
     Q_OBJECT
 public:
-    std::function<void()> onTap;
     std::function<void()> onDoubleTap;
     std::function<void(const QPoint &globalPos)> onSecondaryTap;
 

@@ -104,8 +104,7 @@ std::unique_ptr<ProductionContentRepository> makeProductionContentRepository(cor
                                                                              const std::optional<QString> &workspaceId)
 {
     if (!db)
-        throw core::StateError(
-            QStringLiteral("appDatabaseProvider must be overridden before using production content repositories."));
+        throw core::StateError(QStringLiteral("No library database is open for production content repositories."));
     return std::make_unique<DatabaseProductionContentRepository>(*db, workspaceId);
 }
 

@@ -1,7 +1,7 @@
 #include "shell/active_library.h"
 
 #include "core/errors.h"
-#include "slides/drift_slides_repository.h"
+#include "slides/sqlite_slides_repository.h"
 
 namespace tavix::shell {
 
@@ -271,8 +271,8 @@ void ActiveLibrary::rebuild()
     // Before the registry has loaded, the rows without a library.
     const core::CurrentWorkspaceScope &scope = m_scope.scope();
     const QString workspaceId = scope.isReady ? scope.workspaceId : QString();
-    m_contentRepo = std::make_shared<core::DriftContentRepository>(m_db, workspaceId);
-    m_slidesRepo = std::make_unique<slides::DriftSlidesRepository>(m_db, workspaceId);
+    m_contentRepo = std::make_shared<core::SqliteContentRepository>(m_db, workspaceId);
+    m_slidesRepo = std::make_unique<slides::SqliteSlidesRepository>(m_db, workspaceId);
 }
 
 } // namespace tavix::shell

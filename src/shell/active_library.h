@@ -23,7 +23,7 @@
 #include <memory>
 
 namespace tavix::slides {
-class DriftSlidesRepository;
+class SqliteSlidesRepository;
 }
 
 namespace tavix::shell {
@@ -96,7 +96,7 @@ public:
                                               const std::optional<QString> &arrangementId) override;
 
 private:
-    core::DriftContentRepository &repo() const;
+    core::SqliteContentRepository &repo() const;
     const ActiveLibrary &m_library;
 };
 
@@ -140,8 +140,8 @@ public:
     ActiveLibrarySlides &slides() { return m_slides; }
 
     // The repositories of the library active now; null without a database.
-    core::DriftContentRepository *contentRepository() const { return m_contentRepo.get(); }
-    std::shared_ptr<core::DriftContentRepository> sharedContentRepository() const { return m_contentRepo; }
+    core::SqliteContentRepository *contentRepository() const { return m_contentRepo.get(); }
+    std::shared_ptr<core::SqliteContentRepository> sharedContentRepository() const { return m_contentRepo; }
     slides::SlidesRepository *slidesRepository() const;
 
 signals:
@@ -155,8 +155,8 @@ private:
 
     core::TavixDatabase *m_db;
     core::WorkspaceScope m_scope;
-    std::shared_ptr<core::DriftContentRepository> m_contentRepo;
-    std::unique_ptr<slides::DriftSlidesRepository> m_slidesRepo;
+    std::shared_ptr<core::SqliteContentRepository> m_contentRepo;
+    std::unique_ptr<slides::SqliteSlidesRepository> m_slidesRepo;
     ActiveLibraryContent m_content{*this};
     ActiveLibrarySlides m_slides{*this};
 };

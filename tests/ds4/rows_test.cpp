@@ -312,7 +312,7 @@ TEST_F(Ds4RowsTest, MediaItemsShareTheTilePressModel)
     for (Ds4TileBody *body : {static_cast<Ds4TileBody *>(card.get()), static_cast<Ds4TileBody *>(tile.get())}) {
         SCOPED_TRACE(body->objectName().toStdString());
         int taps = 0, doubles = 0;
-        body->onTap = [&] { ++taps; };
+        QObject::connect(body, &Ds4Pressable::tapped, [&] { ++taps; });
         body->onDoubleTap = [&] { ++doubles; };
         QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(20, 20));
         clock.advance(200);

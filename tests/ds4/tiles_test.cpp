@@ -35,7 +35,7 @@ TEST_F(Ds4TileTest, SecondPressWithin275msIsADoublePress)
         tile.resize(160, tile.heightForWidth(160));
         int taps = 0, doubles = 0;
         QPoint secondary;
-        tile.onTap = [&] { ++taps; };
+        QObject::connect(&tile, &Ds4Pressable::tapped, [&] { ++taps; });
         tile.onDoubleTap = [&] { ++doubles; };
         tile.onSecondaryTap = [&](const QPoint &p) { secondary = p; };
         QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(20, 20));

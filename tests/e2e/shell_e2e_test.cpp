@@ -22,7 +22,7 @@
 #include "settings/general_settings_controller.h"
 #include "shell/active_library.h"
 #include "shell/view/shell_view.h"
-#include "slides/drift_slides_repository.h"
+#include "slides/sqlite_slides_repository.h"
 #include "support/temp_data_dir.h"
 
 #include <QApplication>
@@ -89,8 +89,8 @@ protected:
     // slides on a blue background.
     QList<core::ContentPresentation> seed(int count, int slideCount)
     {
-        auto content = std::make_shared<core::DriftContentRepository>(db.get(), core::kComputerWorkspaceId);
-        slides::DriftSlidesRepository slidesRepo(db.get(), core::kComputerWorkspaceId);
+        auto content = std::make_shared<core::SqliteContentRepository>(db.get(), core::kComputerWorkspaceId);
+        slides::SqliteSlidesRepository slidesRepo(db.get(), core::kComputerWorkspaceId);
         const QStringList names{"Welcome", "Amazing Grace", "Announcements", "Offering", "Benediction"};
         QList<core::ContentPresentation> made;
         for (int i = 0; i < count; ++i) {

@@ -5,7 +5,7 @@
 #include "live_test_util.h"
 
 #include "core/database/tavix_database.h"
-#include "slides/drift_slides_repository.h"
+#include "slides/sqlite_slides_repository.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -57,7 +57,7 @@ protected:
     tavix::test::TempDataDir dir;
     tavix::test::FakeClock clock{1'700'000'000'000};
     std::unique_ptr<core::TavixDatabase> db;
-    std::unique_ptr<slides::DriftSlidesRepository> repo;
+    std::unique_ptr<slides::SqliteSlidesRepository> repo;
     ServiceWorkflowController workflow;
     PresentationRuntimeController runtime{clock};
     AudienceLayerController audience{clock};
@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         db = core::TavixDatabase::openAtPath(dir.filePath("tavix.db"), {}, &clock);
-        repo = std::make_unique<slides::DriftSlidesRepository>(db.get(), QStringLiteral("lib"));
+        repo = std::make_unique<slides::SqliteSlidesRepository>(db.get(), QStringLiteral("lib"));
         MediaActivityActions::Dependencies deps;
         deps.slides = repo.get();
         deps.workflow = &workflow;

@@ -40,14 +40,14 @@ protected:
     static void addMedia(const QString &key, const QString &storedType, const QString &name, qint64 updatedAt,
                          const std::optional<QString> &workspace)
     {
-        auto m = core::MediaItemsCompanion::insert(key, QStringLiteral("/media/") + key, name, 1, updatedAt);
+        auto m = core::MediaItemValues::insert(key, QStringLiteral("/media/") + key, name, 1, updatedAt);
         m.mediaType = storedType;
         m.workspaceId = workspace;
         await(db->mediaItems().insert(m));
     }
     static void addVerse(const QString &version, const QString &book, int chapter, int verse)
     {
-        await(db->bibleVerses().insert(core::BibleVersesCompanion::insert(
+        await(db->bibleVerses().insert(core::BibleVerseValues::insert(
             version, book, chapter, verse, QStringLiteral("%1 %2:%3").arg(book).arg(chapter).arg(verse))));
     }
 
@@ -153,8 +153,8 @@ TEST_F(ContentRepositoryTest, SearchSyntaxTypedByTheOperatorNeverFails)
 
 TEST_F(ContentRepositoryTest, MediaRecordCarriesTheRow)
 {
-    auto m = core::MediaItemsCompanion::insert(QStringLiteral("vid_1"), QStringLiteral("/media/v.mp4"),
-                                               QStringLiteral("Waves"), 11, 12);
+    auto m = core::MediaItemValues::insert(QStringLiteral("vid_1"), QStringLiteral("/media/v.mp4"),
+                                           QStringLiteral("Waves"), 11, 12);
     m.mediaType = QStringLiteral("video");
     m.mimeType = QStringLiteral("video/mp4");
     m.durationMs = qint64(5000);
@@ -205,7 +205,7 @@ TEST(ContentRepository, NeedsADatabase)
         makeProductionContentRepository(nullptr, std::nullopt);
         FAIL() << "no repository without a database";
     } catch (const core::StateError &e) {
-        EXPECT_STREQ(e.what(), "appDatabaseProvider must be overridden before using production content repositories.");
+        EXPECT_STREQ(e.what(), "No library database is open for production content repositories.");
     }
 }
 

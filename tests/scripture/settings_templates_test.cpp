@@ -1,7 +1,7 @@
 // Scripture settings document, its controller and the template actions.
 #include "scripture/scripture_templates.h"
 #include "scripture_test_util.h"
-#include "slides/drift_slides_repository.h"
+#include "slides/sqlite_slides_repository.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -106,7 +106,7 @@ TEST_F(SettingsFixture, LoadsPerLibraryAndSavesAfterTheLoad)
 TEST_F(SettingsFixture, TemplateActionsManageCopiesAndTheActiveTemplate)
 {
     ScriptureSettingsController settings(db.get(), QString("ws1"));
-    auto store = std::make_shared<tavix::slides::DriftSlidesRepository>(db.get(), "ws1");
+    auto store = std::make_shared<tavix::slides::SqliteSlidesRepository>(db.get(), "ws1");
     auto deck = [&](const QString &id) { return await(store->getDeck(id)); };
     ScriptureTemplateActions actions(&settings, store, &clock);
     const QString classic = "scripture_template_classic_ws1";
@@ -168,7 +168,7 @@ TEST_F(SettingsFixture, TemplateActionsManageCopiesAndTheActiveTemplate)
 TEST_F(SettingsFixture, FollowingTheActiveTemplateSeesEditsOfItsDeck)
 {
     ScriptureSettingsController settings(db.get(), QString("ws1"));
-    auto store = std::make_shared<tavix::slides::DriftSlidesRepository>(db.get(), "ws1");
+    auto store = std::make_shared<tavix::slides::SqliteSlidesRepository>(db.get(), "ws1");
     ScriptureTemplateActions actions(&settings, store, &clock);
     const QString copy = await(actions.duplicate(actions.classicId()));
 

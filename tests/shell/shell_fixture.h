@@ -15,8 +15,8 @@
 #include "shell/shell_actions.h"
 #include "shell/shell_content_actions.h"
 #include "shell/shell_notices.h"
-#include "slides/drift_slides_repository.h"
 #include "slides/slide_editor_session_controller.h"
+#include "slides/sqlite_slides_repository.h"
 
 #include <QTest>
 #include <memory>
@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        content = std::make_shared<core::DriftContentRepository>(db.get(), kWorkspace);
-        slidesRepo = std::make_unique<slides::DriftSlidesRepository>(db.get(), kWorkspace);
+        content = std::make_shared<core::SqliteContentRepository>(db.get(), kWorkspace);
+        slidesRepo = std::make_unique<slides::SqliteSlidesRepository>(db.get(), kWorkspace);
         decks = std::make_unique<live::SlidesRepositoryDeckSource>(*slidesRepo);
         layout = std::make_unique<core::AppLayoutController>(nullptr, clock);
         transport = std::make_unique<live::ServiceTransportController>(runtime, workflow, outputs, liveOnSelect, *decks,
@@ -153,8 +153,8 @@ protected:
     RecordedNotices notices;
     QList<QVariant> settingsSections;
 
-    std::shared_ptr<core::DriftContentRepository> content;
-    std::unique_ptr<slides::DriftSlidesRepository> slidesRepo;
+    std::shared_ptr<core::SqliteContentRepository> content;
+    std::unique_ptr<slides::SqliteSlidesRepository> slidesRepo;
     std::unique_ptr<live::SlidesRepositoryDeckSource> decks;
     std::unique_ptr<core::AppLayoutController> layout;
     std::unique_ptr<live::ServiceTransportController> transport;

@@ -1,10 +1,10 @@
-// DriftSlidesRepository on a real SQLite file: orders, ownership per
+// SqliteSlidesRepository on a real SQLite file: orders, ownership per
 // library, the transient deck, background and element columns, media key
 // resolution, watchers, and the presentation rows kept in step.
-#include "slides/drift_slides_repository.h"
 #include "slides/internal/stored_background.h"
 #include "slides/slide_template_actions.h"
 #include "slides/slide_templates.h"
+#include "slides/sqlite_slides_repository.h"
 
 #include "core/content/content_repository.h"
 #include "core/database/tavix_database.h"
@@ -70,12 +70,12 @@ protected:
     tavix::test::TempDataDir dir;
     tavix::test::FakeClock clock{1'700'000'000'000};
     std::unique_ptr<TavixDatabase> db;
-    std::shared_ptr<DriftSlidesRepository> repo;
+    std::shared_ptr<SqliteSlidesRepository> repo;
 
     void SetUp() override
     {
         db = TavixDatabase::openAtPath(dir.filePath("tavix.db"), {}, &clock);
-        repo = std::make_shared<DriftSlidesRepository>(db.get(), QStringLiteral(" lib-a "));
+        repo = std::make_shared<SqliteSlidesRepository>(db.get(), QStringLiteral(" lib-a "));
     }
     void TearDown() override
     {
@@ -87,7 +87,7 @@ protected:
     {
         return await(db->select(text, params));
     }
-    SlideDeck deck(const QString &id, DriftSlidesRepository *r = nullptr)
+    SlideDeck deck(const QString &id, SqliteSlidesRepository *r = nullptr)
     {
         auto d = await((r ? r : repo.get())->getDeck(id));
         EXPECT_TRUE(d.has_value()) << id.toStdString();
@@ -340,7 +340,7 @@ TEST_F(SlidesRepo, CreateSlideMakesTheDeckAndFollowsItsTemplate)
 
 TEST_F(SlidesRepo, AnotherLibrarysDeckIsRefused)
 {
-    DriftSlidesRepository other(db.get(), "lib-b");
+    SqliteSlidesRepository other(db.get(), "lib-b");
     await(other.upsertDeck(deckOf("theirs", {slide("o1", 0)})));
     auto upsert = repo->upsertDeck(deckOf("theirs", {}));
     spinUntilFinished(upsert);
@@ -371,7 +371,7 @@ TEST_F(SlidesRepo, ADeckWhosePresentationCannotBeWrittenIsNotWrittenEither)
 {
     // Another library holds a presentation whose id is the new deck's id, so
     // the deck's own presentation row can't be made.
-    tavix::core::DriftContentRepository theirs(db.get(), "lib-b");
+    tavix::core::SqliteContentRepository theirs(db.get(), "lib-b");
     const auto taken = await(theirs.createPresentation("Theirs"));
     await(db->execute("UPDATE presentations SET id = 'clash' WHERE id = ?1", {taken.id}, {"presentations"}));
 
@@ -398,7 +398,7 @@ TEST_F(SlidesRepo, ADeckWhosePresentationCannotBeWrittenIsNotWrittenEither)
 
 TEST_F(SlidesRepo, TheTransientScriptureDeckMayBeTakenOver)
 {
-    DriftSlidesRepository other(db.get(), "lib-b");
+    SqliteSlidesRepository other(db.get(), "lib-b");
     await(other.upsertDeck(deckOf("transient_scripture_deck", {slide("v1", 0)})));
     await(repo->upsertDeck(deckOf("transient_scripture_deck", {slide("v2", 0)})));
     EXPECT_EQ(ids(deck("transient_scripture_deck").slides), QStringList{"v2"});
@@ -408,7 +408,7 @@ TEST_F(SlidesRepo, TheTransientScriptureDeckMayBeTakenOver)
 
 TEST_F(SlidesRepo, EmptyWorkspaceSeesOnlyUnclaimedDecks)
 {
-    DriftSlidesRepository legacy(db.get(), "   ");
+    SqliteSlidesRepository legacy(db.get(), "   ");
     await(legacy.upsertDeck(deckOf("old", {slide("o", 0)})));
     await(repo->upsertDeck(deckOf("new", {slide("n", 0)})));
     EXPECT_TRUE(sql("SELECT 1 FROM slide_decks WHERE id = 'old' AND workspace_id IS NULL").size() == 1);

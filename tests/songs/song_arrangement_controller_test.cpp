@@ -174,7 +174,7 @@ protected:
     void open()
     {
         db = tavix::core::TavixDatabase::openAtPath(dir.filePath(QStringLiteral("tavix.db")), {}, &clock);
-        repo = std::make_unique<tavix::core::DriftContentRepository>(db.get(), QStringLiteral("ws1"));
+        repo = std::make_unique<tavix::core::SqliteContentRepository>(db.get(), QStringLiteral("ws1"));
         store = std::make_unique<ContentSongArrangementStore>(*repo, *repo);
     }
     void close()
@@ -200,7 +200,7 @@ protected:
     tavix::test::TempDataDir dir;
     tavix::test::FakeClock clock;
     std::unique_ptr<tavix::core::TavixDatabase> db;
-    std::unique_ptr<tavix::core::DriftContentRepository> repo;
+    std::unique_ptr<tavix::core::SqliteContentRepository> repo;
     std::unique_ptr<ContentSongArrangementStore> store;
 };
 

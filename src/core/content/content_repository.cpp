@@ -134,8 +134,7 @@ ContentLibrary insertLibrary(SqlConnection &c, const QString &ws, const QString 
     const QString trimmed = name.trimmed();
     const QString unique = nextUniqueName(trimmed.isEmpty() ? QStringLiteral("Library") : trimmed, names);
     const QString id = generateContentId(QStringLiteral("library"));
-    c.insert(
-        LibrariesCompanion::insert(id, unique, now, now, wsColumn(ws), OptInt(existing.size()), OptInt(), iconName));
+    c.insert(LibraryValues::insert(id, unique, now, now, wsColumn(ws), OptInt(existing.size()), OptInt(), iconName));
     return {id, unique, std::nullopt, iconName};
 }
 
@@ -174,8 +173,8 @@ ContentPlaylistEntry appendEntry(SqlConnection &c, const QString &ws, const QStr
         entry.presentationId = presentationId;
         entry.labelOverride = labelOverride;
         entry.snapshotJson = snapshotJson;
-        c.insert(PlaylistEntriesCompanion::insert(entry.id, playlistId, count, now, now, wsColumn(ws), presentationId,
-                                                  labelOverride, snapshotJson, playlistEntryTypeToString(type)));
+        c.insert(PlaylistEntryValues::insert(entry.id, playlistId, count, now, now, wsColumn(ws), presentationId,
+                                             labelOverride, snapshotJson, playlistEntryTypeToString(type)));
     });
     return entry;
 }
@@ -191,13 +190,13 @@ QString likeEscape(const QString &text)
 
 } // namespace
 
-DriftContentRepository::DriftContentRepository(TavixDatabase *db, const QString &workspaceId)
+SqliteContentRepository::SqliteContentRepository(TavixDatabase *db, const QString &workspaceId)
     : m_db(db), m_workspaceId(workspaceId.trimmed())
 {}
 
 // ---- libraries ----------------------------------------------------------------
 
-QueryWatch *DriftContentRepository::watchLibraries(QObject *context, WatchCallback<QList<ContentLibrary>> onResult)
+QueryWatch *SqliteContentRepository::watchLibraries(QObject *context, WatchCallback<QList<ContentLibrary>> onResult)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -205,14 +204,14 @@ QueryWatch *DriftContentRepository::watchLibraries(QObject *context, WatchCallba
         std::move(onResult));
 }
 
-QFuture<QList<ContentLibrary>> DriftContentRepository::getLibraries()
+QFuture<QList<ContentLibrary>> SqliteContentRepository::getLibraries()
 {
     const QString ws = m_workspaceId;
     return m_db->run([ws](SqlConnection &c) { return selectLibraries(c, ws); });
 }
 
-QFuture<ContentLibrary> DriftContentRepository::createLibrary(const QString &name,
-                                                              const std::optional<QString> &iconName)
+QFuture<ContentLibrary> SqliteContentRepository::createLibrary(const QString &name,
+                                                               const std::optional<QString> &iconName)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -223,7 +222,7 @@ QFuture<ContentLibrary> DriftContentRepository::createLibrary(const QString &nam
     });
 }
 
-QFuture<void> DriftContentRepository::renameLibrary(const QString &id, const QString &name)
+QFuture<void> SqliteContentRepository::renameLibrary(const QString &id, const QString &name)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -237,7 +236,7 @@ QFuture<void> DriftContentRepository::renameLibrary(const QString &id, const QSt
     });
 }
 
-QFuture<void> DriftContentRepository::setLibraryIcon(const QString &id, const std::optional<QString> &iconName)
+QFuture<void> SqliteContentRepository::setLibraryIcon(const QString &id, const std::optional<QString> &iconName)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -248,7 +247,7 @@ QFuture<void> DriftContentRepository::setLibraryIcon(const QString &id, const st
     });
 }
 
-QFuture<void> DriftContentRepository::reorderLibraries(const QStringList &ids)
+QFuture<void> SqliteContentRepository::reorderLibraries(const QStringList &ids)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) {
@@ -260,7 +259,7 @@ QFuture<void> DriftContentRepository::reorderLibraries(const QStringList &ids)
     });
 }
 
-QFuture<void> DriftContentRepository::deleteLibrary(const QString &id)
+QFuture<void> SqliteContentRepository::deleteLibrary(const QString &id)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -294,8 +293,8 @@ QFuture<void> DriftContentRepository::deleteLibrary(const QString &id)
 
 // ---- presentations ------------------------------------------------------------
 
-QueryWatch *DriftContentRepository::watchPresentation(const QString &id, QObject *context,
-                                                      WatchCallback<std::optional<ContentPresentation>> onResult)
+QueryWatch *SqliteContentRepository::watchPresentation(const QString &id, QObject *context,
+                                                       WatchCallback<std::optional<ContentPresentation>> onResult)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -307,7 +306,7 @@ QueryWatch *DriftContentRepository::watchPresentation(const QString &id, QObject
         context, std::move(onResult));
 }
 
-QFuture<std::optional<ContentPresentation>> DriftContentRepository::getPresentation(const QString &id)
+QFuture<std::optional<ContentPresentation>> SqliteContentRepository::getPresentation(const QString &id)
 {
     const QString ws = m_workspaceId;
     return m_db->run([ws, id](SqlConnection &c) -> std::optional<ContentPresentation> {
@@ -316,8 +315,8 @@ QFuture<std::optional<ContentPresentation>> DriftContentRepository::getPresentat
     });
 }
 
-QueryWatch *DriftContentRepository::watchPresentationsForLibrary(const QString &libraryId, QObject *context,
-                                                                 WatchCallback<QList<ContentPresentation>> onResult)
+QueryWatch *SqliteContentRepository::watchPresentationsForLibrary(const QString &libraryId, QObject *context,
+                                                                  WatchCallback<QList<ContentPresentation>> onResult)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -331,8 +330,8 @@ QueryWatch *DriftContentRepository::watchPresentationsForLibrary(const QString &
         context, std::move(onResult));
 }
 
-QueryWatch *DriftContentRepository::watchPresentationsOfTypes(const QSet<PresentationType> &types, QObject *context,
-                                                              WatchCallback<QList<ContentPresentation>> onResult)
+QueryWatch *SqliteContentRepository::watchPresentationsOfTypes(const QSet<PresentationType> &types, QObject *context,
+                                                               WatchCallback<QList<ContentPresentation>> onResult)
 {
     const QString ws = m_workspaceId;
     QStringList names;
@@ -359,8 +358,8 @@ QueryWatch *DriftContentRepository::watchPresentationsOfTypes(const QSet<Present
         context, std::move(onResult));
 }
 
-QueryWatch *DriftContentRepository::watchLibraryPresentationCounts(QObject *context,
-                                                                   WatchCallback<QMap<QString, qint64>> onResult)
+QueryWatch *SqliteContentRepository::watchLibraryPresentationCounts(QObject *context,
+                                                                    WatchCallback<QMap<QString, qint64>> onResult)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -378,8 +377,8 @@ QueryWatch *DriftContentRepository::watchLibraryPresentationCounts(QObject *cont
         context, std::move(onResult));
 }
 
-QueryWatch *DriftContentRepository::watchPresentationTypeCounts(QObject *context,
-                                                                WatchCallback<QMap<PresentationType, qint64>> onResult)
+QueryWatch *SqliteContentRepository::watchPresentationTypeCounts(QObject *context,
+                                                                 WatchCallback<QMap<PresentationType, qint64>> onResult)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -396,8 +395,8 @@ QueryWatch *DriftContentRepository::watchPresentationTypeCounts(QObject *context
         context, std::move(onResult));
 }
 
-QFuture<ContentPresentation> DriftContentRepository::createPresentation(const QString &title,
-                                                                        const CreatePresentationOptions &o)
+QFuture<ContentPresentation> SqliteContentRepository::createPresentation(const QString &title,
+                                                                         const CreatePresentationOptions &o)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -420,11 +419,11 @@ QFuture<ContentPresentation> DriftContentRepository::createPresentation(const QS
             std::optional<QString> notes;
             if (o.notes && !o.notes->trimmed().isEmpty())
                 notes = o.notes->trimmed();
-            c.insert(SlideDecksCompanion::insert(id, finalTitle, now, wsColumn(ws)));
-            c.insert(PresentationsCompanion::insert(id, id, finalTitle, presentationTypeToString(o.type), now, now,
-                                                    OptText(libraryId), wsColumn(ws), notes,
-                                                    o.song ? OptText(o.song->encode()) : OptText(), o.externalId,
-                                                    transition.type, qint64(transition.storedDurationMs())));
+            c.insert(SlideDeckValues::insert(id, finalTitle, now, wsColumn(ws)));
+            c.insert(PresentationValues::insert(id, id, finalTitle, presentationTypeToString(o.type), now, now,
+                                                OptText(libraryId), wsColumn(ws), notes,
+                                                o.song ? OptText(o.song->encode()) : OptText(), o.externalId,
+                                                transition.type, qint64(transition.storedDurationMs())));
             created = selectPresentation(c, ws, id);
         });
         if (!created)
@@ -433,7 +432,7 @@ QFuture<ContentPresentation> DriftContentRepository::createPresentation(const QS
     });
 }
 
-QFuture<void> DriftContentRepository::updatePresentation(const ContentPresentation &p)
+QFuture<void> SqliteContentRepository::updatePresentation(const ContentPresentation &p)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -459,7 +458,7 @@ QFuture<void> DriftContentRepository::updatePresentation(const ContentPresentati
     });
 }
 
-QFuture<void> DriftContentRepository::deletePresentation(const QString &id)
+QFuture<void> SqliteContentRepository::deletePresentation(const QString &id)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) {
@@ -480,7 +479,7 @@ QFuture<void> DriftContentRepository::deletePresentation(const QString &id)
 }
 
 QFuture<std::optional<ContentPresentation>>
-DriftContentRepository::findPresentationByExternalId(const QString &externalId)
+SqliteContentRepository::findPresentationByExternalId(const QString &externalId)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) -> std::optional<ContentPresentation> {
@@ -490,7 +489,7 @@ DriftContentRepository::findPresentationByExternalId(const QString &externalId)
     });
 }
 
-QFuture<std::optional<QString>> DriftContentRepository::getSongJson(const QString &presentationId)
+QFuture<std::optional<QString>> SqliteContentRepository::getSongJson(const QString &presentationId)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) -> std::optional<QString> {
@@ -501,8 +500,8 @@ QFuture<std::optional<QString>> DriftContentRepository::getSongJson(const QStrin
     });
 }
 
-QFuture<void> DriftContentRepository::updateSongJson(const QString &presentationId,
-                                                     const std::optional<QString> &songJson)
+QFuture<void> SqliteContentRepository::updateSongJson(const QString &presentationId,
+                                                      const std::optional<QString> &songJson)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) {
@@ -513,7 +512,7 @@ QFuture<void> DriftContentRepository::updateSongJson(const QString &presentation
     });
 }
 
-QFuture<QSet<QString>> DriftContentRepository::searchPresentationIdsByText(const QString &query)
+QFuture<QSet<QString>> SqliteContentRepository::searchPresentationIdsByText(const QString &query)
 {
     const QString q = query.trimmed().toLower();
     if (q.size() < 2)
@@ -550,9 +549,9 @@ void ensurePresentationRowForDeck(SqlConnection &c, const QString &ws, const QSt
         const QString libraryId =
             found && found->libraryId ? *found->libraryId : schema::ensureDefaultLibrary(c, wsColumn(ws), now);
         if (!found) {
-            c.insert(PresentationsCompanion::insert(deckId, deckId, name, QStringLiteral("presentation"), updatedAt,
-                                                    updatedAt, OptText(libraryId), wsColumn(ws), {}, {}, {},
-                                                    QStringLiteral("cut"), qint64(320)));
+            c.insert(PresentationValues::insert(deckId, deckId, name, QStringLiteral("presentation"), updatedAt,
+                                                updatedAt, OptText(libraryId), wsColumn(ws), {}, {}, {},
+                                                QStringLiteral("cut"), qint64(320)));
         } else {
             c.execute(QStringLiteral("UPDATE presentations SET library_id = ?3, title = ?4, updated_at = ?5 "
                                      "WHERE id = ?2 AND workspace_id IS ?1"),
@@ -561,8 +560,8 @@ void ensurePresentationRowForDeck(SqlConnection &c, const QString &ws, const QSt
     });
 }
 
-QFuture<void> DriftContentRepository::ensurePresentationForDeck(const QString &deckId, const QString &name,
-                                                                qint64 updatedAt)
+QFuture<void> SqliteContentRepository::ensurePresentationForDeck(const QString &deckId, const QString &name,
+                                                                 qint64 updatedAt)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -582,7 +581,7 @@ QList<ContentPlaylist> selectPlaylists(SqlConnection &c, const QString &ws)
 }
 } // namespace
 
-QueryWatch *DriftContentRepository::watchPlaylists(QObject *context, WatchCallback<QList<ContentPlaylist>> onResult)
+QueryWatch *SqliteContentRepository::watchPlaylists(QObject *context, WatchCallback<QList<ContentPlaylist>> onResult)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -590,14 +589,14 @@ QueryWatch *DriftContentRepository::watchPlaylists(QObject *context, WatchCallba
         std::move(onResult));
 }
 
-QFuture<QList<ContentPlaylist>> DriftContentRepository::getPlaylists()
+QFuture<QList<ContentPlaylist>> SqliteContentRepository::getPlaylists()
 {
     const QString ws = m_workspaceId;
     return m_db->run([ws](SqlConnection &c) { return selectPlaylists(c, ws); });
 }
 
-QFuture<ContentPlaylist> DriftContentRepository::createPlaylist(const std::optional<QString> &name,
-                                                                const std::optional<QString> &externalId)
+QFuture<ContentPlaylist> SqliteContentRepository::createPlaylist(const std::optional<QString> &name,
+                                                                 const std::optional<QString> &externalId)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -609,13 +608,13 @@ QFuture<ContentPlaylist> DriftContentRepository::createPlaylist(const std::optio
                 names.append(p.name);
             const QString base = name && !name->trimmed().isEmpty() ? name->trimmed() : QStringLiteral("Playlist");
             playlist = {generateContentId(QStringLiteral("playlist")), nextUniqueName(base, names)};
-            c.insert(PlaylistsCompanion::insert(playlist.id, playlist.name, now, now, externalId, wsColumn(ws)));
+            c.insert(PlaylistValues::insert(playlist.id, playlist.name, now, now, externalId, wsColumn(ws)));
         });
         return playlist;
     });
 }
 
-QFuture<void> DriftContentRepository::renamePlaylist(const QString &id, const QString &name)
+QFuture<void> SqliteContentRepository::renamePlaylist(const QString &id, const QString &name)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -629,7 +628,7 @@ QFuture<void> DriftContentRepository::renamePlaylist(const QString &id, const QS
     });
 }
 
-QFuture<void> DriftContentRepository::deletePlaylist(const QString &id)
+QFuture<void> SqliteContentRepository::deletePlaylist(const QString &id)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) {
@@ -638,7 +637,7 @@ QFuture<void> DriftContentRepository::deletePlaylist(const QString &id)
     });
 }
 
-QFuture<std::optional<ContentPlaylist>> DriftContentRepository::findPlaylistByExternalId(const QString &externalId)
+QFuture<std::optional<ContentPlaylist>> SqliteContentRepository::findPlaylistByExternalId(const QString &externalId)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) -> std::optional<ContentPlaylist> {
@@ -650,8 +649,8 @@ QFuture<std::optional<ContentPlaylist>> DriftContentRepository::findPlaylistByEx
 
 // ---- playlist entries -----------------------------------------------------------
 
-QueryWatch *DriftContentRepository::watchEntriesForPlaylist(const QString &playlistId, QObject *context,
-                                                            WatchCallback<QList<ContentPlaylistEntryRecord>> onResult)
+QueryWatch *SqliteContentRepository::watchEntriesForPlaylist(const QString &playlistId, QObject *context,
+                                                             WatchCallback<QList<ContentPlaylistEntryRecord>> onResult)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -688,8 +687,8 @@ QueryWatch *DriftContentRepository::watchEntriesForPlaylist(const QString &playl
         context, std::move(onResult));
 }
 
-QFuture<ContentPlaylistEntry> DriftContentRepository::addPresentationToPlaylist(const QString &playlistId,
-                                                                                const QString &presentationId)
+QFuture<ContentPlaylistEntry> SqliteContentRepository::addPresentationToPlaylist(const QString &playlistId,
+                                                                                 const QString &presentationId)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -699,9 +698,9 @@ QFuture<ContentPlaylistEntry> DriftContentRepository::addPresentationToPlaylist(
     });
 }
 
-QFuture<ContentPlaylistEntry> DriftContentRepository::addHeaderToPlaylist(const QString &playlistId,
-                                                                          const QString &label,
-                                                                          const std::optional<QString> &snapshotJson)
+QFuture<ContentPlaylistEntry> SqliteContentRepository::addHeaderToPlaylist(const QString &playlistId,
+                                                                           const QString &label,
+                                                                           const std::optional<QString> &snapshotJson)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -710,7 +709,7 @@ QFuture<ContentPlaylistEntry> DriftContentRepository::addHeaderToPlaylist(const 
     });
 }
 
-QFuture<void> DriftContentRepository::removePlaylistEntry(const QString &entryId)
+QFuture<void> SqliteContentRepository::removePlaylistEntry(const QString &entryId)
 {
     const QString ws = m_workspaceId;
     return m_db->run([=](SqlConnection &c) {
@@ -734,7 +733,7 @@ QFuture<void> DriftContentRepository::removePlaylistEntry(const QString &entryId
     });
 }
 
-QFuture<void> DriftContentRepository::updatePlaylistEntryLabel(const QString &entryId, const QString &label)
+QFuture<void> SqliteContentRepository::updatePlaylistEntryLabel(const QString &entryId, const QString &label)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
@@ -747,8 +746,8 @@ QFuture<void> DriftContentRepository::updatePlaylistEntryLabel(const QString &en
     });
 }
 
-QFuture<void> DriftContentRepository::setPlaylistEntryArrangement(const QString &entryId,
-                                                                  const std::optional<QString> &arrangementId)
+QFuture<void> SqliteContentRepository::setPlaylistEntryArrangement(const QString &entryId,
+                                                                   const std::optional<QString> &arrangementId)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();

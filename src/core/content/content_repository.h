@@ -130,14 +130,14 @@ void ensurePresentationRowForDeck(SqlConnection &c, const QString &workspaceId, 
 
 // NOTE: the default arguments repeat those of the interfaces, since C++
 // takes them from the static type of the call.
-class DriftContentRepository final : public LibrariesRepository,
-                                     public PresentationsRepository,
-                                     public PlaylistsRepository,
-                                     public PlaylistEntriesRepository {
+class SqliteContentRepository final : public LibrariesRepository,
+                                      public PresentationsRepository,
+                                      public PlaylistsRepository,
+                                      public PlaylistEntriesRepository {
 public:
     // `db` must outlive the repository. The workspace id is trimmed; empty
     // means the legacy rows without workspace.
-    DriftContentRepository(TavixDatabase *db, const QString &workspaceId);
+    SqliteContentRepository(TavixDatabase *db, const QString &workspaceId);
 
     const QString &workspaceId() const { return m_workspaceId; }
 

@@ -29,11 +29,10 @@ public:
 
     // The repository for the scope's workspace (the legacy rows while the
     // registry is not loaded). Throws StateError without a database.
-    std::shared_ptr<DriftContentRepository> repository() const
+    std::shared_ptr<SqliteContentRepository> repository() const
     {
         if (!m_repository)
-            throw StateError(
-                QStringLiteral("appDatabaseProvider must be overridden before using content repositories."));
+            throw StateError(QStringLiteral("No library database is open for content repositories."));
         return m_repository;
     }
 
@@ -46,12 +45,12 @@ private:
         if (!m_db)
             return;
         const CurrentWorkspaceScope &scope = m_scope->scope();
-        m_repository = std::make_shared<DriftContentRepository>(m_db, scope.isReady ? scope.workspaceId : QString());
+        m_repository = std::make_shared<SqliteContentRepository>(m_db, scope.isReady ? scope.workspaceId : QString());
     }
 
     TavixDatabase *m_db;
     WorkspaceScope *m_scope;
-    std::shared_ptr<DriftContentRepository> m_repository;
+    std::shared_ptr<SqliteContentRepository> m_repository;
 };
 
 } // namespace tavix::core

@@ -112,16 +112,16 @@ template <class T> size_t hashOf(const std::optional<T> &v, size_t seed)
         return seed;                                                                                                   \
     }
 
-#define TAVIX_DEFINE_COMPANION(Companion, Row, COLUMNS)                                                                \
-    SqlAssignments Companion::assignments() const                                                                      \
+#define TAVIX_DEFINE_ROW_VALUES(Values, Row, COLUMNS)                                                                  \
+    SqlAssignments Values::assignments() const                                                                         \
     {                                                                                                                  \
         SqlAssignments out;                                                                                            \
         COLUMNS(TAVIX_ASSIGN_FIELD)                                                                                    \
         return out;                                                                                                    \
     }                                                                                                                  \
-    Companion Companion::fromRow(const Row &row)                                                                       \
+    Values Values::fromRow(const Row &row)                                                                             \
     {                                                                                                                  \
-        Companion c;                                                                                                   \
+        Values c;                                                                                                      \
         COLUMNS(TAVIX_FROM_ROW_FIELD)                                                                                  \
         return c;                                                                                                      \
     }
@@ -152,31 +152,31 @@ TAVIX_DEFINE_ROW(BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS, "bible_verses", TAVI
 TAVIX_DEFINE_ROW(MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS, "media_items", TAVIX_NONE,
                  (QList<QStringList>{TAVIX_KEY("workspace_id", "media_key")}), TAVIX_NONE)
 
-TAVIX_DEFINE_COMPANION(AppSettingsCompanion, AppSettingRow, TAVIX_APP_SETTINGS_COLUMNS)
-TAVIX_DEFINE_COMPANION(SlideDecksCompanion, SlideDeckRow, TAVIX_SLIDE_DECKS_COLUMNS)
-TAVIX_DEFINE_COMPANION(LibrariesCompanion, LibraryRow, TAVIX_LIBRARIES_COLUMNS)
-TAVIX_DEFINE_COMPANION(PresentationsCompanion, PresentationRow, TAVIX_PRESENTATIONS_COLUMNS)
-TAVIX_DEFINE_COMPANION(PlaylistsCompanion, PlaylistRow, TAVIX_PLAYLISTS_COLUMNS)
-TAVIX_DEFINE_COMPANION(PlaylistEntriesCompanion, PlaylistEntryRow, TAVIX_PLAYLIST_ENTRIES_COLUMNS)
-TAVIX_DEFINE_COMPANION(SlidesCompanion, SlideRow, TAVIX_SLIDES_COLUMNS)
-TAVIX_DEFINE_COMPANION(LyricsDocumentsCompanion, LyricsDocumentRow, TAVIX_LYRICS_DOCUMENTS_COLUMNS)
-TAVIX_DEFINE_COMPANION(LyricsLinesCompanion, LyricsLineRow, TAVIX_LYRICS_LINES_COLUMNS)
-TAVIX_DEFINE_COMPANION(BibleVersesCompanion, BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS)
-TAVIX_DEFINE_COMPANION(MediaItemsCompanion, MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(AppSettingValues, AppSettingRow, TAVIX_APP_SETTINGS_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(SlideDeckValues, SlideDeckRow, TAVIX_SLIDE_DECKS_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(LibraryValues, LibraryRow, TAVIX_LIBRARIES_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(PresentationValues, PresentationRow, TAVIX_PRESENTATIONS_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(PlaylistValues, PlaylistRow, TAVIX_PLAYLISTS_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(PlaylistEntryValues, PlaylistEntryRow, TAVIX_PLAYLIST_ENTRIES_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(SlideValues, SlideRow, TAVIX_SLIDES_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(LyricsDocumentValues, LyricsDocumentRow, TAVIX_LYRICS_DOCUMENTS_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(LyricsLineValues, LyricsLineRow, TAVIX_LYRICS_LINES_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(BibleVerseValues, BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS)
+TAVIX_DEFINE_ROW_VALUES(MediaItemValues, MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS)
 
-AppSettingsCompanion AppSettingsCompanion::insert(const QString &key, const QString &value, qint64 updatedAt)
+AppSettingValues AppSettingValues::insert(const QString &key, const QString &value, qint64 updatedAt)
 {
-    AppSettingsCompanion c;
+    AppSettingValues c;
     c.key = key;
     c.value = value;
     c.updatedAt = updatedAt;
     return c;
 }
 
-SlideDecksCompanion SlideDecksCompanion::insert(const QString &id, const QString &name, qint64 updatedAt,
-                                                Value<OptText> workspaceId, Value<OptText> templateId)
+SlideDeckValues SlideDeckValues::insert(const QString &id, const QString &name, qint64 updatedAt,
+                                        Value<OptText> workspaceId, Value<OptText> templateId)
 {
-    SlideDecksCompanion c;
+    SlideDeckValues c;
     c.id = id;
     c.name = name;
     c.updatedAt = updatedAt;
@@ -185,11 +185,11 @@ SlideDecksCompanion SlideDecksCompanion::insert(const QString &id, const QString
     return c;
 }
 
-LibrariesCompanion LibrariesCompanion::insert(const QString &id, const QString &name, qint64 createdAt,
-                                              qint64 updatedAt, Value<OptText> workspaceId, Value<OptInt> sortOrder,
-                                              Value<OptInt> colorValue, Value<OptText> iconName)
+LibraryValues LibraryValues::insert(const QString &id, const QString &name, qint64 createdAt, qint64 updatedAt,
+                                    Value<OptText> workspaceId, Value<OptInt> sortOrder, Value<OptInt> colorValue,
+                                    Value<OptText> iconName)
 {
-    LibrariesCompanion c;
+    LibraryValues c;
     c.id = id;
     c.name = name;
     c.createdAt = createdAt;
@@ -201,14 +201,13 @@ LibrariesCompanion LibrariesCompanion::insert(const QString &id, const QString &
     return c;
 }
 
-PresentationsCompanion PresentationsCompanion::insert(const QString &id, const QString &deckId, const QString &title,
-                                                      const QString &type, qint64 createdAt, qint64 updatedAt,
-                                                      Value<OptText> libraryId, Value<OptText> workspaceId,
-                                                      Value<OptText> notes, Value<OptText> songJson,
-                                                      Value<OptText> externalId, Value<QString> transitionType,
-                                                      Value<qint64> transitionDurationMs)
+PresentationValues PresentationValues::insert(const QString &id, const QString &deckId, const QString &title,
+                                              const QString &type, qint64 createdAt, qint64 updatedAt,
+                                              Value<OptText> libraryId, Value<OptText> workspaceId,
+                                              Value<OptText> notes, Value<OptText> songJson, Value<OptText> externalId,
+                                              Value<QString> transitionType, Value<qint64> transitionDurationMs)
 {
-    PresentationsCompanion c;
+    PresentationValues c;
     c.id = id;
     c.deckId = deckId;
     c.title = title;
@@ -225,10 +224,10 @@ PresentationsCompanion PresentationsCompanion::insert(const QString &id, const Q
     return c;
 }
 
-PlaylistsCompanion PlaylistsCompanion::insert(const QString &id, const QString &name, qint64 createdAt,
-                                              qint64 updatedAt, Value<OptText> externalId, Value<OptText> workspaceId)
+PlaylistValues PlaylistValues::insert(const QString &id, const QString &name, qint64 createdAt, qint64 updatedAt,
+                                      Value<OptText> externalId, Value<OptText> workspaceId)
 {
-    PlaylistsCompanion c;
+    PlaylistValues c;
     c.id = id;
     c.name = name;
     c.createdAt = createdAt;
@@ -238,13 +237,13 @@ PlaylistsCompanion PlaylistsCompanion::insert(const QString &id, const QString &
     return c;
 }
 
-PlaylistEntriesCompanion PlaylistEntriesCompanion::insert(const QString &id, const QString &playlistId,
-                                                          qint64 sortOrder, qint64 createdAt, qint64 updatedAt,
-                                                          Value<OptText> workspaceId, Value<OptText> presentationId,
-                                                          Value<OptText> labelOverride, Value<OptText> snapshotJson,
-                                                          Value<QString> entryType, Value<OptText> arrangementId)
+PlaylistEntryValues PlaylistEntryValues::insert(const QString &id, const QString &playlistId, qint64 sortOrder,
+                                                qint64 createdAt, qint64 updatedAt, Value<OptText> workspaceId,
+                                                Value<OptText> presentationId, Value<OptText> labelOverride,
+                                                Value<OptText> snapshotJson, Value<QString> entryType,
+                                                Value<OptText> arrangementId)
 {
-    PlaylistEntriesCompanion c;
+    PlaylistEntryValues c;
     c.id = id;
     c.playlistId = playlistId;
     c.sortOrder = sortOrder;
@@ -259,12 +258,12 @@ PlaylistEntriesCompanion PlaylistEntriesCompanion::insert(const QString &id, con
     return c;
 }
 
-SlidesCompanion SlidesCompanion::insert(const QString &id, const QString &deckId, qint64 sortOrder, const QString &name,
-                                        double aspectRatio, qint64 backgroundColor, const QString &elementsJson,
-                                        qint64 updatedAt, Value<OptText> backgroundImage, Value<OptText> templateId,
-                                        Value<OptText> notes)
+SlideValues SlideValues::insert(const QString &id, const QString &deckId, qint64 sortOrder, const QString &name,
+                                double aspectRatio, qint64 backgroundColor, const QString &elementsJson,
+                                qint64 updatedAt, Value<OptText> backgroundImage, Value<OptText> templateId,
+                                Value<OptText> notes)
 {
-    SlidesCompanion c;
+    SlideValues c;
     c.id = id;
     c.deckId = deckId;
     c.sortOrder = sortOrder;
@@ -279,10 +278,10 @@ SlidesCompanion SlidesCompanion::insert(const QString &id, const QString &deckId
     return c;
 }
 
-LyricsDocumentsCompanion LyricsDocumentsCompanion::insert(const QString &id, const QString &title, qint64 updatedAt,
-                                                          Value<OptText> workspaceId, Value<OptText> source)
+LyricsDocumentValues LyricsDocumentValues::insert(const QString &id, const QString &title, qint64 updatedAt,
+                                                  Value<OptText> workspaceId, Value<OptText> source)
 {
-    LyricsDocumentsCompanion c;
+    LyricsDocumentValues c;
     c.id = id;
     c.title = title;
     c.updatedAt = updatedAt;
@@ -291,19 +290,19 @@ LyricsDocumentsCompanion LyricsDocumentsCompanion::insert(const QString &id, con
     return c;
 }
 
-LyricsLinesCompanion LyricsLinesCompanion::insert(const QString &docId, qint64 lineOrder, const QString &lineText)
+LyricsLineValues LyricsLineValues::insert(const QString &docId, qint64 lineOrder, const QString &lineText)
 {
-    LyricsLinesCompanion c;
+    LyricsLineValues c;
     c.docId = docId;
     c.lineOrder = lineOrder;
     c.lineText = lineText;
     return c;
 }
 
-BibleVersesCompanion BibleVersesCompanion::insert(const QString &version, const QString &book, qint64 chapter,
-                                                  qint64 verse, const QString &verseText)
+BibleVerseValues BibleVerseValues::insert(const QString &version, const QString &book, qint64 chapter, qint64 verse,
+                                          const QString &verseText)
 {
-    BibleVersesCompanion c;
+    BibleVerseValues c;
     c.version = version;
     c.book = book;
     c.chapter = chapter;
@@ -312,10 +311,10 @@ BibleVersesCompanion BibleVersesCompanion::insert(const QString &version, const 
     return c;
 }
 
-MediaItemsCompanion MediaItemsCompanion::insert(const QString &mediaKey, const QString &filePath,
-                                                const QString &displayName, qint64 createdAt, qint64 updatedAt)
+MediaItemValues MediaItemValues::insert(const QString &mediaKey, const QString &filePath, const QString &displayName,
+                                        qint64 createdAt, qint64 updatedAt)
 {
-    MediaItemsCompanion c;
+    MediaItemValues c;
     c.mediaKey = mediaKey;
     c.filePath = filePath;
     c.displayName = displayName;

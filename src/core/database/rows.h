@@ -7,17 +7,17 @@
 //   - a row class (AppSettingRow, SlideDeckRow, ...): one field per column in
 //     column order, value equality, qHash, toString() ("Row(field: value, ...)")
 //     and toJson() keyed by the field names;
-//   - a companion class (AppSettingsCompanion, ...; themes has none): per
+//   - a row values class (AppSettingValues, ...; themes has none): per
 //     column a Value<T> that is either a value or absent. Only present columns
-//     are written, so companions serve inserts and partial updates alike.
-//     Companion::insert(...) takes exactly the NOT NULL columns that have no
+//     are written, so row values serve inserts and partial updates alike.
+//     Values::insert(...) takes exactly the NOT NULL columns that have no
 //     default and are not auto-increment keys;
-//   - the table descriptor, Row::schema() (== Companion::schema()).
+//   - the table descriptor, Row::schema() (== Values::schema()).
 //
 // Column lists are written once, as X-macros below: type, field, SQL name,
 // SQL definition (type, NOT NULL, DEFAULT, REFERENCES, CHECK), and whether an
 // insert must give it. Creation, the upgrade's ADD COLUMN steps, the readers
-// and the companions are all generated from these lists.
+// and the row values are all generated from these lists.
 #include "core/database/table_schema.h"
 #include "core/json.h"
 
@@ -158,7 +158,7 @@ using OptInt = std::optional<qint64>;
 // clang-format on
 
 #define TAVIX_ROW_FIELD(T, field, sqlName, definition, required) T field{};
-#define TAVIX_COMPANION_FIELD(T, field, sqlName, definition, required) Value<T> field;
+#define TAVIX_ROW_VALUES_FIELD(T, field, sqlName, definition, required) Value<T> field;
 
 #define TAVIX_DECLARE_ROW(Row, COLUMNS)                                                                                \
     struct Row {                                                                                                       \
@@ -172,15 +172,15 @@ using OptInt = std::optional<qint64>;
     };                                                                                                                 \
     size_t qHash(const Row &row, size_t seed = 0);
 
-#define TAVIX_DECLARE_COMPANION(Companion, Row, COLUMNS, ...)                                                          \
-    struct Companion {                                                                                                 \
-        COLUMNS(TAVIX_COMPANION_FIELD)                                                                                 \
+#define TAVIX_DECLARE_ROW_VALUES(Values, Row, COLUMNS, ...)                                                            \
+    struct Values {                                                                                                    \
+        COLUMNS(TAVIX_ROW_VALUES_FIELD)                                                                                \
         static const TableSchema &schema() { return Row::schema(); }                                                   \
         /* The present columns with their values, in column order. */                                                  \
         SqlAssignments assignments() const;                                                                            \
         /* Every column of a row, present. */                                                                          \
-        static Companion fromRow(const Row &row);                                                                      \
-        bool operator==(const Companion &) const = default;                                                            \
+        static Values fromRow(const Row &row);                                                                         \
+        bool operator==(const Values &) const = default;                                                               \
         __VA_ARGS__                                                                                                    \
     };
 
@@ -197,64 +197,64 @@ TAVIX_DECLARE_ROW(LyricsLineRow, TAVIX_LYRICS_LINES_COLUMNS)
 TAVIX_DECLARE_ROW(BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS)
 TAVIX_DECLARE_ROW(MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS)
 
-TAVIX_DECLARE_COMPANION(AppSettingsCompanion, AppSettingRow, TAVIX_APP_SETTINGS_COLUMNS,
-                        static AppSettingsCompanion insert(const QString &key, const QString &value, qint64 updatedAt);)
+TAVIX_DECLARE_ROW_VALUES(AppSettingValues, AppSettingRow, TAVIX_APP_SETTINGS_COLUMNS,
+                         static AppSettingValues insert(const QString &key, const QString &value, qint64 updatedAt);)
 
-TAVIX_DECLARE_COMPANION(SlideDecksCompanion, SlideDeckRow, TAVIX_SLIDE_DECKS_COLUMNS,
-                        static SlideDecksCompanion insert(const QString &id, const QString &name, qint64 updatedAt,
-                                                          Value<OptText> workspaceId = {},
-                                                          Value<OptText> templateId = {});)
+TAVIX_DECLARE_ROW_VALUES(SlideDeckValues, SlideDeckRow, TAVIX_SLIDE_DECKS_COLUMNS,
+                         static SlideDeckValues insert(const QString &id, const QString &name, qint64 updatedAt,
+                                                       Value<OptText> workspaceId = {},
+                                                       Value<OptText> templateId = {});)
 
-TAVIX_DECLARE_COMPANION(LibrariesCompanion, LibraryRow, TAVIX_LIBRARIES_COLUMNS,
-                        static LibrariesCompanion insert(const QString &id, const QString &name, qint64 createdAt,
-                                                         qint64 updatedAt, Value<OptText> workspaceId = {},
-                                                         Value<OptInt> sortOrder = {}, Value<OptInt> colorValue = {},
-                                                         Value<OptText> iconName = {});)
+TAVIX_DECLARE_ROW_VALUES(LibraryValues, LibraryRow, TAVIX_LIBRARIES_COLUMNS,
+                         static LibraryValues insert(const QString &id, const QString &name, qint64 createdAt,
+                                                     qint64 updatedAt, Value<OptText> workspaceId = {},
+                                                     Value<OptInt> sortOrder = {}, Value<OptInt> colorValue = {},
+                                                     Value<OptText> iconName = {});)
 
-TAVIX_DECLARE_COMPANION(PresentationsCompanion, PresentationRow, TAVIX_PRESENTATIONS_COLUMNS,
-                        static PresentationsCompanion insert(
-                            const QString &id, const QString &deckId, const QString &title, const QString &type,
-                            qint64 createdAt, qint64 updatedAt, Value<OptText> libraryId = {},
-                            Value<OptText> workspaceId = {}, Value<OptText> notes = {}, Value<OptText> songJson = {},
-                            Value<OptText> externalId = {}, Value<QString> transitionType = {},
-                            Value<qint64> transitionDurationMs = {});)
+TAVIX_DECLARE_ROW_VALUES(PresentationValues, PresentationRow, TAVIX_PRESENTATIONS_COLUMNS,
+                         static PresentationValues insert(const QString &id, const QString &deckId,
+                                                          const QString &title, const QString &type, qint64 createdAt,
+                                                          qint64 updatedAt, Value<OptText> libraryId = {},
+                                                          Value<OptText> workspaceId = {}, Value<OptText> notes = {},
+                                                          Value<OptText> songJson = {}, Value<OptText> externalId = {},
+                                                          Value<QString> transitionType = {},
+                                                          Value<qint64> transitionDurationMs = {});)
 
-TAVIX_DECLARE_COMPANION(PlaylistsCompanion, PlaylistRow, TAVIX_PLAYLISTS_COLUMNS,
-                        static PlaylistsCompanion insert(const QString &id, const QString &name, qint64 createdAt,
-                                                         qint64 updatedAt, Value<OptText> externalId = {},
-                                                         Value<OptText> workspaceId = {});)
+TAVIX_DECLARE_ROW_VALUES(PlaylistValues, PlaylistRow, TAVIX_PLAYLISTS_COLUMNS,
+                         static PlaylistValues insert(const QString &id, const QString &name, qint64 createdAt,
+                                                      qint64 updatedAt, Value<OptText> externalId = {},
+                                                      Value<OptText> workspaceId = {});)
 
-TAVIX_DECLARE_COMPANION(PlaylistEntriesCompanion, PlaylistEntryRow, TAVIX_PLAYLIST_ENTRIES_COLUMNS,
-                        static PlaylistEntriesCompanion insert(
-                            const QString &id, const QString &playlistId, qint64 sortOrder, qint64 createdAt,
-                            qint64 updatedAt, Value<OptText> workspaceId = {}, Value<OptText> presentationId = {},
-                            Value<OptText> labelOverride = {}, Value<OptText> snapshotJson = {},
-                            Value<QString> entryType = {}, Value<OptText> arrangementId = {});)
+TAVIX_DECLARE_ROW_VALUES(PlaylistEntryValues, PlaylistEntryRow, TAVIX_PLAYLIST_ENTRIES_COLUMNS,
+                         static PlaylistEntryValues insert(
+                             const QString &id, const QString &playlistId, qint64 sortOrder, qint64 createdAt,
+                             qint64 updatedAt, Value<OptText> workspaceId = {}, Value<OptText> presentationId = {},
+                             Value<OptText> labelOverride = {}, Value<OptText> snapshotJson = {},
+                             Value<QString> entryType = {}, Value<OptText> arrangementId = {});)
 
-TAVIX_DECLARE_COMPANION(SlidesCompanion, SlideRow, TAVIX_SLIDES_COLUMNS,
-                        static SlidesCompanion insert(const QString &id, const QString &deckId, qint64 sortOrder,
-                                                      const QString &name, double aspectRatio, qint64 backgroundColor,
-                                                      const QString &elementsJson, qint64 updatedAt,
-                                                      Value<OptText> backgroundImage = {},
-                                                      Value<OptText> templateId = {}, Value<OptText> notes = {});)
+TAVIX_DECLARE_ROW_VALUES(SlideValues, SlideRow, TAVIX_SLIDES_COLUMNS,
+                         static SlideValues insert(const QString &id, const QString &deckId, qint64 sortOrder,
+                                                   const QString &name, double aspectRatio, qint64 backgroundColor,
+                                                   const QString &elementsJson, qint64 updatedAt,
+                                                   Value<OptText> backgroundImage = {}, Value<OptText> templateId = {},
+                                                   Value<OptText> notes = {});)
 
-TAVIX_DECLARE_COMPANION(LyricsDocumentsCompanion, LyricsDocumentRow, TAVIX_LYRICS_DOCUMENTS_COLUMNS,
-                        static LyricsDocumentsCompanion insert(const QString &id, const QString &title,
-                                                               qint64 updatedAt, Value<OptText> workspaceId = {},
-                                                               Value<OptText> source = {});)
+TAVIX_DECLARE_ROW_VALUES(LyricsDocumentValues, LyricsDocumentRow, TAVIX_LYRICS_DOCUMENTS_COLUMNS,
+                         static LyricsDocumentValues insert(const QString &id, const QString &title, qint64 updatedAt,
+                                                            Value<OptText> workspaceId = {},
+                                                            Value<OptText> source = {});)
 
-TAVIX_DECLARE_COMPANION(LyricsLinesCompanion, LyricsLineRow, TAVIX_LYRICS_LINES_COLUMNS,
-                        static LyricsLinesCompanion insert(const QString &docId, qint64 lineOrder,
-                                                           const QString &lineText);)
+TAVIX_DECLARE_ROW_VALUES(LyricsLineValues, LyricsLineRow, TAVIX_LYRICS_LINES_COLUMNS,
+                         static LyricsLineValues insert(const QString &docId, qint64 lineOrder,
+                                                        const QString &lineText);)
 
-TAVIX_DECLARE_COMPANION(BibleVersesCompanion, BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS,
-                        static BibleVersesCompanion insert(const QString &version, const QString &book, qint64 chapter,
-                                                           qint64 verse, const QString &verseText);)
+TAVIX_DECLARE_ROW_VALUES(BibleVerseValues, BibleVerseRow, TAVIX_BIBLE_VERSES_COLUMNS,
+                         static BibleVerseValues insert(const QString &version, const QString &book, qint64 chapter,
+                                                        qint64 verse, const QString &verseText);)
 
-TAVIX_DECLARE_COMPANION(MediaItemsCompanion, MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS,
-                        static MediaItemsCompanion insert(const QString &mediaKey, const QString &filePath,
-                                                          const QString &displayName, qint64 createdAt,
-                                                          qint64 updatedAt);)
+TAVIX_DECLARE_ROW_VALUES(MediaItemValues, MediaItemRow, TAVIX_MEDIA_ITEMS_COLUMNS,
+                         static MediaItemValues insert(const QString &mediaKey, const QString &filePath,
+                                                       const QString &displayName, qint64 createdAt, qint64 updatedAt);)
 
 // The twelve table descriptors in creation order.
 const QList<const TableSchema *> &allTableSchemas();

@@ -422,8 +422,7 @@ QString ensureDefaultLibrary(SqlConnection &c, const std::optional<QString> &wor
         return rows.first().get<QString>(0);
     const bool taken = c.selectOne(QStringLiteral("SELECT 1 FROM libraries WHERE id = ?1"), {defaultId}).has_value();
     const QString id = taken ? defaultId + QLatin1Char('_') + QString::number(nowMs) : defaultId;
-    c.insert(
-        LibrariesCompanion::insert(id, kDefaultLibraryName, nowMs, nowMs, workspace, OptInt(0), OptInt(), OptText()));
+    c.insert(LibraryValues::insert(id, kDefaultLibraryName, nowMs, nowMs, workspace, OptInt(0), OptInt(), OptText()));
     return id;
 }
 
@@ -450,13 +449,13 @@ void ensureContentDomainInitialized(SqlConnection &c, const std::function<qint64
         const auto found = c.selectOne(
             QStringLiteral("SELECT id, library_id, workspace_id FROM presentations WHERE deck_id = ?1"), {deck.id});
         if (!found) {
-            auto row = PresentationsCompanion::insert(deck.id, deck.id, deck.name, QStringLiteral("presentation"),
-                                                      deck.updatedAt, deck.updatedAt);
+            auto row = PresentationValues::insert(deck.id, deck.id, deck.name, QStringLiteral("presentation"),
+                                                  deck.updatedAt, deck.updatedAt);
             row.libraryId = OptText(folderOf(deck.workspaceId));
             row.workspaceId = deck.workspaceId;
             c.insert(row, InsertMode::InsertOrIgnore);
         } else if (!found->get<OptText>(1)) {
-            PresentationsCompanion change;
+            PresentationValues change;
             change.libraryId = OptText(folderOf(found->get<OptText>(2)));
             c.update(change, QStringLiteral("id = ?1"), {found->get<QString>(0)});
         }
@@ -480,8 +479,8 @@ void ensureSampleBibleDataInitialized(SqlConnection &c, qint64 nowMs)
         };
         c.transaction([&] {
             for (const auto &v : verses)
-                c.insert(BibleVersesCompanion::insert(kSampleBibleVersion, QStringLiteral("John"), 3, v.verse,
-                                                      QString::fromUtf8(v.text)));
+                c.insert(BibleVerseValues::insert(kSampleBibleVersion, QStringLiteral("John"), 3, v.verse,
+                                                  QString::fromUtf8(v.text)));
         });
     }
     BibleTranslationInstall install;

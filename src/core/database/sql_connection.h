@@ -66,19 +66,19 @@ public:
     // is rethrown. Nested calls use savepoints.
     void transaction(const std::function<void()> &fn);
 
-    // Typed access through the row and companion classes (rows.h).
+    // Typed access through the row and row values classes (rows.h).
     // insert returns the new row's rowid; update and remove the changed count.
-    template <class Companion> qint64 insert(const Companion &c, InsertMode mode = InsertMode::Insert)
+    template <class Values> qint64 insert(const Values &c, InsertMode mode = InsertMode::Insert)
     {
-        return insertValues(Companion::schema(), c.assignments(), mode);
+        return insertValues(Values::schema(), c.assignments(), mode);
     }
     // Writes the present columns of c into the rows matching `where`
     // (SQL after WHERE, may be empty for every row). The condition numbers
     // its own parameters from ?1 (or uses plain "?"); they are renumbered to
-    // follow the companion's values.
-    template <class Companion> qint64 update(const Companion &c, const QString &where, const SqlParams &params = {})
+    // follow the written values.
+    template <class Values> qint64 update(const Values &c, const QString &where, const SqlParams &params = {})
     {
-        return updateValues(Companion::schema(), c.assignments(), where, params);
+        return updateValues(Values::schema(), c.assignments(), where, params);
     }
     qint64 remove(const TableSchema &table, const QString &where, const SqlParams &params = {});
     // SELECT every column of the row's table; `tail` is the text after

@@ -19,7 +19,7 @@ struct ColumnSchema {
     QString fullDefinition() const { return name + " " + definition; }
 };
 
-// Present columns of a companion, in column order.
+// Present columns of a row values class, in column order.
 using SqlAssignments = QList<std::pair<QString, SqlValue>>;
 
 class TableSchema {
@@ -44,7 +44,7 @@ public:
     void validateUpdate(const SqlAssignments &values) const;
 };
 
-// A companion field: a value, or the mark that the column is absent (not
+// A row values class's field: a value, or the mark that the column is absent (not
 // written). For a nullable column T is std::optional<...>, so "present NULL"
 // and "absent" stay apart.
 template <class T> class Value {

@@ -14,7 +14,7 @@
 // RUNNING YOUR OWN STATEMENTS (repositories do this)
 //   auto future = db.run([=](SqlConnection &c) {   // runs on the worker
 //       c.transaction([&] {
-//           c.insert(SlideDecksCompanion::insert(id, name, now));
+//           c.insert(SlideDeckValues::insert(id, name, now));
 //           c.execute("UPDATE slides SET sort_order = ?1 WHERE id = ?2",
 //                     {qint64(3), id}, {"slides"});   // name the tables you write
 //       });
@@ -27,7 +27,7 @@
 //
 //   - Capture values, never references to caller-side objects: the lambda
 //     runs later on another thread.
-//   - Typed writes (insert/update/remove via companions) record their table
+//   - Typed writes (insert/update/remove via row values) record their table
 //     themselves; hand-written writes pass the tables they touch as the
 //     `writes` argument of execute(), or call c.markWritten({...}). A write
 //     that names no table notifies nobody.
@@ -107,7 +107,7 @@ private:
 };
 
 // Typed, asynchronous access to one table: thin wrappers over run().
-template <class Row, class Companion> class TableAccessor {
+template <class Row, class Values> class TableAccessor {
 public:
     explicit TableAccessor(TavixDatabase *db) : m_db(db) {}
     const TableSchema &schema() const { return Row::schema(); }
@@ -115,16 +115,16 @@ public:
     QFuture<QList<Row>> select(const QString &tail = {}, const SqlParams &params = {}) const;
     QFuture<std::optional<Row>> selectOne(const QString &tail = {}, const SqlParams &params = {}) const;
     // Returns the rowid of the inserted row.
-    QFuture<qint64> insert(const Companion &c, InsertMode mode = InsertMode::Insert) const;
-    QFuture<qint64> update(const Companion &c, const QString &where, const SqlParams &params = {}) const;
+    QFuture<qint64> insert(const Values &c, InsertMode mode = InsertMode::Insert) const;
+    QFuture<qint64> update(const Values &c, const QString &where, const SqlParams &params = {}) const;
     QFuture<qint64> remove(const QString &where, const SqlParams &params = {}) const;
 
 private:
     TavixDatabase *m_db;
 };
 
-// Companion-less tables (themes): the program reads and deletes, never writes.
-struct NoCompanion {};
+// Value-less tables (themes): the program reads and deletes, never writes.
+struct NoRowValues {};
 
 template <class T>
 concept SettingsDocument = requires(const T &doc, const OJson &json)
@@ -173,47 +173,41 @@ public:
     template <class F, class Cb> QueryWatch *watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult);
 
     // ---- table accessors, in creation order --------------------------------
-    TableAccessor<AppSettingRow, AppSettingsCompanion> appSettings()
+    TableAccessor<AppSettingRow, AppSettingValues> appSettings()
     {
-        return TableAccessor<AppSettingRow, AppSettingsCompanion>(this);
+        return TableAccessor<AppSettingRow, AppSettingValues>(this);
     }
-    TableAccessor<SlideDeckRow, SlideDecksCompanion> slideDecks()
+    TableAccessor<SlideDeckRow, SlideDeckValues> slideDecks()
     {
-        return TableAccessor<SlideDeckRow, SlideDecksCompanion>(this);
+        return TableAccessor<SlideDeckRow, SlideDeckValues>(this);
     }
-    TableAccessor<LibraryRow, LibrariesCompanion> libraries()
+    TableAccessor<LibraryRow, LibraryValues> libraries() { return TableAccessor<LibraryRow, LibraryValues>(this); }
+    TableAccessor<ThemeRow, NoRowValues> themes() { return TableAccessor<ThemeRow, NoRowValues>(this); }
+    TableAccessor<PresentationRow, PresentationValues> presentations()
     {
-        return TableAccessor<LibraryRow, LibrariesCompanion>(this);
+        return TableAccessor<PresentationRow, PresentationValues>(this);
     }
-    TableAccessor<ThemeRow, NoCompanion> themes() { return TableAccessor<ThemeRow, NoCompanion>(this); }
-    TableAccessor<PresentationRow, PresentationsCompanion> presentations()
+    TableAccessor<PlaylistRow, PlaylistValues> playlists() { return TableAccessor<PlaylistRow, PlaylistValues>(this); }
+    TableAccessor<PlaylistEntryRow, PlaylistEntryValues> playlistEntries()
     {
-        return TableAccessor<PresentationRow, PresentationsCompanion>(this);
+        return TableAccessor<PlaylistEntryRow, PlaylistEntryValues>(this);
     }
-    TableAccessor<PlaylistRow, PlaylistsCompanion> playlists()
+    TableAccessor<SlideRow, SlideValues> slides() { return TableAccessor<SlideRow, SlideValues>(this); }
+    TableAccessor<LyricsDocumentRow, LyricsDocumentValues> lyricsDocuments()
     {
-        return TableAccessor<PlaylistRow, PlaylistsCompanion>(this);
+        return TableAccessor<LyricsDocumentRow, LyricsDocumentValues>(this);
     }
-    TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion> playlistEntries()
+    TableAccessor<LyricsLineRow, LyricsLineValues> lyricsLines()
     {
-        return TableAccessor<PlaylistEntryRow, PlaylistEntriesCompanion>(this);
+        return TableAccessor<LyricsLineRow, LyricsLineValues>(this);
     }
-    TableAccessor<SlideRow, SlidesCompanion> slides() { return TableAccessor<SlideRow, SlidesCompanion>(this); }
-    TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion> lyricsDocuments()
+    TableAccessor<BibleVerseRow, BibleVerseValues> bibleVerses()
     {
-        return TableAccessor<LyricsDocumentRow, LyricsDocumentsCompanion>(this);
+        return TableAccessor<BibleVerseRow, BibleVerseValues>(this);
     }
-    TableAccessor<LyricsLineRow, LyricsLinesCompanion> lyricsLines()
+    TableAccessor<MediaItemRow, MediaItemValues> mediaItems()
     {
-        return TableAccessor<LyricsLineRow, LyricsLinesCompanion>(this);
-    }
-    TableAccessor<BibleVerseRow, BibleVersesCompanion> bibleVerses()
-    {
-        return TableAccessor<BibleVerseRow, BibleVersesCompanion>(this);
-    }
-    TableAccessor<MediaItemRow, MediaItemsCompanion> mediaItems()
-    {
-        return TableAccessor<MediaItemRow, MediaItemsCompanion>(this);
+        return TableAccessor<MediaItemRow, MediaItemValues>(this);
     }
 
     // ---- full-text search (schema_ops.h has the SQL) -------------------------
@@ -369,33 +363,33 @@ QueryWatch *TavixDatabase::watchQuery(const TableSet &reads, F query, QObject *c
     return watch;
 }
 
-template <class Row, class Companion>
-QFuture<QList<Row>> TableAccessor<Row, Companion>::select(const QString &tail, const SqlParams &params) const
+template <class Row, class Values>
+QFuture<QList<Row>> TableAccessor<Row, Values>::select(const QString &tail, const SqlParams &params) const
 {
     return m_db->run([tail, params](SqlConnection &c) { return c.selectRows<Row>(tail, params); });
 }
 
-template <class Row, class Companion>
-QFuture<std::optional<Row>> TableAccessor<Row, Companion>::selectOne(const QString &tail, const SqlParams &params) const
+template <class Row, class Values>
+QFuture<std::optional<Row>> TableAccessor<Row, Values>::selectOne(const QString &tail, const SqlParams &params) const
 {
     return m_db->run([tail, params](SqlConnection &c) { return c.selectRow<Row>(tail, params); });
 }
 
-template <class Row, class Companion>
-QFuture<qint64> TableAccessor<Row, Companion>::insert(const Companion &comp, InsertMode mode) const
+template <class Row, class Values>
+QFuture<qint64> TableAccessor<Row, Values>::insert(const Values &comp, InsertMode mode) const
 {
     return m_db->run([comp, mode](SqlConnection &c) { return c.insert(comp, mode); });
 }
 
-template <class Row, class Companion>
-QFuture<qint64> TableAccessor<Row, Companion>::update(const Companion &comp, const QString &where,
-                                                      const SqlParams &params) const
+template <class Row, class Values>
+QFuture<qint64> TableAccessor<Row, Values>::update(const Values &comp, const QString &where,
+                                                   const SqlParams &params) const
 {
     return m_db->run([comp, where, params](SqlConnection &c) { return c.update(comp, where, params); });
 }
 
-template <class Row, class Companion>
-QFuture<qint64> TableAccessor<Row, Companion>::remove(const QString &where, const SqlParams &params) const
+template <class Row, class Values>
+QFuture<qint64> TableAccessor<Row, Values>::remove(const QString &where, const SqlParams &params) const
 {
     return m_db->run([where, params](SqlConnection &c) { return c.remove(Row::schema(), where, params); });
 }

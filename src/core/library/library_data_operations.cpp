@@ -267,7 +267,7 @@ MediaUsageMap summarizeMediaUsage(SqlConnection &c, const QStringList &mediaKeys
     return result;
 }
 
-bool updateMediaItemById(SqlConnection &c, qint64 id, const MediaItemsCompanion &values)
+bool updateMediaItemById(SqlConnection &c, qint64 id, const MediaItemValues &values)
 {
     if (id <= 0 || values.assignments().isEmpty())
         return false;
@@ -317,7 +317,7 @@ QFuture<MediaUsageMap> LibraryDataOperations::summarizeMediaUsage(const QStringL
     return m_db->run([=](SqlConnection &c) { return library_data::summarizeMediaUsage(c, mediaKeys, workspaceId); });
 }
 
-QFuture<bool> LibraryDataOperations::updateMediaItemById(qint64 id, const MediaItemsCompanion &values)
+QFuture<bool> LibraryDataOperations::updateMediaItemById(qint64 id, const MediaItemValues &values)
 {
     return m_db->run([=](SqlConnection &c) { return library_data::updateMediaItemById(c, id, values); });
 }

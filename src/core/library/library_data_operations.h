@@ -47,7 +47,7 @@ qint64 deleteMediaItemsByKeys(SqlConnection &c, const QStringList &mediaKeys,
                               const std::optional<QString> &workspaceId);
 MediaUsageMap summarizeMediaUsage(SqlConnection &c, const QStringList &mediaKeys,
                                   const std::optional<QString> &workspaceId);
-bool updateMediaItemById(SqlConnection &c, qint64 id, const MediaItemsCompanion &values);
+bool updateMediaItemById(SqlConnection &c, qint64 id, const MediaItemValues &values);
 
 // The image and video media keys of a stored slide background text.
 QStringList backgroundMediaKeys(const std::optional<QString> &backgroundText);
@@ -68,7 +68,7 @@ public:
                                            const std::optional<QString> &workspaceId = std::nullopt);
     QFuture<MediaUsageMap> summarizeMediaUsage(const QStringList &mediaKeys,
                                                const std::optional<QString> &workspaceId = std::nullopt);
-    QFuture<bool> updateMediaItemById(qint64 id, const MediaItemsCompanion &values);
+    QFuture<bool> updateMediaItemById(qint64 id, const MediaItemValues &values);
 
 private:
     TavixDatabase *m_db;

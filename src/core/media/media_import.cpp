@@ -101,7 +101,7 @@ std::optional<QString> MediaImportService::makeThumbnail(const QString &videoPat
 
 void MediaImportService::persistThumbnailPath(std::int64_t rowId, const QString &thumbnailPath) const
 {
-    MediaItemsCompanion values;
+    MediaItemValues values;
     values.thumbnailPath = OptText(thumbnailPath);
     values.updatedAt = m_clock.nowMs();
     m_db->mediaItems().update(values, QStringLiteral("id = ?1"), {qint64(rowId)}).waitForFinished();
@@ -177,7 +177,7 @@ PreparedMediaImport MediaImportService::prepareCopy(const QString &sourcePath, c
     const QString metadataText =
         buildMetadataText(displayName, recordedSource.value_or(QString()), managedPath, type, meta.mimeType);
 
-    MediaItemsCompanion row = MediaItemsCompanion::insert(mediaKey, managedPath, displayName, now, now);
+    MediaItemValues row = MediaItemValues::insert(mediaKey, managedPath, displayName, now, now);
     row.workspaceId = m_workspaceId;
     row.mediaType = mediaItemTypeName(type);
     row.sourcePath = recordedSource;

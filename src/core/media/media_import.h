@@ -61,7 +61,7 @@ struct MediaImportBatch {
 // in one transaction of its own, and take the copies back when that fails.
 struct PreparedMediaImport {
     MediaItemRecord record;
-    MediaItemsCompanion row;
+    MediaItemValues row;
 };
 
 struct MediaImportOptions {

@@ -242,7 +242,7 @@ void ShowWorkspaceView::rebuild()
         auto *tile = new Ds4ThumbnailTile(f);
         tile->setObjectName(QStringLiteral("tavix-slide-card-%1").arg(i + 1));
         const QString key = card.key;
-        tile->onTap = [&actions, key] { actions.selectSlot(key); };
+        connect(tile, &Ds4Pressable::tapped, tile, [&actions, key] { actions.selectSlot(key); });
         grid->addTile(tile);
         m_cards.append(tile);
     }

@@ -14,9 +14,9 @@ namespace {
 
 class ContentRepositoryTest : public tavix::test::DatabaseTest {
 protected:
-    DriftContentRepository repo(const QString &ws = "ws1") { return DriftContentRepository(db.get(), ws); }
+    SqliteContentRepository repo(const QString &ws = "ws1") { return SqliteContentRepository(db.get(), ws); }
 
-    QStringList libraryNames(DriftContentRepository r)
+    QStringList libraryNames(SqliteContentRepository r)
     {
         QStringList names;
         for (const ContentLibrary &l : await(r.getLibraries()))
@@ -28,8 +28,8 @@ protected:
     {
         const std::string elements = OJson::array({OJson{{"type", "text"}, {"text", text.toStdString()}}}).dump();
         await(db->run([=](SqlConnection &c) {
-            c.insert(SlidesCompanion::insert(generateContentId("slide"), deckId, 0, "S", 16.0 / 9, 0,
-                                             QString::fromStdString(elements), 1));
+            c.insert(SlideValues::insert(generateContentId("slide"), deckId, 0, "S", 16.0 / 9, 0,
+                                         QString::fromStdString(elements), 1));
         }));
     }
 
@@ -127,8 +127,7 @@ TEST_F(ContentRepositoryTest, WatchersFireOncePerCommitAndLeaveOutUnlistedDecks)
 
     // A deck only the scripture tools use is never listed.
     for (const char *deck : {"scripture_template_x", "transient_scripture_deck"}) {
-        await(
-            db->run([deck](SqlConnection &c) { c.insert(SlideDecksCompanion::insert(deck, "T", 1, QString("ws1"))); }));
+        await(db->run([deck](SqlConnection &c) { c.insert(SlideDeckValues::insert(deck, "T", 1, QString("ws1"))); }));
         await(r.ensurePresentationForDeck(deck, "T", 10));
     }
     drain(*db);
@@ -251,7 +250,7 @@ TEST_F(ContentRepositoryTest, DeletingTheOnlyDefaultFolderMakesANewDefault)
 TEST_F(ContentRepositoryTest, KeepingAPresentationForADeck)
 {
     auto r = repo();
-    await(db->run([](SqlConnection &c) { c.insert(SlideDecksCompanion::insert("deck1", "Deck", 7, QString("ws1"))); }));
+    await(db->run([](SqlConnection &c) { c.insert(SlideDeckValues::insert("deck1", "Deck", 7, QString("ws1"))); }));
     await(r.ensurePresentationForDeck("deck1", "Deck", 7));
     auto p = await(r.getPresentation("deck1"));
     ASSERT_TRUE(p);

@@ -14,11 +14,11 @@ TEST_F(ContentDomainTest, DefaultLibraryIsFoundOrCreated)
     open();
     const qint64 t = 5;
     await(db->run([t](SqlConnection &c) {
-        c.insert(LibrariesCompanion::insert("songs_w1", "Songs", t, t, OptText("w1"), OptInt(0)));
-        c.insert(LibrariesCompanion::insert("library_default_w1", "Default", t, t, OptText("w1"), OptInt(1)));
-        c.insert(LibrariesCompanion::insert("b_w2", "B", t + 1, t, OptText("w2"), OptInt()));
-        c.insert(LibrariesCompanion::insert("a_w2", "A", t, t, OptText("w2"), OptInt(3)));
-        c.insert(LibrariesCompanion::insert("library_default_w3", "Default", t, t, OptText("other"), OptInt(0)));
+        c.insert(LibraryValues::insert("songs_w1", "Songs", t, t, OptText("w1"), OptInt(0)));
+        c.insert(LibraryValues::insert("library_default_w1", "Default", t, t, OptText("w1"), OptInt(1)));
+        c.insert(LibraryValues::insert("b_w2", "B", t + 1, t, OptText("w2"), OptInt()));
+        c.insert(LibraryValues::insert("a_w2", "A", t, t, OptText("w2"), OptInt(3)));
+        c.insert(LibraryValues::insert("library_default_w3", "Default", t, t, OptText("other"), OptInt(0)));
     }));
     struct Case {
         std::optional<QString> workspace;
@@ -46,15 +46,15 @@ TEST_F(ContentDomainTest, DecksGetPresentationsFiledInTheirDefaultFolder)
 {
     open();
     await(db->run([](SqlConnection &c) {
-        c.insert(SlideDecksCompanion::insert("deck_a", "Alpha", 77, OptText("w1")));
-        c.insert(SlideDecksCompanion::insert("transient_scripture_deck", "Scratch", 1));
-        c.insert(SlideDecksCompanion::insert("scripture_template_1", "T", 1));
-        c.insert(SlideDecksCompanion::insert("slide_template_1", "T", 1));
-        c.insert(SlideDecksCompanion::insert("deck_b", "Beta", 1));
-        c.insert(PresentationsCompanion::insert("pres_b", "deck_b", "Beta", "song", 1, 1));
-        c.insert(LibrariesCompanion::insert("mine", "Mine", 1, 1));
-        c.insert(SlideDecksCompanion::insert("deck_c", "Gamma", 1));
-        c.insert(PresentationsCompanion::insert("pres_c", "deck_c", "Gamma", "song", 1, 1, OptText("mine")));
+        c.insert(SlideDeckValues::insert("deck_a", "Alpha", 77, OptText("w1")));
+        c.insert(SlideDeckValues::insert("transient_scripture_deck", "Scratch", 1));
+        c.insert(SlideDeckValues::insert("scripture_template_1", "T", 1));
+        c.insert(SlideDeckValues::insert("slide_template_1", "T", 1));
+        c.insert(SlideDeckValues::insert("deck_b", "Beta", 1));
+        c.insert(PresentationValues::insert("pres_b", "deck_b", "Beta", "song", 1, 1));
+        c.insert(LibraryValues::insert("mine", "Mine", 1, 1));
+        c.insert(SlideDeckValues::insert("deck_c", "Gamma", 1));
+        c.insert(PresentationValues::insert("pres_c", "deck_c", "Gamma", "song", 1, 1, OptText("mine")));
     }));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);

@@ -105,7 +105,7 @@ TEST_P(MigrationTest, SameMediaKeyInTwoWorkspacesAfterUpgrade)
     buildLegacy(GetParam());
     open();
     const auto insert = [this](const QString &workspace) {
-        auto m = MediaItemsCompanion::insert("image_1", "/m/x.png", "x", 1, 1);
+        auto m = MediaItemValues::insert("image_1", "/m/x.png", "x", 1, 1);
         m.workspaceId = OptText(workspace);
         return db->mediaItems().insert(m);
     };

@@ -76,14 +76,14 @@ TEST_F(SchemaTest, ForeignKeysCascadeAndSetNull)
     open();
     const qint64 t = 1000;
     await(db->run([t](SqlConnection &c) {
-        c.insert(LibrariesCompanion::insert("lib1", "Songs", t, t));
-        c.insert(SlideDecksCompanion::insert("deck1", "Deck", t));
-        c.insert(SlidesCompanion::insert("s1", "deck1", 0, "One", 16.0 / 9, 0xff000000, "[]", t));
-        c.insert(PresentationsCompanion::insert("p1", "deck1", "Deck", "presentation", t, t, OptText("lib1")));
-        c.insert(PlaylistsCompanion::insert("pl1", "Sunday", t, t));
-        c.insert(PlaylistEntriesCompanion::insert("e1", "pl1", 0, t, t, {}, OptText("p1")));
-        c.insert(LyricsDocumentsCompanion::insert("doc1", "Hymn", t));
-        c.insert(LyricsLinesCompanion::insert("doc1", 0, "Line one"));
+        c.insert(LibraryValues::insert("lib1", "Songs", t, t));
+        c.insert(SlideDeckValues::insert("deck1", "Deck", t));
+        c.insert(SlideValues::insert("s1", "deck1", 0, "One", 16.0 / 9, 0xff000000, "[]", t));
+        c.insert(PresentationValues::insert("p1", "deck1", "Deck", "presentation", t, t, OptText("lib1")));
+        c.insert(PlaylistValues::insert("pl1", "Sunday", t, t));
+        c.insert(PlaylistEntryValues::insert("e1", "pl1", 0, t, t, {}, OptText("p1")));
+        c.insert(LyricsDocumentValues::insert("doc1", "Hymn", t));
+        c.insert(LyricsLineValues::insert("doc1", 0, "Line one"));
     }));
 
     struct Case {
@@ -114,13 +114,13 @@ TEST_F(SchemaTest, ConstraintsRejectWhatTheSchemaForbids)
 {
     open();
     await(db->run([](SqlConnection &c) {
-        c.insert(SlideDecksCompanion::insert("deck1", "Deck", 1));
-        c.insert(PresentationsCompanion::insert("p1", "deck1", "A", "song", 1, 1));
-        c.insert(MediaItemsCompanion::insert("image_1", "/m/a.png", "a", 1, 1));
-        auto inWorkspace = MediaItemsCompanion::insert("image_1", "/m/a.png", "a", 1, 1);
+        c.insert(SlideDeckValues::insert("deck1", "Deck", 1));
+        c.insert(PresentationValues::insert("p1", "deck1", "A", "song", 1, 1));
+        c.insert(MediaItemValues::insert("image_1", "/m/a.png", "a", 1, 1));
+        auto inWorkspace = MediaItemValues::insert("image_1", "/m/a.png", "a", 1, 1);
         inWorkspace.workspaceId = OptText("w1");
         c.insert(inWorkspace);
-        c.insert(BibleVersesCompanion::insert("KJV", "John", 3, 16, "For God"));
+        c.insert(BibleVerseValues::insert("KJV", "John", 3, 16, "For God"));
     }));
 
     struct Case {
@@ -129,18 +129,18 @@ TEST_F(SchemaTest, ConstraintsRejectWhatTheSchemaForbids)
         bool fails;
     } cases[] = {
         {"second presentation of a deck",
-         [](SqlConnection &c) { c.insert(PresentationsCompanion::insert("p2", "deck1", "B", "song", 1, 1)); }, true},
+         [](SqlConnection &c) { c.insert(PresentationValues::insert("p2", "deck1", "B", "song", 1, 1)); }, true},
         {"same media key twice in one workspace",
          [](SqlConnection &c) {
-             auto m = MediaItemsCompanion::insert("image_1", "/m/b.png", "b", 1, 1);
+             auto m = MediaItemValues::insert("image_1", "/m/b.png", "b", 1, 1);
              m.workspaceId = OptText("w1");
              c.insert(m);
          },
          true},
         {"same media key without workspace again (NULLs are distinct)",
-         [](SqlConnection &c) { c.insert(MediaItemsCompanion::insert("image_1", "/m/c.png", "c", 1, 1)); }, false},
-        {"same verse twice",
-         [](SqlConnection &c) { c.insert(BibleVersesCompanion::insert("KJV", "John", 3, 16, "x")); }, true},
+         [](SqlConnection &c) { c.insert(MediaItemValues::insert("image_1", "/m/c.png", "c", 1, 1)); }, false},
+        {"same verse twice", [](SqlConnection &c) { c.insert(BibleVerseValues::insert("KJV", "John", 3, 16, "x")); },
+         true},
         {"is_built_in outside 0 and 1",
          [](SqlConnection &c) {
              c.execute("INSERT INTO themes (id, name, category, text_style_json, background_json, layout_json, "
@@ -148,10 +148,10 @@ TEST_F(SchemaTest, ConstraintsRejectWhatTheSchemaForbids)
          },
          true},
         {"presentation of a missing deck",
-         [](SqlConnection &c) { c.insert(PresentationsCompanion::insert("p3", "nope", "C", "song", 1, 1)); }, true},
-        {"companion without a required column",
+         [](SqlConnection &c) { c.insert(PresentationValues::insert("p3", "nope", "C", "song", 1, 1)); }, true},
+        {"row values without a required column",
          [](SqlConnection &c) {
-             SlideDecksCompanion d;
+             SlideDeckValues d;
              d.id = QString("deck9");
              c.insert(d);
          },
@@ -184,8 +184,8 @@ TEST_F(SchemaTest, RowsReadBackEqualToWhatWasWritten)
     written.templateId = "tpl";
     written.notes = "";
     const auto read = await(db->run([written](SqlConnection &c) {
-        c.insert(SlideDecksCompanion::insert("deck1", "Deck", 1));
-        c.insert(SlidesCompanion::fromRow(written));
+        c.insert(SlideDeckValues::insert("deck1", "Deck", 1));
+        c.insert(SlideValues::fromRow(written));
         return c.selectRow<SlideRow>("WHERE id = ?1", {QString("s1")});
     }));
     ASSERT_TRUE(read);
@@ -195,7 +195,7 @@ TEST_F(SchemaTest, RowsReadBackEqualToWhatWasWritten)
     EXPECT_TRUE(read->toString().startsWith("SlideRow(id: s1, deckId: deck1, sortOrder: 7"));
 
     // Partial update: only present columns change.
-    SlidesCompanion change;
+    SlideValues change;
     change.name = QString("Renamed");
     change.notes = OptText(); // present NULL
     await(db->slides().update(change, "id = ?1", {QString("s1")}));

@@ -21,7 +21,7 @@ protected:
     }
     qint64 add(const QString &key, const QString &name, const QString &metadata, const std::optional<QString> &ws)
     {
-        auto m = MediaItemsCompanion::insert(key, "/media/" + key, name, 1, 1);
+        auto m = MediaItemValues::insert(key, "/media/" + key, name, 1, 1);
         m.metadataText = metadata;
         m.workspaceId = ws;
         return await(db->mediaItems().insert(m));
@@ -76,7 +76,7 @@ TEST_F(SearchTest, PrefixesAllWordsAndScopesByWorkspace)
 
 TEST_F(SearchTest, FollowsInsertsUpdatesAndDeletes)
 {
-    MediaItemsCompanion rename;
+    MediaItemValues rename;
     rename.displayName = QString("Mountain dawn");
     await(db->mediaItems().update(rename, "media_key = ?1", {"video_3"}));
     EXPECT_TRUE(keys("amazing").isEmpty());

@@ -17,7 +17,7 @@ TEST_F(WatchTest, WritersNotifyOnlyWatchersOfTheTablesTheyNamed)
     QList<TableSet> seen;
     db->watchTables({"slide_decks"}, &context, [&](const TableSet &t) { seen << t; });
 
-    await(db->slideDecks().insert(SlideDecksCompanion::insert("d1", "Deck", 1)));
+    await(db->slideDecks().insert(SlideDeckValues::insert("d1", "Deck", 1)));
     await(db->setRawAppSetting("k", "v"));
     await(db->execute("UPDATE slide_decks SET name = 'x'")); // names no table: notifies nobody
     await(db->execute("UPDATE slide_decks SET name = 'y'", {}, {"slide_decks", "slides"}));
@@ -52,7 +52,7 @@ TEST_F(WatchTest, WatchedQueryDeliversCurrentResultsOnItsThread)
     EXPECT_TRUE(results.last().isEmpty());
 
     for (int i = 0; i < 5; ++i)
-        db->slideDecks().insert(SlideDecksCompanion::insert(QString("d%1").arg(i), QString("Deck %1").arg(i), 1));
+        db->slideDecks().insert(SlideDeckValues::insert(QString("d%1").arg(i), QString("Deck %1").arg(i), 1));
     settle(*db, 8);
     EXPECT_LE(results.size(), 6) << "a burst of writes is coalesced, never queued one by one forever";
     EXPECT_EQ(results.last().size(), 5) << "the last result is current";
@@ -64,7 +64,7 @@ TEST_F(WatchTest, WatchedQueryDeliversCurrentResultsOnItsThread)
     EXPECT_EQ(results.size(), before);
 
     delete context; // the watch dies with its context
-    await(db->slideDecks().insert(SlideDecksCompanion::insert("late", "Late", 1)));
+    await(db->slideDecks().insert(SlideDeckValues::insert("late", "Late", 1)));
     settle(*db);
     EXPECT_EQ(results.size(), before);
 }

@@ -200,7 +200,7 @@ TEST_F(LibraryDataTest, UpdatingOneMediaRowById)
 {
     sql("INSERT INTO media_items (media_key, workspace_id, file_path, display_name, created_at, updated_at) "
         "VALUES ('a', 'w1', '/1', 'x', 1, 1)");
-    MediaItemsCompanion values;
+    MediaItemValues values;
     values.hash = OptText("abc");
     EXPECT_FALSE(await(ops().updateMediaItemById(0, values)));
     EXPECT_FALSE(await(ops().updateMediaItemById(99, values)));

@@ -25,7 +25,7 @@ TEST(RecentPresentationIds, NewestFirstWithoutRepeatsAtMostTen)
 
 class RecentPresentationsTest : public tavix::test::DatabaseTest {
 protected:
-    std::unique_ptr<RecentPresentationsController> make(DriftContentRepository *repo, const QString &ws)
+    std::unique_ptr<RecentPresentationsController> make(SqliteContentRepository *repo, const QString &ws)
     {
         auto c = std::make_unique<RecentPresentationsController>(db.get(), ws, repo);
         tavix::test::spinUntilFinished(c->firstLoad());
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(RecentPresentationsTest, OpeningRecordsAndTheListIsStoredPerLibrary)
 {
-    DriftContentRepository repo(db.get(), "ws1");
+    SqliteContentRepository repo(db.get(), "ws1");
     const ContentPresentation a = await(repo.createPresentation("A"));
     const ContentPresentation b = await(repo.createPresentation("B"));
     auto recent = make(&repo, "ws1");
@@ -66,14 +66,14 @@ TEST_F(RecentPresentationsTest, OpeningRecordsAndTheListIsStoredPerLibrary)
     recent.reset();
     auto again = make(&repo, "ws1");
     EXPECT_EQ(again->ids(), (QStringList{b.id, a.id}));
-    DriftContentRepository otherRepo(db.get(), "ws2");
+    SqliteContentRepository otherRepo(db.get(), "ws2");
     EXPECT_TRUE(make(&otherRepo, "ws2")->ids().isEmpty());
     drain(*db);
 }
 
 TEST_F(RecentPresentationsTest, DeletedPresentationsDropOutAtTheNextRecord)
 {
-    DriftContentRepository repo(db.get(), "ws1");
+    SqliteContentRepository repo(db.get(), "ws1");
     const ContentPresentation a = await(repo.createPresentation("A"));
     const ContentPresentation b = await(repo.createPresentation("B"));
     const ContentPresentation c = await(repo.createPresentation("C"));

@@ -57,14 +57,14 @@ struct ActivityFixture : ::testing::Test {
     void useInSlides(const QString &ws, const QString &backgroundKey, const QString &elementPath)
     {
         db->run([=](SqlConnection &c) {
-              c.insert(SlideDecksCompanion::insert("deck_" + ws, "Deck", 1, OptText(ws)), InsertMode::InsertOrIgnore);
+              c.insert(SlideDeckValues::insert("deck_" + ws, "Deck", 1, OptText(ws)), InsertMode::InsertOrIgnore);
               if (!backgroundKey.isEmpty())
-                  c.insert(SlidesCompanion::insert("s_bg_" + backgroundKey, "deck_" + ws, 0, "A", 1.77, 0, "[]", 1,
-                                                   OptText(QString(R"({"imageMediaKey":"%1"})").arg(backgroundKey))));
+                  c.insert(SlideValues::insert("s_bg_" + backgroundKey, "deck_" + ws, 0, "A", 1.77, 0, "[]", 1,
+                                               OptText(QString(R"({"imageMediaKey":"%1"})").arg(backgroundKey))));
               if (!elementPath.isEmpty())
-                  c.insert(
-                      SlidesCompanion::insert("s_el_" + QFileInfo(elementPath).fileName(), "deck_" + ws, 1, "B", 1.77,
-                                              0, QString(R"([{"type":"image","filePath":"%1"}])").arg(elementPath), 1));
+                  c.insert(SlideValues::insert("s_el_" + QFileInfo(elementPath).fileName(), "deck_" + ws, 1, "B", 1.77,
+                                               0, QString(R"([{"type":"image","filePath":"%1"}])").arg(elementPath),
+                                               1));
           }).waitForFinished();
     }
 };
@@ -207,7 +207,7 @@ TEST_F(ActivityFixture, DeleteKeepsFilesAnotherLibraryStillUses)
     // The other library's row names the same managed file (as a restore or
     // library copy would leave it).
     db->run([mine](SqlConnection &c) {
-          auto row = MediaItemsCompanion::insert("video_other", mine.filePath, "shared", 1, 1);
+          auto row = MediaItemValues::insert("video_other", mine.filePath, "shared", 1, 1);
           row.workspaceId = OptText("ws2");
           c.insert(row);
       }).waitForFinished();

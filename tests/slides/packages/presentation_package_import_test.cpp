@@ -7,8 +7,8 @@
 #include "core/content/content_repository.h"
 #include "core/database/tavix_database.h"
 #include "core/media/media_storage.h"
-#include "slides/drift_slides_repository.h"
 #include "slides/slide_format_error.h"
+#include "slides/sqlite_slides_repository.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -79,15 +79,15 @@ protected:
     test::TempDataDir dir;
     test::FakeClock clock{1'700'000'000'000};
     std::unique_ptr<TavixDatabase> db;
-    std::shared_ptr<core::DriftContentRepository> content;
+    std::shared_ptr<core::SqliteContentRepository> content;
     std::shared_ptr<SlidesRepository> slides;
     core::MediaStorageService storage{dir.appDataPath()};
 
     void SetUp() override
     {
         db = TavixDatabase::openAtPath(dir.filePath("tavix.db"), {}, &clock);
-        content = std::make_shared<core::DriftContentRepository>(db.get(), kLibrary);
-        slides = std::make_shared<DriftSlidesRepository>(db.get(), kLibrary);
+        content = std::make_shared<core::SqliteContentRepository>(db.get(), kLibrary);
+        slides = std::make_shared<SqliteSlidesRepository>(db.get(), kLibrary);
     }
     void TearDown() override
     {

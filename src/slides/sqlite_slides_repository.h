@@ -10,14 +10,14 @@ class TavixDatabase;
 
 namespace tavix::slides {
 
-class DriftSlidesRepository final : public SlidesRepository {
+class SqliteSlidesRepository final : public SlidesRepository {
 public:
     // `db` must outlive the repository and every future it returned. The
     // workspace id is trimmed; empty means the rows without workspace.
     // Every write keeps the deck's presentation row in step in the same
     // transaction: when the presentation can't be written, neither is the deck.
-    DriftSlidesRepository(core::TavixDatabase *db, const QString &workspaceId);
-    ~DriftSlidesRepository() override;
+    SqliteSlidesRepository(core::TavixDatabase *db, const QString &workspaceId);
+    ~SqliteSlidesRepository() override;
 
     const QString &workspaceId() const { return m_workspaceId; }
 

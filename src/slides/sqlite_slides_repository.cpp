@@ -1,4 +1,4 @@
-#include "slides/drift_slides_repository.h"
+#include "slides/sqlite_slides_repository.h"
 
 #include "core/content/content_model.h"
 #include "core/content/content_repository.h"
@@ -233,20 +233,20 @@ qint64 nextFreeOrder(SqlConnection &c, const QString &deckId)
 
 } // namespace
 
-DriftSlidesRepository::DriftSlidesRepository(core::TavixDatabase *db, const QString &workspaceId)
+SqliteSlidesRepository::SqliteSlidesRepository(core::TavixDatabase *db, const QString &workspaceId)
     : m_db(db), m_workspaceId(workspaceId.trimmed())
 {}
 
-DriftSlidesRepository::~DriftSlidesRepository() = default;
+SqliteSlidesRepository::~SqliteSlidesRepository() = default;
 
-QFuture<std::optional<SlideDeck>> DriftSlidesRepository::getDeck(const QString &deckId)
+QFuture<std::optional<SlideDeck>> SqliteSlidesRepository::getDeck(const QString &deckId)
 {
     const QString ws = m_workspaceId;
     return m_db->run([ws, deckId](SqlConnection &c) { return readDeck(c, ws, deckId); });
 }
 
-core::QueryWatch *DriftSlidesRepository::watchDeck(const QString &deckId, QObject *context,
-                                                   std::function<void(const SlideDeck &)> onDeck)
+core::QueryWatch *SqliteSlidesRepository::watchDeck(const QString &deckId, QObject *context,
+                                                    std::function<void(const SlideDeck &)> onDeck)
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
@@ -257,7 +257,7 @@ core::QueryWatch *DriftSlidesRepository::watchDeck(const QString &deckId, QObjec
         });
 }
 
-QFuture<void> DriftSlidesRepository::upsertDeck(const SlideDeck &input)
+QFuture<void> SqliteSlidesRepository::upsertDeck(const SlideDeck &input)
 {
     const SlideDeck deck = input.normalizedOrder();
     const QString ws = m_workspaceId;
@@ -279,7 +279,7 @@ QFuture<void> DriftSlidesRepository::upsertDeck(const SlideDeck &input)
     });
 }
 
-QFuture<std::optional<Slide>> DriftSlidesRepository::getSlide(const QString &slideId)
+QFuture<std::optional<Slide>> SqliteSlidesRepository::getSlide(const QString &slideId)
 {
     const QString ws = m_workspaceId;
     return m_db->run([ws, slideId](SqlConnection &c) -> std::optional<Slide> {
@@ -290,7 +290,7 @@ QFuture<std::optional<Slide>> DriftSlidesRepository::getSlide(const QString &sli
     });
 }
 
-QFuture<void> DriftSlidesRepository::updateSlide(const QString &deckId, const Slide &slide)
+QFuture<void> SqliteSlidesRepository::updateSlide(const QString &deckId, const Slide &slide)
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
@@ -316,7 +316,7 @@ QFuture<void> DriftSlidesRepository::updateSlide(const QString &deckId, const Sl
     });
 }
 
-QFuture<void> DriftSlidesRepository::updateSlides(const QString &deckId, const QList<Slide> &slides)
+QFuture<void> SqliteSlidesRepository::updateSlides(const QString &deckId, const QList<Slide> &slides)
 {
     if (slides.isEmpty())
         return QtFuture::makeReadyFuture();
@@ -344,7 +344,7 @@ QFuture<void> DriftSlidesRepository::updateSlides(const QString &deckId, const Q
     });
 }
 
-QFuture<Slide> DriftSlidesRepository::createSlide(const QString &deckId, const std::optional<QString> &title)
+QFuture<Slide> SqliteSlidesRepository::createSlide(const QString &deckId, const std::optional<QString> &title)
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
@@ -376,7 +376,7 @@ QFuture<Slide> DriftSlidesRepository::createSlide(const QString &deckId, const s
     });
 }
 
-QFuture<Slide> DriftSlidesRepository::duplicateSlide(const QString &deckId, const QString &slideId)
+QFuture<Slide> SqliteSlidesRepository::duplicateSlide(const QString &deckId, const QString &slideId)
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
@@ -407,7 +407,7 @@ QFuture<Slide> DriftSlidesRepository::duplicateSlide(const QString &deckId, cons
     });
 }
 
-QFuture<void> DriftSlidesRepository::deleteSlide(const QString &deckId, const QString &slideId)
+QFuture<void> SqliteSlidesRepository::deleteSlide(const QString &deckId, const QString &slideId)
 {
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
@@ -425,7 +425,7 @@ QFuture<void> DriftSlidesRepository::deleteSlide(const QString &deckId, const QS
     });
 }
 
-QFuture<QList<DeckSlide>> DriftSlidesRepository::slidesUsingTemplate(const QString &templateId)
+QFuture<QList<DeckSlide>> SqliteSlidesRepository::slidesUsingTemplate(const QString &templateId)
 {
     const QString ws = m_workspaceId;
     return m_db->run([ws, templateId](SqlConnection &c) {
