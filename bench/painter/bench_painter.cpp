@@ -136,6 +136,26 @@ int main(int argc, char **argv)
     SlideCanvas elementsOnly = full;
     elementsOnly.slide.background.imagePath.reset();
     print("  of which the ten elements on a colour", measure(200, [&] { paintInto(elementsOnly, frame); }));
+    // The elements by kind, each on a colour.
+    const struct {
+        const char *name;
+        int first;
+        int count;
+    } kinds[] = {{"    four texts", 0, 4},
+                 {"    two rounded pictures, one turned", 4, 2},
+                 {"    the upright picture", 4, 1},
+                 {"    the turned picture", 5, 1},
+                 {"    four outlined shapes", 6, 4}};
+    for (const auto &kind : kinds) {
+        SlideCanvas some = elementsOnly;
+        some.slide.elements = elementsOnly.slide.elements.mid(kind.first, kind.count);
+        print(kind.name, measure(200, [&] { paintInto(some, frame); }));
+    }
+    {
+        SlideCanvas empty = elementsOnly;
+        empty.slide.elements.clear();
+        print("    the colour alone", measure(200, [&] { paintInto(empty, frame); }));
+    }
 
     SlideCanvas lyrics;
     lyrics.presence = &presence;

@@ -3,12 +3,19 @@
 #include "core/media/media_presence.h"
 #include "slides/text_layout.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tavix::slides {
 
@@ -77,6 +84,140 @@ void drawImageClipped(QPainter &p, const QImage &image, const QRectF &dst, const
     QPainterPath area;
     area.addRect(dst);
     p.fillPath(clip.intersected(area), brush);
+}
+
+// Where a picture is cut: a rounded rectangle, cut again by a rectangle
+// when given (an image's uncropped frame); underlay fills the cut area
+// under the picture.
+struct PictureCut {
+    QRectF rect;
+    double radius = 0.0;
+    std::optional<QRectF> bound;
+    QColor underlay = Qt::transparent;
+
+    QPainterPath path() const
+    {
+        QPainterPath shape = roundedPath(rect, radius);
+        if (!bound || bound->contains(rect))
+            return shape;
+        QPainterPath frame;
+        frame.addRect(*bound);
+        return shape.intersected(frame);
+    }
+};
+
+// Pictures already fitted, cut and resampled to the pixels they cover, by
+// render key. Resampling a large source through a rounded clip path every
+// frame was most of a slide's cost; a repaint now blends one image 1:1 (or,
+// rotated, resamples one image of its drawn size).
+class PictureCache {
+public:
+    QImage find(const QByteArray &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QImage *picture = m_pictures.object(key);
+        return picture ? *picture : QImage();
+    }
+    void insert(const QByteArray &key, const QImage &picture)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pictures.insert(key, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pictures.clear();
+    }
+
+private:
+    QMutex m_mutex;
+    QCache<QByteArray, QImage> m_pictures{128 * 1024}; // KiB; the least recently used leave first
+};
+
+PictureCache &pictureCache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+void appendKey(QByteArray &key, double value)
+{
+    // Sixty-fourths of a pixel: finer differences draw alike.
+    const qint64 q = std::isfinite(value) ? qint64(std::llround(value * 64.0)) : 0;
+    key.append(reinterpret_cast<const char *>(&q), sizeof q);
+}
+
+bool isOpaque(const QImage &premultiplied)
+{
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// Draws image fitted into dst and cut to cut, through the picture cache: the
+// picture is made once on the painter's own pixel grid, turned and scaled
+// as it is drawn, and a repaint blends it unscaled. Its render key is the
+// source picture (its cacheKey, so a file decoded anew misses), the
+// transform and the geometry relative to the picture's corner: an element
+// moved by whole pixels keeps its picture.
+void drawPicture(QPainter &p, const QImage &image, const QRectF &dst, const PictureCut &cut)
+{
+    if (image.isNull() || dst.isEmpty())
+        return;
+    const bool underlay = cut.underlay.alpha() > 0;
+    QRectF visible = cut.bound ? cut.rect.intersected(*cut.bound) : cut.rect;
+    if (!underlay)
+        visible = visible.intersected(dst);
+    if (visible.isEmpty())
+        return;
+    const double dpr = p.device() ? std::max(1.0, p.device()->devicePixelRatioF()) : 1.0;
+    const QTransform toDevice = p.worldTransform() * QTransform::fromScale(dpr, dpr);
+    const QRect area = toDevice.mapRect(visible).toAlignedRect();
+    auto compose = [&](QPainter &q) {
+        if (underlay)
+            q.fillPath(cut.path(), cut.underlay);
+        drawImageClipped(q, image, dst, cut.path());
+    };
+    if (area.isEmpty() || qint64(area.width()) * area.height() > 64LL * 1024 * 1024) {
+        compose(p);
+        return;
+    }
+    const QPointF corner = visible.topLeft();
+    const QTransform toPicture =
+        QTransform::fromTranslate(corner.x(), corner.y()) * toDevice * QTransform::fromTranslate(-area.x(), -area.y());
+    QByteArray key;
+    key.reserve(192);
+    const qint64 source = image.cacheKey();
+    key.append(reinterpret_cast<const char *>(&source), sizeof source);
+    for (double v : {double(area.width()), double(area.height()), toPicture.m11(), toPicture.m12(), toPicture.m21(),
+                     toPicture.m22(), toPicture.dx(), toPicture.dy(), cut.radius, double(cut.underlay.rgba())})
+        appendKey(key, v);
+    for (const QRectF &r : {dst, cut.rect, cut.bound.value_or(QRectF())})
+        for (double v : {r.x() - corner.x(), r.y() - corner.y(), r.width(), r.height()})
+            appendKey(key, v);
+    QImage picture = pictureCache().find(key);
+    if (picture.isNull()) {
+        picture = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter q(&picture);
+            q.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            q.setTransform(QTransform::fromTranslate(-corner.x(), -corner.y()) * toPicture);
+            compose(q);
+        }
+        if (isOpaque(picture))
+            picture.reinterpretAsFormat(QImage::Format_RGB32); // blended as a plain copy
+        pictureCache().insert(key, picture);
+    }
+    picture.setDevicePixelRatio(dpr);
+    p.save();
+    p.resetTransform();
+    p.drawImage(QPointF(area.topLeft()) / dpr, picture);
+    p.restore();
 }
 
 // Glyphs of the program's icons, drawn in code: icon size is the em box.
@@ -170,6 +311,39 @@ void blurAlpha(QImage &mask, double sigma)
         pass(false);
     }
 }
+
+// Whole thumbnails of slides where nothing moves, by what they show: a list
+// of slides repaints (scrolling, hovering) as blends of kept pictures.
+class StillCache {
+public:
+    QImage find(const QByteArray &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QImage *picture = m_pictures.object(key);
+        return picture ? *picture : QImage();
+    }
+    void insert(const QByteArray &key, const QImage &picture)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pictures.insert(key, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
+    }
+
+private:
+    QMutex m_mutex;
+    QCache<QByteArray, QImage> m_pictures{32 * 1024}; // KiB
+};
+
+StillCache &stillCache()
+{
+    static StillCache cache;
+    return cache;
+}
+
+// Larger pictures (off-screen frames) are one-offs, not worth keeping.
+constexpr qint64 kMaxKeptThumbnailPixels = 400 * 1000;
+
+// Set while a kept thumbnail is being painted (its paint is the usual one).
+thread_local bool t_paintingStill = false;
 
 class Painter {
 public:
@@ -281,9 +455,7 @@ void Painter::paintVideo(QPainter &p, const QRectF &rect, const SlideVideoReques
                                     : request.fit == SlideBackgroundImageFit::fitToScreen ? SlideBoxFit::contain
                                                                                           : SlideBoxFit::fill;
             const QRectF dst = fitSlideBox(full.size(), rect, fit);
-            QPainterPath clip;
-            clip.addRect(rect);
-            drawImageClipped(p, picture(p, thumb, dst.size()), dst, clip);
+            drawPicture(p, picture(p, thumb, dst.size()), dst, {rect});
         }
         p.restore();
         return;
@@ -343,9 +515,7 @@ void Painter::paintBackground(QPainter &p)
                                     : bg.imageFit == SlideBackgroundImageFit::fitToScreen ? SlideBoxFit::contain
                                                                                           : SlideBoxFit::fill;
             const QRectF dst = fitSlideBox(fullImage.size(), inset, fit);
-            QPainterPath clip;
-            clip.addRect(inset);
-            drawImageClipped(p, picture(p, imagePath, dst.size()), dst, clip);
+            drawPicture(p, picture(p, imagePath, dst.size()), dst, {inset});
         }
     }
     if (!videoPath.isEmpty() && plan.videoPolicy == SlideCanvasBackgroundVideoPolicy::canvasPlayback) {
@@ -391,8 +561,12 @@ void Painter::paintElement(QPainter &p, const SlideElementPtr &element)
         q.rotate(rotation * 180.0 / M_PI);
         q.translate(-box.center());
         const QRectF local = box;
-        q.setClipRect(local, Qt::IntersectClip);
-        if (const auto *text = elementAs<TextSlideElement>(element))
+        const auto *text = elementAs<TextSlideElement>(element);
+        // Only text can reach past its box; pictures and shapes are cut to
+        // it already, and a turned clip costs more than all they draw.
+        if (text || video)
+            q.setClipRect(local, Qt::IntersectClip);
+        if (text)
             paintText(q, *text, local);
         else if (const auto *image = elementAs<ImageSlideElement>(element))
             paintImage(q, *image, local);
@@ -506,7 +680,7 @@ void Painter::paintText(QPainter &p, const TextSlideElement &e, const QRectF &bo
             const QImage full = media.image(fillMedia, {});
             if (!full.isNull()) {
                 const QRectF dst = fitSlideBox(full.size(), box, SlideBoxFit::cover);
-                drawImageClipped(p, picture(p, fillMedia, dst.size()), dst, fillShape);
+                drawPicture(p, picture(p, fillMedia, dst.size()), dst, {box, 6 * cs});
             }
         }
     }
@@ -577,9 +751,10 @@ void Painter::paintImage(QPainter &p, const ImageSlideElement &e, const QRectF &
     if (!awaited(p, path, shape, e.id))
         return;
     const QImage full = path.isEmpty() ? QImage() : media.image(path, {});
-    if (!cropped)
-        p.fillPath(shape, QColor::fromRgba(0x22111111));
+    // A faint box under an uncropped picture (seen where it does not cover).
+    const QColor underlay = cropped ? QColor(Qt::transparent) : QColor::fromRgba(0x22111111);
     if (full.isNull()) {
+        p.fillPath(shape, underlay);
         drawGlyph(p, Glyph::brokenPicture, box.center(), 24, whiteAlpha(0xB3));
         return;
     }
@@ -594,9 +769,7 @@ void Painter::paintImage(QPainter &p, const ImageSlideElement &e, const QRectF &
                        box.top() - (spanY > 0 ? crop.top : 0) * fullHeight, fullWidth, fullHeight);
     }
     const QRectF dst = fitSlideBox(full.size(), frame, e.fit);
-    QPainterPath frameClip;
-    frameClip.addRect(frame);
-    drawImageClipped(p, picture(p, path, dst.size()), dst, shape.intersected(frameClip));
+    drawPicture(p, picture(p, path, dst.size()), dst, {box, e.cornerRadius * canvasScale, frame, underlay});
 }
 
 void Painter::paintVideoElement(QPainter &p, const VideoSlideElement &e, const QRectF &box)
@@ -626,7 +799,7 @@ void Painter::paintVideoElement(QPainter &p, const VideoSlideElement &e, const Q
                 videoCard(p, box, label);
             } else {
                 const QRectF dst = fitSlideBox(full.size(), box, e.fit);
-                drawImageClipped(p, picture(p, thumb, dst.size()), dst, shape);
+                drawPicture(p, picture(p, thumb, dst.size()), dst, {box, 4});
             }
         }
         border();
@@ -672,14 +845,15 @@ void Painter::paintShape(QPainter &p, const ShapeSlideElement &e, const QRectF &
     if (e.strokeWidth > 0 && stroke.alpha() > 0) {
         // Inside the edge: the ring between the outline and the inset outline.
         const QRectF inner = box.adjusted(width, width, -width, -width);
+        // The hole lies inside the outline, so the odd-even fill of both
+        // outlines is the ring (no path booleans).
         QPainterPath ring = outer;
         if (inner.width() > 0 && inner.height() > 0) {
-            QPainterPath hole;
             if (e.kind == SlideShapeKind::ellipse)
-                hole.addEllipse(inner);
+                ring.addEllipse(inner);
             else
-                hole = roundedPath(inner, std::max(0.0, radius - width));
-            ring = outer.subtracted(hole);
+                ring.addPath(roundedPath(inner, std::max(0.0, radius - width)));
+            ring.setFillRule(Qt::OddEvenFill);
         }
         p.fillPath(ring, stroke);
     }
@@ -772,6 +946,88 @@ std::optional<QString> SlideCanvasDisplayList::elementAt(QPointF point) const
     return std::nullopt;
 }
 
+namespace {
+
+// Paints canvas (a thumbnail) from a kept picture of it: false when it is
+// not kept (something moves, a turned or mixed painter, a large picture).
+bool paintKeptThumbnail(const SlideCanvas &canvas, QPainter &painter, const QRectF &box)
+{
+    const QTransform &t = painter.worldTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0 || painter.opacity() < 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const double dpr = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
+    const QRectF mapped = t.mapRect(box);
+    const QRect area = mapped.toAlignedRect();
+    const QSize pixels(int(std::ceil(area.width() * dpr - 1e-6)), int(std::ceil(area.height() * dpr - 1e-6)));
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMaxKeptThumbnailPixels)
+        return false;
+    core::MediaPresence &presence = canvas.presence ? *canvas.presence : core::MediaPresence::instance();
+    const std::optional<QByteArray> stamp = slideStillStamp(canvas.slide, presence);
+    if (!stamp)
+        return false;
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << pixels << dpr << (mapped.topLeft() - area.topLeft()) << mapped.size() << canvas.showBackground
+            << canvas.nativeBackgroundVideo << canvas.videoStillFrames << canvas.fitDesignSpace
+            << quint64(quintptr(canvas.media)) << quint64(quintptr(&presence))
+            << canvas.editingTextElementId.has_value() << canvas.editingTextElementId.value_or(QString()) << *stamp;
+    }
+    QImage picture = stillCache().find(key);
+    if (picture.isNull()) {
+        picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        {
+            QPainter q(&picture);
+            q.setRenderHints(painter.renderHints());
+            q.setTransform(t * QTransform::fromTranslate(-area.x(), -area.y()));
+            t_paintingStill = true;
+            canvas.paint(q, box);
+            t_paintingStill = false;
+        }
+        stillCache().insert(key, picture);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), picture);
+    painter.restore();
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> slideStillStamp(const Slide &slide, core::MediaPresence &presence)
+{
+    QStringList files;
+    auto file = [&](const std::optional<QString> &path) {
+        if (path && !path->trimmed().isEmpty())
+            files.append(path->trimmed());
+    };
+    if (!slide.background.videoPath.value_or(QString()).trimmed().isEmpty())
+        return std::nullopt;
+    file(slide.background.imagePath);
+    for (const SlideElementPtr &element : slide.elements) {
+        if (!element)
+            continue;
+        if (elementAs<VideoSlideElement>(element))
+            return std::nullopt;
+        if (const auto *image = elementAs<ImageSlideElement>(element))
+            file(image->filePath);
+        else if (const auto *text = elementAs<TextSlideElement>(element))
+            file(text->backgroundMediaPath);
+    }
+    QByteArray stamp;
+    QDataStream out(&stamp, QIODevice::WriteOnly);
+    out << QByteArray::fromStdString(slide.toJson().dump());
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        out << path << presence.isHere(path) << presence.isPending(path) << info.lastModified() << info.size();
+    }
+    return stamp;
+}
+
 void SlideCanvas::paint(QPainter &painter, const QRectF &box, SlideCanvasDisplayList *list) const
 {
     QSizeF layout = box.size();
@@ -787,6 +1043,8 @@ void SlideCanvas::paint(QPainter &painter, const QRectF &box, SlideCanvasDisplay
         list->layoutToBox = layoutToBox;
     }
     if (layout.isEmpty())
+        return;
+    if (mode == SlideCanvasMode::thumbnail && !list && !t_paintingStill && paintKeptThumbnail(*this, painter, box))
         return;
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);

@@ -17,12 +17,17 @@
 // files from MediaPresence (a missing or still-restoring file shows a black
 // placeholder; in the editor a pending one shows the media-missing box).
 //
+// Pictures are kept fitted and cut at the size they are drawn, and small
+// thumbnails of slides where nothing moves are kept whole, both by what
+// they show; a changed file or slide draws anew.
+//
 // Threading: paint() may run on any thread when its media and presence may;
 // MediaPresence is a UI-thread object, so off-thread renders pass their own.
 #include "slides/slide.h"
 #include "slides/slide_canvas_mode.h"
 #include "slides/video_background.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -110,6 +115,12 @@ public:
     // where nothing is drawn).
     QImage render(QSize size, SlideCanvasDisplayList *list = nullptr) const;
 };
+
+// What a still picture of slide depends on besides how it is painted: its
+// content and each file it draws (present or pending, time, size), so a
+// file that arrives or changes gives another stamp. None when the slide
+// shows a video, whose picture moves.
+std::optional<QByteArray> slideStillStamp(const Slide &slide, core::MediaPresence &presence);
 
 // Picture fit of an element box (centred, like a picture widget's fit).
 QRectF fitSlideBox(QSizeF source, const QRectF &box, SlideBoxFit fit);

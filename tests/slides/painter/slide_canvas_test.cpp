@@ -4,7 +4,11 @@
 #include "slides/text_layout.h"
 #include "support/fake_clock.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tavix::slides {
@@ -206,6 +210,82 @@ TEST_F(SlideCanvasTest, ImageCropShowsTheMiddleAtTwiceTheWidth)
     EXPECT_EQ(pixel(60, 60), QColor(220, 40, 40)); // 100 px of picture -> 200 px of box
 }
 
+// Pictures are kept fitted and cut at the size they are drawn; what a later
+// paint takes from that store must still be the picture, at its new place
+// and turn, and a replaced file must show its new content.
+TEST_F(SlideCanvasTest, KeptPicturesFollowPlaceTurnAndFile)
+{
+    const QString quad = test::testPicture(QStringLiteral("quad.png"));
+    present.insert(quad);
+    canvas.slide.background.colorValue = 0xFF000000;
+    ImageSlideElement image;
+    image.id = QStringLiteral("i");
+    image.filePath = quad;
+    image.fit = SlideBoxFit::fill;
+    image.cornerRadius = 20;
+    // A square box of 288 px on the 960x540 canvas.
+    image.rect = {0.2, 126.0 / 540, 0.3, 288.0 / 540};
+    add(image);
+
+    struct Place {
+        const char *name;
+        double dx; // canvas pixels
+    };
+    for (const Place &place : {Place{"first paint", 0}, Place{"again", 0}, Place{"whole pixels", 100},
+                               Place{"fractional", 100.4}, Place{"back", 0}}) {
+        SCOPED_TRACE(place.name);
+        auto moved = std::make_shared<ImageSlideElement>(image);
+        moved->rect.x = image.rect.x + place.dx / 960.0;
+        canvas.slide.elements = {moved};
+        paint();
+        const int left = int(std::lround(0.2 * 960 + place.dx));
+        const int top = 126;
+        // Quadrants of the picture: red top-left, yellow bottom-right; the
+        // corners are cut round, the left of the box shows the background.
+        EXPECT_EQ(pixel(left + 40, top + 40), QColor(220, 40, 40));
+        EXPECT_EQ(pixel(left + 250, top + 250), QColor(240, 210, 40));
+        EXPECT_EQ(pixel(left + 1, top + 1), QColor(Qt::black));
+        EXPECT_EQ(pixel(left - 5, top + 40), QColor(Qt::black));
+        if (place.dx > 0) {
+            EXPECT_EQ(pixel(int(0.2 * 960) + 40, top + 40), QColor(Qt::black)); // nothing left behind
+        }
+    }
+
+    // Turned a quarter: the unturned picture turned by the same quarter.
+    canvas.slide.elements = {makeElement(image)};
+    paint();
+    const QRect box(192, 126, 288, 288);
+    const QImage upright = lastImage.copy(box);
+    image.rotation = M_PI / 2;
+    canvas.slide.elements = {makeElement(image)};
+    paint();
+    const QImage turned = lastImage.copy(box);
+    EXPECT_LT(test::differingFraction(upright.transformed(QTransform().rotate(90)), turned, 48), 0.02);
+    EXPECT_EQ(turned.pixelColor(288 - 40, 40), QColor(220, 40, 40)); // red now at the top right
+
+    // The same path with new content (a later modification time) draws anew.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("swap.png"));
+    auto write = [&](const QColor &colour, int secondsLater) {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime);
+    };
+    present.insert(path);
+    image.filePath = path;
+    image.rotation = 0.3;
+    canvas.slide.elements = {makeElement(image)};
+    write(Qt::red, 0);
+    paint();
+    EXPECT_EQ(pixel(336, 270), QColor(Qt::red));
+    write(Qt::blue, 10);
+    paint();
+    EXPECT_EQ(pixel(336, 270), QColor(Qt::blue));
+}
+
 TEST_F(SlideCanvasTest, MissingAndPendingMedia)
 {
     const QString missing = QStringLiteral("/nowhere/picture.png");
@@ -352,6 +432,74 @@ TEST_F(SlideCanvasTest, EditorMarks)
     EXPECT_GT(test::differingFraction(withoutText, lastImage, 16), 0.05);
     for (int x = 10; x < 180; x += 17)
         EXPECT_EQ(withoutText.pixelColor(x, 54), QColor(Qt::blue));
+}
+
+// Thumbnails of slides where nothing moves are kept whole; they must follow
+// every change of the slide and land where a direct paint would.
+TEST_F(SlideCanvasTest, KeptThumbnailsFollowTheSlideAndThePainter)
+{
+    canvas.mode = SlideCanvasMode::thumbnail;
+    canvas.slide.background.colorValue = 0xFFFF0000;
+    ShapeSlideElement half;
+    half.id = QStringLiteral("half");
+    half.rect = {0, 0, 0.5, 1};
+    half.fillColorValue = 0xFF0000FF;
+    add(half);
+    auto shape = [&](const std::function<void(ShapeSlideElement &)> &change) {
+        change(half);
+        canvas.slide.elements = {makeElement(half)};
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        QColor left;
+        QColor right;
+    } steps[] = {
+        {"first", [] {}, Qt::blue, Qt::red},
+        {"again", [] {}, Qt::blue, Qt::red},
+        {"background", [&] { canvas.slide.background.colorValue = 0xFF00FF00; }, Qt::blue, Qt::green},
+        {"moved", [&] { shape([](ShapeSlideElement &e) { e.rect.x = 0.5; }); }, Qt::green, Qt::blue},
+        {"hidden", [&] { shape([](ShapeSlideElement &e) { e.visible = false; }); }, Qt::green, Qt::green},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        paint(QSize(192, 108));
+        EXPECT_EQ(pixel(48, 54), step.left);
+        EXPECT_EQ(pixel(144, 54), step.right);
+    }
+
+    // Kept or painted directly (a display list is asked for): the same pixels.
+    shape([](ShapeSlideElement &e) {
+        e.visible = true;
+        e.rect = {0.13, 0.21, 0.5, 0.4};
+        e.cornerRadius = 30;
+    });
+    add(test::slideText(QStringLiteral("t"), QStringLiteral("Kept"), {0.1, 0.6, 0.8, 0.3}));
+    const struct {
+        const char *name;
+        QTransform transform;
+        QRectF box;
+    } painters[] = {
+        {"plain", {}, {0, 0, 192, 108}},
+        {"fractional place", QTransform::fromTranslate(10.5, 3.25), {0.4, 0.3, 160, 90}},
+        {"scaled", QTransform::fromScale(0.5, 0.5), {20, 20, 320, 180}},
+    };
+    for (const auto &p : painters) {
+        SCOPED_TRACE(p.name);
+        auto render = [&](SlideCanvasDisplayList *list) {
+            QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setTransform(p.transform);
+            canvas.paint(painter, p.box, list);
+            return image;
+        };
+        SlideCanvasDisplayList list;
+        const QImage direct = render(&list);
+        render(nullptr);
+        EXPECT_LT(test::differingFraction(render(nullptr), direct, 8), 0.001);
+    }
 }
 
 TEST_F(SlideCanvasTest, ThumbnailMatchesTheOutputScaledDown)
