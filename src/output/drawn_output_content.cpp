@@ -88,6 +88,7 @@ struct DrawnOutputContent::State {
     PreparedAudienceTransitionSurface surface;
 
     std::optional<PreparedAudienceScene> preparedScene() const;
+    live::AudienceSlideLayerView slideView(const std::optional<slides::Slide> &shown) const;
     void paintAudience(QPainter &painter, const QRectF &bounds) const;
 };
 
@@ -104,16 +105,21 @@ std::optional<PreparedAudienceScene> DrawnOutputContent::State::preparedScene() 
         view.services = services;
         return PreparedAudienceScene{*snapshot.descriptor, view};
     }
+    return PreparedAudienceScene{*snapshot.descriptor, slideView(slide)};
+}
+
+live::AudienceSlideLayerView DrawnOutputContent::State::slideView(const std::optional<slides::Slide> &shown) const
+{
     live::AudienceSlideLayerView view;
-    view.slide = slide;
+    view.slide = shown;
     view.transparentVideoBackground = true;
     view.title = configure.title;
     view.subtitle = configure.subtitle;
     view.body = configure.body;
     view.screenName = configure.screenName;
-    view.nativeVideoPaths = nativeBackground;
+    view.nativeVideoPaths = snapshot.backgroundDecision.isNative();
     view.services = services;
-    return PreparedAudienceScene{*snapshot.descriptor, view};
+    return view;
 }
 
 void DrawnOutputContent::State::paintAudience(QPainter &painter, const QRectF &bounds) const
@@ -166,6 +172,23 @@ void DrawnOutputContent::apply(const OutputConfigure &configure)
     if (const auto snapshot = s.sync.sync(inputs))
         s.snapshot = *snapshot;
     s.surface.update(configure.transition, s.preparedScene());
+}
+
+bool DrawnOutputContent::prepareAhead()
+{
+    const State &s = *m_state;
+    if (!s.configured || s.role != live::ManagedOutputRole::audience)
+        return false;
+    // As many as are kept beside the scene shown and the one before it; more
+    // would push each other out.
+    const qsizetype count = std::min<qsizetype>(s.configure.preloadSlides.size(),
+                                                qsizetype(PreparedAudienceTransitionSurface::kReadyPictures) - 2);
+    for (qsizetype i = 0; i < count; ++i) {
+        const PreparedAudienceScene scene{{}, s.slideView(s.configure.preloadSlides.at(i))};
+        if (s.surface.prepare(scene))
+            return true;
+    }
+    return false;
 }
 
 bool DrawnOutputContent::isAnimating() const

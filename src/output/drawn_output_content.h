@@ -35,6 +35,12 @@ public:
     // Paints the whole window content into bounds (logical pixels): black
     // when configured and no native video shows, transparent otherwise.
     void paint(QPainter &painter, const QRectF &bounds) const;
+    // Paints the next slide of the configure's preload list that has no
+    // ready picture yet, so that its going live paints from one. The host
+    // calls it while idle, once per turn, until it answers false (nothing
+    // left, or no size known before the first paint).
+    bool prepareAhead();
+
     // Token of the scene last applied (for the frame report).
     QString activationToken() const;
 

@@ -1,11 +1,46 @@
 #include "output/prepared_transition_surface.h"
 
+#include "core/media/media_presence.h"
+#include "slides/slide_canvas.h"
+
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tavix::output {
+
+namespace {
+
+QSize pixelSize(const QRectF &bounds, double deviceScale)
+{
+    return {std::max(1, int(std::ceil(bounds.width() * deviceScale))),
+            std::max(1, int(std::ceil(bounds.height() * deviceScale)))};
+}
+
+// What a scene's picture depends on: the slide's still stamp and how it is
+// shown. Scenes that move (videos) or are not drawn from a slide are not
+// kept.
+std::optional<QByteArray> readyPictureKey(const PreparedAudienceScene &scene, QSize pixels)
+{
+    const auto *view = std::get_if<live::AudienceSlideLayerView>(&scene.view);
+    if (!view || !view->slide)
+        return std::nullopt;
+    core::MediaPresence &presence =
+        view->services.presence ? *view->services.presence : core::MediaPresence::instance();
+    const std::optional<QByteArray> stamp = slides::slideStillStamp(*view->slide, presence);
+    if (!stamp)
+        return std::nullopt;
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << pixels << view->transparentVideoBackground << view->nativeVideoPaths << view->stillVideoPreview
+        << quint64(quintptr(view->services.media)) << QStringList(view->nativeVideoElementIds.values()) << *stamp;
+    return key;
+}
+
+} // namespace
 
 void PreparedAudienceScene::paint(QPainter &painter, const QRectF &box) const
 {
@@ -109,20 +144,81 @@ const QImage &PreparedAudienceTransitionSurface::layerImage(Layer &layer, const 
                                                             std::uint64_t revision, const QRectF &bounds,
                                                             double deviceScale) const
 {
-    const QSize size(std::max(1, int(std::ceil(bounds.width() * deviceScale))),
-                     std::max(1, int(std::ceil(bounds.height() * deviceScale))));
+    const QSize size = pixelSize(bounds, deviceScale);
     if (layer.revision != revision || layer.size != size || layer.image.isNull()) {
         layer.revision = revision;
         layer.size = size;
-        if (layer.image.size() != size)
+        const std::optional<QByteArray> key = readyPictureKey(scene, size);
+        if (key) {
+            layer.image = takeReady(*key);
+            if (!layer.image.isNull())
+                return layer.image;
+        }
+        // A picture still shared with the ready ones is never drawn over.
+        if (layer.image.size() != size || !layer.image.isDetached())
             layer.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         layer.image.fill(Qt::transparent);
-        QPainter p(&layer.image);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        p.scale(deviceScale, deviceScale);
-        scene.paint(p, QRectF(QPointF(0, 0), bounds.size()));
+        {
+            QPainter p(&layer.image);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            p.scale(deviceScale, deviceScale);
+            scene.paint(p, QRectF(QPointF(0, 0), bounds.size()));
+        }
+        if (key)
+            keepReady(*key, layer.image);
     }
     return layer.image;
+}
+
+QImage PreparedAudienceTransitionSurface::takeReady(const QByteArray &key) const
+{
+    const auto it = std::find_if(m_ready.begin(), m_ready.end(), [&](const ReadyPicture &r) { return r.key == key; });
+    if (it == m_ready.end())
+        return {};
+    std::rotate(m_ready.begin(), it, it + 1);
+    return m_ready.front().image;
+}
+
+void PreparedAudienceTransitionSurface::keepReady(const QByteArray &key, const QImage &image) const
+{
+    const auto it = std::find_if(m_ready.begin(), m_ready.end(), [&](const ReadyPicture &r) { return r.key == key; });
+    if (it != m_ready.end())
+        m_ready.erase(it);
+    m_ready.insert(m_ready.begin(), {key, image});
+    if (m_ready.size() > kReadyPictures)
+        m_ready.resize(kReadyPictures);
+}
+
+bool PreparedAudienceTransitionSurface::isPrepared(const PreparedAudienceScene &scene) const
+{
+    if (m_paintedScale <= 0)
+        return false;
+    const std::optional<QByteArray> key = readyPictureKey(scene, pixelSize(m_paintedBounds, m_paintedScale));
+    return key && std::any_of(m_ready.begin(), m_ready.end(), [&](const ReadyPicture &r) { return r.key == *key; });
+}
+
+bool PreparedAudienceTransitionSurface::prepare(const PreparedAudienceScene &scene) const
+{
+    if (m_paintedScale <= 0)
+        return false;
+    const QSize size = pixelSize(m_paintedBounds, m_paintedScale);
+    const std::optional<QByteArray> key = readyPictureKey(scene, size);
+    if (!key || std::any_of(m_ready.begin(), m_ready.end(), [&](const ReadyPicture &r) { return r.key == *key; }))
+        return false;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.scale(m_paintedScale, m_paintedScale);
+        scene.paint(p, QRectF(QPointF(0, 0), m_paintedBounds.size()));
+    }
+    // Behind the scene shown and the one before it: a preparation pushes out
+    // the least recently used, never what is on screen.
+    m_ready.insert(m_ready.begin() + std::ptrdiff_t(std::min<std::size_t>(2, m_ready.size())), {*key, image});
+    if (m_ready.size() > kReadyPictures)
+        m_ready.resize(kReadyPictures);
+    return true;
 }
 
 void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &bounds) const
@@ -133,6 +229,8 @@ void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &b
     double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     if (!std::isfinite(scale) || scale <= 0)
         scale = 1.0;
+    m_paintedBounds = bounds;
+    m_paintedScale = scale;
     const PreparedAudienceScene *out = outgoing();
     painter.save();
     painter.setClipRect(bounds, Qt::IntersectClip);

@@ -12,9 +12,12 @@
 #include <QImage>
 #include <QRectF>
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QPainter;
 
@@ -53,6 +56,19 @@ public:
 
     void paint(QPainter &painter, const QRectF &bounds) const;
 
+    // Paints scene ahead, at the size the window last painted at, into the
+    // pictures kept ready (with the scenes shown last), so that its going
+    // live paints from a ready picture. False when nothing was painted: no
+    // paint yet, a scene that is not kept (announcements, videos, no
+    // slide), or one already ready.
+    bool prepare(const PreparedAudienceScene &scene) const;
+    // Whether scene's picture at the last painted size is ready.
+    bool isPrepared(const PreparedAudienceScene &scene) const;
+
+    // Pictures kept ready at most: the one shown, the one before it and the
+    // three slides that follow.
+    static constexpr std::size_t kReadyPictures = 5;
+
 private:
     struct Layer {
         std::uint64_t revision = 0;
@@ -79,6 +95,17 @@ private:
     mutable Layer m_outgoingLayer;
     // The two pictures mixed, for fades.
     mutable QImage m_blend;
+    // Where the window was last painted (device pixels per logical one).
+    mutable QRectF m_paintedBounds;
+    mutable double m_paintedScale = 0.0;
+    struct ReadyPicture {
+        QByteArray key;
+        QImage image;
+    };
+    // Most recently used first.
+    mutable std::vector<ReadyPicture> m_ready;
+    QImage takeReady(const QByteArray &key) const;
+    void keepReady(const QByteArray &key, const QImage &image) const;
 };
 
 } // namespace tavix::output

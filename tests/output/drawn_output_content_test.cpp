@@ -6,10 +6,14 @@
 #include "core/media/media_presence.h"
 #include "slides/slide.h"
 #include "slides/slide_element.h"
+#include "slides/video_background.h"
 
 #include "support/fake_clock.h"
 #include "support/golden_image.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -77,6 +81,20 @@ QImage paintWindow(const DrawnOutputContent &content)
     content.paint(p, QRectF(0, 0, 1920, 1080));
     return image;
 }
+
+// Pictures from the shared decoder, counting what the painter asks for.
+class CountingMedia : public slides::SlideCanvasMedia {
+public:
+    QImage image(const QString &path, QSize target) override
+    {
+        ++m_requests[path];
+        return slides::SlideCanvasMedia::image(path, target);
+    }
+    int requests(const QString &path) const { return m_requests.value(path); }
+
+private:
+    QHash<QString, int> m_requests;
+};
 
 struct ContentFixture : ::testing::Test {
     test::FakeClock clock;
@@ -401,4 +419,112 @@ TEST_F(ContentFixture, MediaLayerWithoutSceneShowsOnlyTheMedia)
     content.apply(configure);
     EXPECT_FALSE(content.renderPacket().currentScene);
     EXPECT_EQ(paintWindow(content).pixel(240, 135), 0xFF2E7D32);
+}
+
+// A slide the configure before carried in its preload list goes live from
+// the picture prepared while idle, the same picture a fresh paint makes; a
+// file that changes afterwards is drawn anew.
+TEST_F(ContentFixture, PreloadedSlidesGoLiveFromReadyPictures)
+{
+    auto picture = [&](const QString &name, QColor colour, int secondsLater) {
+        const QString path = dir.filePath(name);
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime);
+        return path;
+    };
+    auto pictureSlide = [](const QString &id, const QString &path) {
+        slides::Slide slide = colourSlide(id, 0xFF000000, QStringLiteral("Words on ") + id);
+        slide.background.imagePath = path;
+        return slide;
+    };
+    const QString red = picture(QStringLiteral("red.png"), QColor(200, 30, 30), 0);
+    const QString blue = picture(QStringLiteral("blue.png"), QColor(30, 30, 200), 0);
+    const slides::Slide a = pictureSlide(QStringLiteral("a"), red);
+    const slides::Slide b = pictureSlide(QStringLiteral("b"), blue);
+    const PresentationTransition cut{PresentationTransitionType::cut, 0};
+    CountingMedia counting;
+    const live::AudienceViewServices counted{&counting, &presence};
+
+    DrawnOutputContent content(ManagedOutputRole::audience, clock, counted);
+    OutputConfigure first = configureFor(a, QStringLiteral("1"), cut);
+    first.preloadSlides = {b};
+    content.apply(first);
+    EXPECT_FALSE(content.prepareAhead()); // no size before the first paint
+    paintWindow(content);
+    EXPECT_EQ(counting.requests(blue), 0);
+    EXPECT_TRUE(content.prepareAhead());
+    EXPECT_FALSE(content.prepareAhead()); // nothing left
+    const int asked = counting.requests(blue);
+    EXPECT_GT(asked, 0);
+
+    DrawnOutputContent fresh(ManagedOutputRole::audience, clock, counted);
+    fresh.apply(configureFor(b, QStringLiteral("2"), cut));
+    const QImage expected = paintWindow(fresh);
+    const int askedFresh = counting.requests(blue);
+
+    // Live, back and live again: each time from the ready picture.
+    for (const char *step : {"live", "again"}) {
+        SCOPED_TRACE(step);
+        content.apply(configureFor(b, QStringLiteral("2"), cut));
+        EXPECT_EQ(paintWindow(content), expected);
+        EXPECT_EQ(counting.requests(blue), askedFresh);
+        content.apply(configureFor(a, QStringLiteral("3"), cut));
+        EXPECT_EQ(paintWindow(content).pixel(20, 20), qRgb(200, 30, 30));
+    }
+
+    picture(QStringLiteral("blue.png"), QColor(30, 160, 30), 10);
+    content.apply(configureFor(b, QStringLiteral("4"), cut));
+    EXPECT_EQ(paintWindow(content).pixel(20, 20), qRgb(30, 160, 30));
+}
+
+TEST_F(ContentFixture, PreparesOnlyWhatItKeepsAndNothingThatMoves)
+{
+    auto withVideo = colourSlide(QStringLiteral("v"), 0xFF101010, QString());
+    auto video = std::make_shared<slides::VideoSlideElement>();
+    video->id = QStringLiteral("v-video");
+    video->filePath = dir.filePath(QStringLiteral("clip.mp4"));
+    video->rect = {0.1, 0.1, 0.5, 0.5};
+    withVideo.elements.append(video);
+    auto withBackgroundVideo = colourSlide(QStringLiteral("w"), 0xFF101010, QString());
+    withBackgroundVideo.background.videoPath = dir.filePath(QStringLiteral("loop.mp4"));
+    QList<slides::Slide> many;
+    for (int i = 0; i < 10; ++i)
+        many.append(colourSlide(QStringLiteral("p%1").arg(i), 0xFF000000 + i, QStringLiteral("Slide %1").arg(i)));
+
+    const struct {
+        const char *name;
+        QList<slides::Slide> preload;
+        int prepared;
+    } cases[] = {
+        {"none", {}, 0},
+        {"a video element", {withVideo}, 0},
+        {"a background video", {withBackgroundVideo}, 0},
+        {"ten slides: the three that are kept", many, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnOutputContent content(ManagedOutputRole::audience, clock, services);
+        OutputConfigure configure =
+            configureFor(colourSlide(QStringLiteral("s"), 0xFF202020, QString()), QStringLiteral("1"),
+                         PresentationTransition{PresentationTransitionType::cut, 0});
+        configure.preloadSlides = c.preload;
+        content.apply(configure);
+        paintWindow(content);
+        int prepared = 0;
+        while (prepared < 50 && content.prepareAhead())
+            ++prepared;
+        EXPECT_EQ(prepared, c.prepared);
+    }
+    // The stage window draws no slides.
+    DrawnOutputContent stage(ManagedOutputRole::stage, clock, services);
+    OutputConfigure configure =
+        configureFor(many.front(), QStringLiteral("1"), PresentationTransition{PresentationTransitionType::cut, 0});
+    configure.preloadSlides = many;
+    stage.apply(configure);
+    paintWindow(stage);
+    EXPECT_FALSE(stage.prepareAhead());
 }

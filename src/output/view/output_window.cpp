@@ -24,6 +24,10 @@ OutputWindow::OutputWindow(live::ManagedOutputRole role, core::Clock &clock, QWi
     setMouseTracking(true);
     m_frameTimer.setInterval(kFrameIntervalMs);
     connect(&m_frameTimer, &QTimer::timeout, this, &OutputWindow::nextFrame);
+    // One slide per turn of the event loop, so a configure waits for one at most.
+    m_prepareTimer.setSingleShot(true);
+    m_prepareTimer.setInterval(0);
+    connect(&m_prepareTimer, &QTimer::timeout, this, &OutputWindow::prepareAhead);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
         if (m_closeAction)
             m_closeAction();
@@ -58,6 +62,17 @@ void OutputWindow::paintEvent(QPaintEvent *)
     painter.end();
     if (m_painted)
         m_painted(m_content.activationToken());
+    if (!m_content.isAnimating())
+        m_prepareTimer.start();
+}
+
+void OutputWindow::prepareAhead()
+{
+    // A running transition has the frames; the paint after it asks again.
+    if (m_content.isAnimating())
+        return;
+    if (m_content.prepareAhead())
+        m_prepareTimer.start();
 }
 
 void OutputWindow::resizeEvent(QResizeEvent *event)

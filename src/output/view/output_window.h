@@ -1,7 +1,8 @@
 #pragma once
 // The output window itself: a frameless top-level widget that paints
 // DrawnOutputContent over the whole window, repaints every ~16 ms while the
-// content animates, and carries the hover close button. QtOutputWindowManager
+// content animates, prepares the coming slides while idle, and carries the
+// hover close button. QtOutputWindowManager
 // is the program's window manager over it.
 #include "core/clock.h"
 #include "live/output_management.h"
@@ -44,9 +45,11 @@ protected:
 
 private:
     void nextFrame();
+    void prepareAhead();
 
     DrawnOutputContent m_content;
     QTimer m_frameTimer;
+    QTimer m_prepareTimer;
     OutputHoverCloseButton *m_closeButton;
     std::function<void()> m_closeAction;
     std::function<void(const QString &)> m_painted;
