@@ -4,10 +4,17 @@
 // 320 ms fade; the output process's ready time from its start; its resident
 // memory.
 //
+// The waits run the event loop as the program does, without the 10 ms sleeps
+// between checks of QTest::qWaitFor, which held back the debounce timer and
+// the painted report by up to that much. TAVIX_GOLIVE_PROGRAM names another
+// `tavix` to start as the output process (an earlier build, to compare).
+//
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb bench_golive [go-lives]
 #include "e2e/output_harness.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,9 +35,30 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+// Runs the event loop until condition holds, waking for every event.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // an event at the deadline at the latest
+    wake.setSingleShot(true);
+    wake.start(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+QString outputProgram()
+{
+    const QString other = qEnvironmentVariable("TAVIX_GOLIVE_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(TAVIX_EXECUTABLE) : other;
+}
+
 bool run(const char *name, int fadeMs, int count)
 {
-    OutputHarness h(QStringLiteral(TAVIX_EXECUTABLE), fadeMs);
+    OutputHarness h(outputProgram(), fadeMs);
     if (!h.assignAudienceDisplay()) {
         std::printf("%s: no display\n", name);
         return false;
@@ -48,12 +76,12 @@ bool run(const char *name, int fadeMs, int count)
     for (int i = 0; i < count; ++i) {
         const auto slide = h.decks.deck->slides.value(i % 2);
         auto staged = h.transport.selectAndPreviewSlide(slide, false);
-        h.waitFor([&] { return staged.isFinished(); });
+        waitUntil([&] { return staged.isFinished(); }, 5000);
         const std::int64_t t0 = nowUs();
         auto live = h.transport.goLive();
-        h.waitFor([&] { return live.isFinished(); });
+        waitUntil([&] { return live.isFinished(); }, 5000);
         const auto token = h.runtime.state().liveContent ? h.runtime.state().liveContent->activationToken : QString();
-        if (!h.waitFor([&] { return h.paintedFor(token).has_value(); }, 3000)) {
+        if (!waitUntil([&] { return h.paintedFor(token).has_value(); }, 3000)) {
             ++missed;
             continue;
         }
