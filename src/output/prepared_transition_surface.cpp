@@ -239,8 +239,9 @@ void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &b
         // Idle: painted afresh each time (files may have arrived since), but
         // through the layer, so a transition starts with its outgoing picture
         // ready and paints only the incoming scene.
+        // The mixing picture stays: a fresh one at every fade cost its first
+        // frame the page faults of a whole window's memory.
         m_outgoingLayer = {};
-        m_blend = {};
         m_incomingLayer.revision = 0;
         m_settledFramePending = false;
         painter.drawImage(bounds, layerImage(m_incomingLayer, *m_current, m_currentRevision, bounds, scale));

@@ -93,7 +93,7 @@ private:
     // Pictures of both scenes, kept for the frames of one transition.
     mutable Layer m_incomingLayer;
     mutable Layer m_outgoingLayer;
-    // The two pictures mixed, for fades.
+    // The two pictures mixed, for fades (kept between them).
     mutable QImage m_blend;
     // Where the window was last painted (device pixels per logical one).
     mutable QRectF m_paintedBounds;

@@ -131,7 +131,8 @@ public:
 
 private:
     QMutex m_mutex;
-    QCache<QByteArray, QImage> m_pictures{128 * 1024}; // KiB; the least recently used leave first
+    // KiB: eight full-screen pictures; the least recently used leave first.
+    QCache<QByteArray, QImage> m_pictures{64 * 1024};
 };
 
 PictureCache &pictureCache()

@@ -57,7 +57,8 @@ void OutputWindow::nextFrame()
 void OutputWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    // The content fills the whole window first (black, or clear where a
+    // native video shows through).
     m_content.paint(painter, QRectF(rect()));
     painter.end();
     if (m_painted)
