@@ -8,6 +8,7 @@
 #include "commands/live_key_guard.h"
 #include "commands/shortcuts_service.h"
 #include "commands/view/command_shortcut_listener.h"
+#include "commands/view/panel_focus_links.h"
 #include "core/continue_on.h"
 #include "core/library/workspace_scope.h"
 #include "host/main_window.h"
@@ -160,7 +161,13 @@ struct AppContext::OutputStack {
           // The stage reads the live deck and song from the active library.
           stageScene(runtime, workflow, production, library.slides(), &show.song()), scenes(audienceScene, &stageScene),
           coordinator({facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes,
-                       [&context] { return context.generalSettings().settings().performanceProfile; }})
+                       [&context] { return context.generalSettings().settings().performanceProfile; },
+                       [&context] {
+                           return context.shortcutKeymap()
+                               .service()
+                               ->primaryLabelForCommand(QStringLiteral("output.toggleDiagnostics"))
+                               .value_or(QString());
+                       }})
     {
         if (context.window())
             screens.setHostWindow(context.window()->windowHandle());
@@ -369,7 +376,8 @@ struct AppContext::CommandStack {
     explicit CommandStack(AppContext &context)
         : shellTransport(context), shellActions(context), commands(context.moduleRegistry()->commands()),
           keymap(commands.commands()), guard(context.clock(), [this](int key) { return keyboard.isDown(key); }),
-          window(context.window())
+          panelLink(std::make_shared<commands::PanelFocusRegistryLink>(panelFocus)),
+          contextLink(std::make_shared<commands::ShortcutContextLink>(shortcutContext)), window(context.window())
     {
         QObject::connect(&keyboard, &commands::KeyboardMonitor::keyboardLost, &guard, &commands::LiveKeyGuard::cancel);
     }
@@ -387,6 +395,8 @@ struct AppContext::CommandStack {
     std::unique_ptr<commands::KeyboardShortcutsController> keyboardShortcuts;
     commands::KeyboardMonitor keyboard;
     commands::LiveKeyGuard guard;
+    std::shared_ptr<commands::PanelFocusRegistryLink> panelLink;
+    std::shared_ptr<commands::ShortcutContextLink> contextLink;
     MainWindowFullScreen window;
 };
 
@@ -492,6 +502,14 @@ settings::SettingsSection AppContext::shownSettingsSection() const
 {
     // Setup starts on its first section until the shell has chosen another.
     return m_shell ? m_shell->settingsSection().section() : settings::SettingsSection::general;
+}
+std::shared_ptr<ds4::PanelFocusRegistry> AppContext::panelFocusRegistry()
+{
+    return commandStack().panelLink;
+}
+std::shared_ptr<ds4::PanelFocusSink> AppContext::panelFocusSink()
+{
+    return commandStack().contextLink;
 }
 std::optional<QString> AppContext::shortcutsFocusCommandId()
 {

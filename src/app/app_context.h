@@ -29,6 +29,10 @@ enum class SettingsSection;
 namespace tavix::core {
 class MultiWindowFacility;
 }
+namespace tavix::ds4 {
+class PanelFocusRegistry;
+class PanelFocusSink;
+} // namespace tavix::ds4
 namespace tavix::commands {
 class CommandShortcutListener;
 class CommandsService;
@@ -128,6 +132,9 @@ public:
     commands::ModalActionController &modalActions();
     commands::WorkspaceSearchController &workspaceSearch();
     commands::ShortcutContextController &shortcutContext();
+    // What the shell's panel focus regions (ds4::ShortcutPanelFocusRegion) take.
+    std::shared_ptr<ds4::PanelFocusRegistry> panelFocusRegistry();
+    std::shared_ptr<ds4::PanelFocusSink> panelFocusSink();
     // The command the keyboard shortcuts page brings into view, if any.
     std::optional<QString> shortcutsFocusCommandId();
     core::CommandContextSnapshot activeCommandContext();

@@ -124,7 +124,8 @@ struct OutputWindowCoordinator::ExitRun {
 OutputWindowCoordinator::OutputWindowCoordinator(Dependencies d, QObject *parent)
     : QObject(parent), m_facility(d.facility), m_clock(d.clock), m_screens(d.screens), m_outputs(d.outputs),
       m_displaySettings(d.displaySettings), m_runtime(d.runtime), m_workflow(d.workflow), m_scenes(d.scenes),
-      m_performanceProfile(std::move(d.performanceProfile)), m_sync(d.clock)
+      m_performanceProfile(std::move(d.performanceProfile)), m_diagnosticsShortcut(std::move(d.diagnosticsShortcut)),
+      m_sync(d.clock)
 {}
 
 OutputWindowCoordinator::~OutputWindowCoordinator()
@@ -332,8 +333,7 @@ void OutputWindowCoordinator::trySync(const OutputWindowSyncAssessment &a, Outpu
     if (m_performanceProfile)
         context.performanceProfile = m_performanceProfile();
     context.projectorDiagnosticsOverlayEnabled = m_displaySettings.state().preferences.showProjectorDiagnosticsOverlay;
-    // No shortcuts service yet: the diagnostics command has no shortcut to show.
-    context.diagnosticsShortcut = QString();
+    context.diagnosticsShortcut = m_diagnosticsShortcut ? m_diagnosticsShortcut() : QString();
     const OJson message = buildProjectorConfigureMessage(context, a.state.scene);
 
     QPointer<OutputWindowCoordinator> self(this);

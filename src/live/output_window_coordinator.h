@@ -20,8 +20,7 @@
 // Not wired here because they do not exist in this build yet: the NDI
 // audience output controller (made on opening the audience window when NDI is
 // enabled), the native engine and video controllers (created and shut down
-// with the coordinator), and the shortcuts service (the configure map's
-// "diagnosticsShortcut" is sent empty).
+// with the coordinator).
 //
 // Threading: UI thread only. Every facility reply and timer comes back on it.
 #include "core/clock.h"
@@ -132,6 +131,9 @@ public:
         const ServiceWorkflowController &workflow;
         OutputSceneFeed &scenes;
         std::function<core::PerformanceProfile()> performanceProfile;
+        // The key label of "output.toggleDiagnostics" ("" when it has none);
+        // may be empty.
+        std::function<QString()> diagnosticsShortcut;
     };
 
     explicit OutputWindowCoordinator(Dependencies deps, QObject *parent = nullptr);
@@ -210,6 +212,7 @@ private:
     const ServiceWorkflowController &m_workflow;
     OutputSceneFeed &m_scenes;
     std::function<core::PerformanceProfile()> m_performanceProfile;
+    std::function<QString()> m_diagnosticsShortcut;
 
     OutputWindowRegistry m_registry;
     OutputWindowSyncService m_sync;

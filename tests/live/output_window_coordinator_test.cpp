@@ -72,7 +72,9 @@ struct CoordinatorTest : ::testing::Test {
                             test::screen("D", QStringLiteral("DISPLAY4"), 1920, 1080, 1.0, QPointF(5120, 0))};
         screens.primary = QStringLiteral("A");
         coordinator = std::make_unique<OutputWindowCoordinator>(OutputWindowCoordinator::Dependencies{
-            facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes, {}});
+            facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes, {}, [] {
+                return QStringLiteral("Ctrl+Shift+D");
+            }});
         coordinator->init();
         settle();
         outputs.assignDisplay(R::stage, QStringLiteral("C"));
@@ -110,6 +112,7 @@ TEST_F(CoordinatorTest, OpeningConfiguresTheWindowAndSwitchesTheRoleOn)
     EXPECT_EQ(configure["role"], "audience");
     EXPECT_EQ(configure["hostWindowId"], "0");
     EXPECT_EQ(configure["title"], "welcome");
+    EXPECT_EQ(configure["diagnosticsShortcut"], "Ctrl+Shift+D");
     EXPECT_TRUE(outputs.state().audienceOutput().enabled);
     EXPECT_FALSE(coordinator->outputErrorFor(R::audience));
 
