@@ -10,21 +10,6 @@ namespace {
 
 using Code = ShortcutBindingValidationCode;
 
-QString scopePrefix(ShortcutScope scope)
-{
-    switch (scope) {
-    case ShortcutScope::activeWorkspace:
-        return QStringLiteral("workspace.");
-    case ShortcutScope::focusedPanel:
-        return QStringLiteral("panel.");
-    case ShortcutScope::modal:
-        return QStringLiteral("modal.");
-    case ShortcutScope::global:
-        break;
-    }
-    return {};
-}
-
 // modal first, global last.
 int scopeRank(ShortcutScope scope)
 {
@@ -118,7 +103,7 @@ ShortcutBindingValidator::validateCommandBindings(const CommandDefinition &comma
                 issue(Code::missingContext);
                 continue;
             }
-            if (!b.contextId->startsWith(scopePrefix(b.scope)))
+            if (!b.contextId->startsWith(shortcutScopeContextPrefix(b.scope)))
                 issue(Code::scopeContextMismatch);
             if (!command.contextIds.contains(*b.contextId))
                 issue(Code::disallowedContext);

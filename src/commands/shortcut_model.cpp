@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 
 namespace tavix::commands {
 
@@ -220,42 +221,52 @@ QString shortcutPlatformLabel(ShortcutPlatform platform)
     return platform == ShortcutPlatform::macos ? QStringLiteral("macOS") : QStringLiteral("Linux");
 }
 
+namespace {
+
+struct ScopeNames {
+    ShortcutScope scope;
+    const char *name;
+    const char *label;
+    const char *contextPrefix;
+};
+
+// In enum order, so a scope indexes its row.
+constexpr ScopeNames kScopeNames[] = {
+    {ShortcutScope::global, "global", "Global", ""},
+    {ShortcutScope::activeWorkspace, "activeWorkspace", "Workspace", "workspace."},
+    {ShortcutScope::focusedPanel, "focusedPanel", "Focused Panel", "panel."},
+    {ShortcutScope::modal, "modal", "Modal", "modal."},
+};
+
+const ScopeNames &namesOf(ShortcutScope scope)
+{
+    const auto i = std::size_t(scope);
+    return i < std::size(kScopeNames) ? kScopeNames[i] : kScopeNames[0];
+}
+
+} // namespace
+
 QString shortcutScopeName(ShortcutScope scope)
 {
-    switch (scope) {
-    case ShortcutScope::global:
-        return QStringLiteral("global");
-    case ShortcutScope::activeWorkspace:
-        return QStringLiteral("activeWorkspace");
-    case ShortcutScope::focusedPanel:
-        return QStringLiteral("focusedPanel");
-    case ShortcutScope::modal:
-        return QStringLiteral("modal");
-    }
-    return QStringLiteral("global");
+    return QString::fromLatin1(namesOf(scope).name);
 }
 
 ShortcutScope shortcutScopeFromName(const QString &name)
 {
-    for (ShortcutScope scope : {ShortcutScope::activeWorkspace, ShortcutScope::focusedPanel, ShortcutScope::modal})
-        if (name == shortcutScopeName(scope))
-            return scope;
+    for (const ScopeNames &row : kScopeNames)
+        if (name == QLatin1String(row.name))
+            return row.scope;
     return ShortcutScope::global;
 }
 
 QString shortcutScopeLabel(ShortcutScope scope)
 {
-    switch (scope) {
-    case ShortcutScope::global:
-        return QStringLiteral("Global");
-    case ShortcutScope::activeWorkspace:
-        return QStringLiteral("Workspace");
-    case ShortcutScope::focusedPanel:
-        return QStringLiteral("Focused Panel");
-    case ShortcutScope::modal:
-        return QStringLiteral("Modal");
-    }
-    return QStringLiteral("Global");
+    return QString::fromLatin1(namesOf(scope).label);
+}
+
+QString shortcutScopeContextPrefix(ShortcutScope scope)
+{
+    return QString::fromLatin1(namesOf(scope).contextPrefix);
 }
 
 int shortcutScopePrecedence(ShortcutScope scope)

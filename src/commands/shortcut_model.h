@@ -72,6 +72,8 @@ QString shortcutScopeName(ShortcutScope scope); // "global", "activeWorkspace", 
 // Any other name gives global.
 ShortcutScope shortcutScopeFromName(const QString &name);
 QString shortcutScopeLabel(ShortcutScope scope); // "Global", "Workspace", "Focused Panel", "Modal"
+// What the context ids of a scope start with: "workspace.", "panel.", "modal."; "" for global.
+QString shortcutScopeContextPrefix(ShortcutScope scope);
 // global 1, activeWorkspace 2, focusedPanel 3, modal 4: the higher wins.
 int shortcutScopePrecedence(ShortcutScope scope);
 
