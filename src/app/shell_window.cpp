@@ -81,6 +81,8 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
         &context.account(),
         context.clock(),
         [&context]() -> live::OutputWindowCoordinator & { return context.outputWindowCoordinator(); },
+        context.panelFocusRegistry(),
+        context.panelFocusSink(),
     };
     auto *scaffold = new shell::ShellScaffold(view, parent);
     session.notices().setSink(

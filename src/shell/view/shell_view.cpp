@@ -175,7 +175,8 @@ TavixShellView::TavixShellView(const ShellViewContext &context, QWidget *parent)
     auto *right = new FillBox(QStringLiteral("tavix-shell-right-rail"));
     m_rightRail = right;
     m_rightPanel = new TavixRightControlPanel(m_context);
-    right->setChild(new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.rightInspector"), m_rightPanel, {}, {}));
+    right->setChild(new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.rightInspector"), m_rightPanel,
+                                                 m_context.panelFocusRegistry, m_context.panelFocusSink));
     m_rightDivider = new ShellResizeDivider(true, right);
     m_rightDivider->setObjectName(QStringLiteral("tavix-shell-right-resize-divider"));
     m_rightDivider->setProperty("edge", QStringLiteral("left"));
@@ -267,7 +268,8 @@ void TavixShellView::setLeftContent(core::ActivityId activity)
     QWidget *content = setup ? static_cast<QWidget *>(new Ds4SetupSidebar(m_context.settingsSection, m_context.scope))
                              : new ShowCollectionRail(m_context);
     static_cast<FillBox *>(m_leftRail)
-        ->setChild(new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.leftSidebar"), content, {}, {}));
+        ->setChild(new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.leftSidebar"), content,
+                                                m_context.panelFocusRegistry, m_context.panelFocusSink));
 }
 
 void TavixShellView::setCentreContent(core::ActivityId activity, bool editorOpen)
@@ -315,7 +317,8 @@ void TavixShellView::setCentreContent(core::ActivityId activity, bool editorOpen
         }
     }
     static_cast<FillBox *>(m_centre)->setChild(
-        new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.centerWorkspace"), content, {}, {}));
+        new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.centerWorkspace"), content,
+                                     m_context.panelFocusRegistry, m_context.panelFocusSink));
 }
 
 void TavixShellView::resizeEvent(QResizeEvent *event)

@@ -9,7 +9,12 @@
 #include "live/output_management.h"
 
 #include <functional>
+#include <memory>
 
+namespace tavix::ds4 {
+class PanelFocusRegistry;
+class PanelFocusSink;
+} // namespace tavix::ds4
 namespace tavix::core {
 class AccountService;
 class AppLayoutController;
@@ -55,6 +60,11 @@ struct ShellViewContext {
     // The main window's output window coordinator, made and started on first
     // call (the right control panel's first showing).
     std::function<live::OutputWindowCoordinator &()> outputCoordinator;
+    // Where the rails and the centre report keyboard focus and register how
+    // the shortcut system moves focus into them; empty: panels stay unknown
+    // to it.
+    std::weak_ptr<ds4::PanelFocusRegistry> panelFocusRegistry = {};
+    std::weak_ptr<ds4::PanelFocusSink> panelFocusSink = {};
 };
 
 } // namespace tavix::shell
