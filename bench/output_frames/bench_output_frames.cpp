@@ -67,7 +67,9 @@ Figures summarise(std::vector<double> ms)
     return f;
 }
 
-Figures runTransition(live::PresentationTransitionType type, const QString &picture, int rounds)
+// preloaded: the first configure carries the incoming slide in its preload
+// list and the window prepares it while idle, as between two go-lives.
+Figures runTransition(live::PresentationTransitionType type, const QString &picture, int rounds, bool preloaded = false)
 {
     SteppedClock clock;
     std::vector<double> times;
@@ -84,11 +86,15 @@ Figures runTransition(live::PresentationTransitionType type, const QString &pict
         output::OutputConfigure b = a;
         b.slide = benchSlide(QStringLiteral("b"), 0xFFB45309, picture, lyric.toUpper());
         b.activationToken = QStringLiteral("2");
+        if (preloaded)
+            a.preloadSlides = {b.slide.value()};
         content.apply(a);
         {
             // The idle picture of the first slide, as a window shows it.
             QPainter painter(&target);
             content.paint(painter, QRectF(0, 0, 1920, 1080));
+        }
+        while (content.prepareAhead()) {
         }
         content.apply(b);
         QElapsedTimer timer;
@@ -142,6 +148,8 @@ int main(int argc, char **argv)
     std::printf("Drawn output transitions, 1920x1080 software, 600 ms at 16 ms steps, %d rounds\n", kRounds);
     printTransition("fade", runTransition(live::PresentationTransitionType::fade, picturePath, kRounds));
     printTransition("slide-left", runTransition(live::PresentationTransitionType::slideLeft, picturePath, kRounds));
+    printTransition("fade, incoming slide prepared ahead",
+                    runTransition(live::PresentationTransitionType::fade, picturePath, kRounds, true));
 
     live::ManagedOutputScene scene;
     const slides::Slide slide =
