@@ -205,6 +205,14 @@ bool PreparedAudienceTransitionSurface::prepare(const PreparedAudienceScene &sce
     const std::optional<QByteArray> key = readyPictureKey(scene, size);
     if (!key || std::any_of(m_ready.begin(), m_ready.end(), [&](const ReadyPicture &r) { return r.key == *key; }))
         return false;
+    // A fade mixes into its own picture: made now, its memory is touched
+    // while idle rather than in the fade's first frame.
+    const bool fades = m_transition.type == live::PresentationTransitionType::fade ||
+                       m_transition.type == live::PresentationTransitionType::dissolve;
+    if (fades && m_blend.size() != size) {
+        m_blend = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_blend.fill(Qt::transparent);
+    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
