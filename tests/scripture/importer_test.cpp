@@ -388,10 +388,14 @@ TEST_F(ImporterTest, AWarmStartTrustsTheSummaryAndLeavesTheBundleUnread)
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().startsWith("Bible translations were not installed: ")) << log.join('\n').toStdString();
 
+    // The notice of this write reaches the UI thread after its future: wait
+    // for it, so that only the start's own writes are counted below.
+    QSignalSpy ownWrite(db.get(), &TavixDatabase::tablesChanged);
     await(db->run([](SqlConnection &c) {
         c.execute("INSERT INTO bible_verses (version, book, chapter, verse, verse_text) VALUES ('X','John',3,17,'b')",
                   {}, {"bible_verses"});
     }));
+    ASSERT_TRUE(ownWrite.count() > 0 || ownWrite.wait(5000));
     log.clear();
     QSignalSpy writes(db.get(), &TavixDatabase::tablesChanged);
     await(importer(path).ensureBundledPublicDomainTranslationsInstalled());
