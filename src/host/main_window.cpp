@@ -50,8 +50,13 @@ void TavixMainWindow::setLaunchMode(bool on)
     f.setFlag(Qt::WindowFullscreenButtonHint, !on);
     if (f != windowFlags()) {
         setWindowFlags(f);
-        if (wasVisible)
+        if (wasVisible) {
             show(); // changing flags hides a window
+            // The new native window is not active by itself where no window
+            // manager hands it focus (window shortcuts such as Ctrl+Q wait
+            // for an active window).
+            activateWindow();
+        }
     }
 }
 
