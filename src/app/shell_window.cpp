@@ -1,11 +1,26 @@
 #include "app/shell_window.h"
 
 #include "app/app_context.h"
+#include "commands/commands_service.h"
+#include "commands/live_key_guard.h"
+#include "commands/palette_sources.h"
+#include "commands/view/palette_view.h"
+#include "commands/view/shortcuts_page.h"
+#include "commands/view/shortcuts_page_dialogs.h"
+#include "core/layout/app_layout_controller.h"
+#include "core/media/media_activity.h"
+#include "ds4/focus_region.h"
+#include "shell/view/shell_view_context.h"
+
 #include "ds4/dialogs.h"
 #include "host/main_window.h"
+#include "live/presentation_runtime.h"
+#include "settings/setup_pages.h"
 #include "shell/active_library.h"
 #include "shell/shell_session.h"
 #include "shell/view/shell_view.h"
+#include <QApplication>
+#include <QScrollArea>
 
 namespace tavix::app {
 
@@ -60,12 +75,96 @@ private:
     shell::ShellWindowLifecycle m_lifecycle;
 };
 
+class PageDialogs final : public QObject {
+public:
+    commands::Ds4ShortcutsPageDialogs dialogs{nullptr};
+};
+
+// What choosing a palette row does in the running program.
+class AppPaletteActions final : public commands::PaletteActions {
+public:
+    explicit AppPaletteActions(AppContext &context) : m_context(context) {}
+
+    void runCommand(const QString &commandId) override
+    {
+        m_context.commands().execute(commandId,
+                                     {core::CommandSource::commandPalette, m_context.activeCommandContext(), {}});
+    }
+    void openPresentation(const core::ContentLibrary &library, const core::ContentPresentation &presentation) override
+    {
+        m_context.shellSession().actions().openLibraryPresentation(library, presentation);
+        m_context.appLayout().selectActivity(core::ActivityId::tavix);
+    }
+    // The scripture and media workspaces are not part of this build: the
+    // palette switches to them, and the reference or item waits for them.
+    void openScripture(const QString &) override { m_context.appLayout().selectActivity(core::ActivityId::scripture); }
+    void showMedia(const core::MediaItemRecord &) override
+    {
+        m_context.appLayout().selectActivity(core::ActivityId::media);
+    }
+    void openSetup(settings::SettingsSection section) override
+    {
+        m_context.shellSession().settingsSection().setSection(section);
+        m_context.shellSession().actions().openSettings();
+    }
+
+private:
+    AppContext &m_context;
+};
+
+// Shows the palette over the shell while the layout's overlay is open, with
+// the sources it searches; keyboard focus goes back where it was on closing.
+class PaletteHost final : public QObject {
+public:
+    PaletteHost(AppContext &context, ds4::OverlayHost *host)
+        : QObject(host), m_context(context), m_host(host), m_actions(context),
+          m_sources(context.shortcutKeymap(), &context.activeLibrary().content(), &context.activeLibrary().content(),
+                    [&context](const QString &query) {
+                        return core::getMediaItems(context.database(),
+                                                   context.activeLibrary().scope().settingsWorkspaceId(), 5, query);
+                    })
+    {
+        connect(&context.activeLibrary(), &shell::ActiveLibrary::libraryChanged, &m_sources,
+                &commands::PaletteSources::rewatch);
+        // Queued: the sheet closes itself from inside its own handlers.
+        connect(&context.appLayout(), &core::AppLayoutController::changed, this, &PaletteHost::sync,
+                Qt::QueuedConnection);
+        sync();
+    }
+
+private:
+    void sync()
+    {
+        const bool open = m_context.appLayout().state().overlay != core::OverlayType::none;
+        if (open && !m_host->overlay()) {
+            m_returnFocus = QApplication::focusWidget();
+            live::PresentationRuntimeController &runtime = m_context.presentationRuntime();
+            m_host->setOverlay(new commands::Ds4PaletteView(
+                {m_context.appLayout(), m_sources, m_actions, m_context.clock(), &m_context.modalActions(),
+                 [&runtime] { return live::isBlackOn(runtime.state(), runtime.state().selectedOutputChannel); }}));
+        } else if (!open && m_host->overlay()) {
+            m_host->setOverlay(nullptr);
+            // Back to the shell, so its keys reach the key listener again.
+            if (m_returnFocus)
+                m_returnFocus->setFocus(Qt::OtherFocusReason);
+            else
+                m_host->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    AppContext &m_context;
+    ds4::OverlayHost *m_host;
+    AppPaletteActions m_actions;
+    commands::PaletteSources m_sources;
+    QPointer<QWidget> m_returnFocus;
+};
+
 } // namespace
 
 QWidget *buildShellWindow(AppContext &context, QWidget *parent)
 {
     shell::ShellSession &session = context.shellSession();
-    const shell::ShellViewContext view{
+    shell::ShellViewContext view{
         context.appLayout(),
         session.data(),
         session.actions(),
@@ -83,8 +182,31 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
         [&context]() -> live::OutputWindowCoordinator & { return context.outputWindowCoordinator(); },
         context.panelFocusRegistry(),
         context.panelFocusSink(),
+        {},
+    };
+    view.setupPageContent = [&context](settings::Ds4SetupPage page) -> QWidget * {
+        if (page != settings::Ds4SetupPage::keyboard)
+            return nullptr;
+        // The page's questions are asked over the page and live as long as it.
+        auto *dialogs = new PageDialogs;
+        auto *shortcuts = new commands::Ds4ShortcutsPage(
+            {context.shortcutKeymap(),
+             [&context]() -> commands::KeyboardShortcutsController & { return context.keyboardShortcuts(); },
+             &context.liveKeyGuard(), dialogs->dialogs});
+        dialogs->dialogs.setContext(shortcuts);
+        dialogs->setParent(shortcuts);
+        // One scrolling column.
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("ds4-shortcuts-scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(shortcuts);
+        return scroll;
     };
     auto *scaffold = new shell::ShellScaffold(view, parent);
+    new PaletteHost(context, scaffold->overlayHost());
     session.notices().setSink(
         [scaffold](const QString &title, const QString &message) { ds4::showDs4Notice(scaffold, title, message); });
     if (context.window())

@@ -6,7 +6,10 @@
 #include "app/tavix_app.h"
 #include "commands/command_environment.h"
 #include "commands/keyboard_shortcuts_controller.h"
+#include "commands/live_key_guard.h"
+#include "commands/shortcuts_service.h"
 #include "commands/view/command_shortcut_listener.h"
+#include "commands/view/shortcuts_page.h"
 #include "host/main_window.h"
 #include "live/presentation_runtime.h"
 #include "songs/song_slots.h"
@@ -225,6 +228,64 @@ TEST_F(MainWindowKeys, CtrlQClosesTheWindowEvenFromATextField)
         QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_FALSE(window.isVisible());
     }
+}
+
+class FakePageDialogs : public commands::ShortcutsPageDialogs {
+public:
+    void askName(const QString &, const QString &, const QString &,
+                 std::function<void(std::optional<QString>)> answer) override
+    {
+        answer(name);
+    }
+    void confirm(const QString &, const QString &, const QString &, std::function<void(bool)> answer) override
+    {
+        answer(true);
+    }
+    void chooseFileToImport(std::function<void(std::optional<QString>)> answer) override { answer(path); }
+    void chooseFileToExport(const QString &, std::function<void(std::optional<QString>)> answer) override
+    {
+        answer(path);
+    }
+    void showMessage(const QString &text) override { messages << text; }
+    std::optional<QString> name;
+    std::optional<QString> path;
+    QStringList messages;
+};
+
+TEST_F(MainWindowKeys, AKeyRecordedOnTheShortcutsPageRunsFromTheMainWindow)
+{
+    FakePageDialogs dialogs;
+    commands::Ds4ShortcutsPage page(
+        {context->shortcutKeymap(),
+         [this]() -> commands::KeyboardShortcutsController & { return context->keyboardShortcuts(); },
+         &context->liveKeyGuard(), dialogs});
+    page.resize(1000, 800);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    const bool panelBefore = context->appLayout().state().isPanelVisible;
+    QTest::mouseClick(page.row("layout.togglePanel"), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_EQ(page.recording().commandId(), "layout.togglePanel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page.recorder(); }));
+    QTest::keyClick(page.recorder(), Qt::Key_Shift, Qt::ShiftModifier); // a modifier alone keeps recording
+    EXPECT_TRUE(page.recording().isRecording());
+    QTest::keyClick(page.recorder(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(page.recording().isRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return context->shortcutKeymap().service()->primaryLabelForCommand("layout.togglePanel") ==
+               QStringLiteral("Ctrl+Shift+L");
+    }));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    page.hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    listener->setFocus();
+    QTest::keyClick(listener, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ran(), QStringList{"layout.togglePanel"});
+    EXPECT_NE(context->appLayout().state().isPanelVisible, panelBefore);
 }
 
 } // namespace

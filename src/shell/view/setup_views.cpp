@@ -143,8 +143,9 @@ void Ds4SetupSidebar::paintEvent(QPaintEvent *)
 
 // ---- workspace ----
 
-Ds4SetupWorkspace::Ds4SetupWorkspace(settings::SettingsSectionController &section, QWidget *parent)
-    : QWidget(parent), m_section(section)
+Ds4SetupWorkspace::Ds4SetupWorkspace(settings::SettingsSectionController &section,
+                                     std::function<QWidget *(settings::Ds4SetupPage)> pageContent, QWidget *parent)
+    : QWidget(parent), m_section(section), m_pageContent(std::move(pageContent))
 {
     setObjectName(QStringLiteral("ds4-setup-workspace"));
     auto *outer = new QVBoxLayout(this);
@@ -220,6 +221,11 @@ void Ds4SetupWorkspace::sync()
     if (newPage) {
         auto *pageWidget = new QWidget;
         pageWidget->setObjectName(QStringLiteral("ds4-setup-page-") + settings::ds4SetupPageLabel(page).toLower());
+        if (QWidget *content = m_pageContent ? m_pageContent(page) : nullptr) {
+            auto *box = new QVBoxLayout(pageWidget);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(content);
+        }
         m_pages->setChild(pageWidget);
     }
 }

@@ -9,6 +9,7 @@
 #include "settings/setup_pages.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace tavix::core {
 class WorkspaceScope;
@@ -60,7 +61,10 @@ private:
 class Ds4SetupWorkspace : public QWidget {
     Q_OBJECT
 public:
-    explicit Ds4SetupWorkspace(settings::SettingsSectionController &section, QWidget *parent = nullptr);
+    // `pageContent` makes a page's body (null: an empty page).
+    explicit Ds4SetupWorkspace(settings::SettingsSectionController &section,
+                               std::function<QWidget *(settings::Ds4SetupPage)> pageContent = {},
+                               QWidget *parent = nullptr);
 
     QString titleText() const;
     QString subtitleText() const;
@@ -73,6 +77,7 @@ private:
     void sync();
 
     settings::SettingsSectionController &m_section;
+    std::function<QWidget *(settings::Ds4SetupPage)> m_pageContent;
     std::optional<settings::Ds4SetupPage> m_page;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_columnLayout = nullptr;

@@ -295,10 +295,10 @@ void TavixShellView::setCentreContent(core::ActivityId activity, bool editorOpen
     } else {
         switch (activity) {
         case core::ActivityId::settings:
-            content = new Ds4SetupWorkspace(m_context.settingsSection);
+            content = new Ds4SetupWorkspace(m_context.settingsSection, m_context.setupPageContent);
             break;
         case core::ActivityId::account:
-            content = new Ds4SetupWorkspace(m_context.settingsSection);
+            content = new Ds4SetupWorkspace(m_context.settingsSection, m_context.setupPageContent);
             // Lands on Setup at the account section once shown.
             QTimer::singleShot(0, content, [this] {
                 m_context.settingsSection.setSection(settings::SettingsSection::account);

@@ -9,6 +9,8 @@
 #include "live/output_management.h"
 
 #include <functional>
+
+class QWidget;
 #include <memory>
 
 namespace tavix::ds4 {
@@ -33,7 +35,8 @@ class SlideEditorSessionController;
 }
 namespace tavix::settings {
 class SettingsSectionController;
-}
+enum class Ds4SetupPage;
+} // namespace tavix::settings
 
 namespace tavix::shell {
 
@@ -65,6 +68,8 @@ struct ShellViewContext {
     // to it.
     std::weak_ptr<ds4::PanelFocusRegistry> panelFocusRegistry = {};
     std::weak_ptr<ds4::PanelFocusSink> panelFocusSink = {};
+    // The body of a Setup page, or null for a page not built yet.
+    std::function<QWidget *(settings::Ds4SetupPage)> setupPageContent = {};
 };
 
 } // namespace tavix::shell
