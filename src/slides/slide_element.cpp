@@ -213,42 +213,202 @@ QString slideTextAlignName(SlideTextAlign a)
     return QStringLiteral("center");
 }
 
-// --- SlideElement ---------------------------------------------------------
+// --- properties -----------------------------------------------------------
 
-void SlideElement::readCommon(const OJson &json, const QString &idPrefix)
+// How one property is read from and written to the element JSON (see
+// PROPERTIES in the header). read gets the property's default as fallback;
+// adjust is what copyWith applies to a new value.
+namespace rules {
+
+struct Plain {
+    template <class T> static void write(OJson &j, const char *key, const T &v) { j[key] = v; }
+    template <class T> static T adjust(T v) { return v; }
+};
+
+// The reader is picked by the field's type.
+struct Strict : Plain {
+    static double read(const OJson &json, const char *key, double fallback)
+    {
+        return kSlideJson.number(json, key, fallback);
+    }
+    static std::int64_t read(const OJson &json, const char *key, std::int64_t fallback)
+    {
+        return kSlideJson.integer(json, key, fallback);
+    }
+    static int read(const OJson &json, const char *key, int fallback)
+    {
+        return kSlideJson.smallInteger(json, key, fallback);
+    }
+    static QString read(const OJson &json, const char *key, const QString &fallback)
+    {
+        return kSlideJson.text(json, key, fallback);
+    }
+};
+
+struct UnitInterval : Plain {
+    static double adjust(double v) { return clampTo(v, 0.0, 1.0); }
+    static double read(const OJson &json, const char *key, double fallback)
+    {
+        return adjust(kSlideJson.number(json, key, fallback));
+    }
+};
+
+struct TextOrNull : Plain {
+    static std::optional<QString> read(const OJson &json, const char *key, const std::optional<QString> &fallback)
+    {
+        auto value = kSlideJson.text(json, key);
+        return value ? value : fallback;
+    }
+    static void write(OJson &j, const char *key, const std::optional<QString> &v) { j[key] = nullableText(v); }
+};
+
+struct TextOrOmitted : TextOrNull {
+    static void write(OJson &j, const char *key, const std::optional<QString> &v)
+    {
+        if (v)
+            j[key] = *v;
+    }
+};
+
+struct Flag : Plain {
+    static bool read(const OJson &json, const char *key, bool fallback)
+    {
+        return core::jsonBool(core::jsonField(json, key)).value_or(fallback);
+    }
+};
+
+// NOTE: unlike Flag, a null reads as false.
+struct PresentFlag : Plain {
+    static bool read(const OJson &json, const char *key, bool fallback)
+    {
+        return json.contains(key) ? core::jsonIsTrue(json, key) : fallback;
+    }
+};
+
+struct Rect : Plain {
+    static SlideRect read(const OJson &json, const char *key, const SlideRect &)
+    {
+        const OJson *r = core::jsonPresent(json, key);
+        if (r && !r->is_object())
+            slideFormatError(key, "an object");
+        return SlideRect::fromJson(r ? *r : OJson::object());
+    }
+    static void write(OJson &j, const char *key, const SlideRect &v) { j[key] = v.toJson(); }
+};
+
+struct Crop : Plain {
+    static SlideCrop read(const OJson &json, const char *key, const SlideCrop &fallback)
+    {
+        auto it = json.find(key);
+        return it == json.end() ? fallback : SlideCrop::fromJson(*it);
+    }
+    static void write(OJson &j, const char *key, const SlideCrop &v) { j[key] = v.toJson(); }
+};
+
+struct BoxFit : Plain {
+    static SlideBoxFit read(const OJson &json, const char *key, SlideBoxFit fallback)
+    {
+        return slideBoxFitFromName(kSlideJson.text(json, key, slideBoxFitName(fallback)));
+    }
+    static void write(OJson &j, const char *key, SlideBoxFit v) { j[key] = slideBoxFitName(v); }
+};
+
+struct TextAlign : Plain {
+    static SlideTextAlign read(const OJson &json, const char *key, SlideTextAlign fallback)
+    {
+        return slideTextAlignFromName(kSlideJson.text(json, key, slideTextAlignName(fallback)));
+    }
+    static void write(OJson &j, const char *key, SlideTextAlign v) { j[key] = slideTextAlignName(v); }
+};
+
+// Never fails: anything but "ellipse" is a rectangle.
+struct ShapeKind : Plain {
+    static SlideShapeKind read(const OJson &json, const char *key, SlideShapeKind)
+    {
+        auto it = json.find(key);
+        return (it != json.end() && it->is_string() && it->get<std::string>() == "ellipse") ? SlideShapeKind::ellipse
+                                                                                            : SlideShapeKind::rectangle;
+    }
+    static void write(OJson &j, const char *key, SlideShapeKind v) { j[key] = slideShapeKindName(v); }
+};
+
+} // namespace rules
+
+namespace {
+
+// Each property of kind E, in list order, as (field, key, rule) and, for the
+// ones its Changes has, as (field, Changes member, rule).
+template <class E> struct Properties;
+
+#define TAVIX_VISIT_PROPERTY(T, field, key, init, rule) visit(&E::field, key, rules::rule{});
+#define TAVIX_VISIT_CHANGE(T, field, key, init, rule)                                                                  \
+    if constexpr (requires(const Changes &c) { c.field; })                                                             \
+        visit(&E::field, &Changes::field, rules::rule{});
+#define TAVIX_SLIDE_ELEMENT_KIND_PROPERTIES(Element, PROPERTIES)                                                       \
+    template <> struct Properties<Element> {                                                                           \
+        using E = Element;                                                                                             \
+        template <class F> static void each(F &&visit)                                                                 \
+        {                                                                                                              \
+            TAVIX_SLIDE_ELEMENT_PROPERTIES(TAVIX_VISIT_PROPERTY, TAVIX_VISIT_PROPERTY)                                 \
+            PROPERTIES(TAVIX_VISIT_PROPERTY)                                                                           \
+        }                                                                                                              \
+        template <class F, class Changes = typename E::Changes> static void eachChange(F &&visit)                      \
+        {                                                                                                              \
+            TAVIX_SLIDE_ELEMENT_PROPERTIES(TAVIX_VISIT_CHANGE, TAVIX_VISIT_CHANGE)                                     \
+            PROPERTIES(TAVIX_VISIT_CHANGE)                                                                             \
+        }                                                                                                              \
+    };
+
+TAVIX_SLIDE_ELEMENT_KIND_PROPERTIES(TextSlideElement, TAVIX_TEXT_ELEMENT_PROPERTIES)
+TAVIX_SLIDE_ELEMENT_KIND_PROPERTIES(ImageSlideElement, TAVIX_IMAGE_ELEMENT_PROPERTIES)
+TAVIX_SLIDE_ELEMENT_KIND_PROPERTIES(VideoSlideElement, TAVIX_VIDEO_ELEMENT_PROPERTIES)
+TAVIX_SLIDE_ELEMENT_KIND_PROPERTIES(ShapeSlideElement, TAVIX_SHAPE_ELEMENT_PROPERTIES)
+
+#undef TAVIX_SLIDE_ELEMENT_KIND_PROPERTIES
+#undef TAVIX_VISIT_CHANGE
+#undef TAVIX_VISIT_PROPERTY
+
+// e starts with every default; a missing or null id is generated.
+template <class E> void readElement(E &e, const OJson &json)
 {
-    auto readId = kSlideJson.text(json, "id");
-    id = readId ? *readId : generateSlideId(idPrefix);
-    const OJson *r = core::jsonPresent(json, "rect");
-    if (r && !r->is_object())
-        slideFormatError("rect", "an object");
-    rect = SlideRect::fromJson(r ? *r : OJson::object());
-    rotation = kSlideJson.number(json, "rotation", 0.0);
-    opacity = kSlideJson.number(json, "opacity", 1.0);
-    visible = core::jsonNotFalse(json, "visible");
-    locked = core::jsonIsTrue(json, "locked");
-    lockRatio = core::jsonIsTrue(json, "lockRatio");
+    auto id = kSlideJson.text(json, "id");
+    e.id = id ? *id : generateSlideId(slideElementTypeName(e.type()));
+    Properties<E>::each([&](auto field, const char *key, auto rule) { e.*field = rule.read(json, key, e.*field); });
 }
 
-OJson SlideElement::commonJson() const
+template <class E> OJson writeElement(const E &e)
 {
     OJson j = OJson::object();
-    j["id"] = id.toStdString();
-    j["type"] = slideElementTypeName(type()).toStdString();
-    j["rect"] = rect.toJson();
-    j["rotation"] = rotation;
-    j["opacity"] = opacity;
-    j["visible"] = visible;
-    j["locked"] = locked;
-    j["lockRatio"] = lockRatio;
+    j["id"] = e.id;
+    j["type"] = slideElementTypeName(e.type());
+    Properties<E>::each([&](auto field, const char *key, auto rule) { rule.write(j, key, e.*field); });
     return j;
 }
 
-bool SlideElement::commonEquals(const SlideElement &o) const
+template <class E> bool sameElement(const E &e, const SlideElement &other)
 {
-    return type() == o.type() && id == o.id && rect == o.rect && rotation == o.rotation && opacity == o.opacity &&
-           visible == o.visible && locked == o.locked && lockRatio == o.lockRatio;
+    const auto *o = dynamic_cast<const E *>(&other);
+    if (!o || e.id != o->id)
+        return false;
+    bool same = true;
+    Properties<E>::each([&](auto field, const char *, auto) { same = same && e.*field == o->*field; });
+    return same;
 }
+
+template <class E> E changedElement(E e, const typename E::Changes &c)
+{
+    if (c.id)
+        e.id = *c.id;
+    Properties<E>::eachChange([&](auto field, auto change, auto rule) {
+        if (c.*change)
+            e.*field = rule.adjust(*(c.*change));
+    });
+    return e;
+}
+
+} // namespace
+
+// --- the kinds --------------------------------------------------------------
 
 SlideElementPtr SlideElement::fromJson(const OJson &json)
 {
@@ -264,192 +424,46 @@ SlideElementPtr SlideElement::fromJson(const OJson &json)
     return makeElement(TextSlideElement::fromJson(json));
 }
 
-template <class T> static void applyCommon(T &e, const typename T::Changes &c)
-{
-    if (c.id)
-        e.id = *c.id;
-    if (c.rect)
-        e.rect = *c.rect;
-    if (c.rotation)
-        e.rotation = *c.rotation;
-    if (c.visible)
-        e.visible = *c.visible;
-    if (c.locked)
-        e.locked = *c.locked;
-    if (c.lockRatio)
-        e.lockRatio = *c.lockRatio;
-}
+#define TAVIX_DEFINE_SLIDE_ELEMENT_KIND(Element)                                                                       \
+    Element::Element()                                                                                                 \
+    {                                                                                                                  \
+        id = generateSlideId(slideElementTypeName(type()));                                                            \
+    }                                                                                                                  \
+    Element Element::fromJson(const OJson &json)                                                                       \
+    {                                                                                                                  \
+        Element e{NoId{}};                                                                                             \
+        readElement(e, json);                                                                                          \
+        return e;                                                                                                      \
+    }                                                                                                                  \
+    OJson Element::toJson() const                                                                                      \
+    {                                                                                                                  \
+        return writeElement(*this);                                                                                    \
+    }                                                                                                                  \
+    SlideElementPtr Element::withRect(const SlideRect &r) const                                                        \
+    {                                                                                                                  \
+        return makeElement(copyWith({.rect = r}));                                                                     \
+    }                                                                                                                  \
+    SlideElementPtr Element::withId(const QString &i) const                                                            \
+    {                                                                                                                  \
+        return makeElement(copyWith({.id = i}));                                                                       \
+    }                                                                                                                  \
+    bool Element::equals(const SlideElement &other) const                                                              \
+    {                                                                                                                  \
+        return sameElement(*this, other);                                                                              \
+    }                                                                                                                  \
+    Element Element::copyWith(const Changes &c) const                                                                  \
+    {                                                                                                                  \
+        return changedElement(*this, c);                                                                               \
+    }
 
-template <class T> static void set(T &target, const std::optional<T> &v)
-{
-    if (v)
-        target = *v;
-}
+TAVIX_DEFINE_SLIDE_ELEMENT_KIND(TextSlideElement)
+TAVIX_DEFINE_SLIDE_ELEMENT_KIND(ImageSlideElement)
+TAVIX_DEFINE_SLIDE_ELEMENT_KIND(VideoSlideElement)
+TAVIX_DEFINE_SLIDE_ELEMENT_KIND(ShapeSlideElement)
 
-// --- TextSlideElement -----------------------------------------------------
+#undef TAVIX_DEFINE_SLIDE_ELEMENT_KIND
 
-TextSlideElement::TextSlideElement()
-{
-    id = generateSlideId(QStringLiteral("text"));
-}
-
-TextSlideElement TextSlideElement::fromJson(const OJson &json)
-{
-    TextSlideElement e{NoId{}};
-    e.readCommon(json, QStringLiteral("text"));
-    e.text = kSlideJson.text(json, "text", QString());
-    e.fontFamily = kSlideJson.text(json, "fontFamily", QStringLiteral("KRD Sans"));
-    e.fontSize = kSlideJson.number(json, "fontSize", 56.0);
-    e.fontWeightValue = kSlideJson.smallInteger(json, "fontWeight", 600);
-    e.colorValue = kSlideJson.integer(json, "color", 0xFFFFFFFF);
-    e.textAlign = slideTextAlignFromName(kSlideJson.text(json, "align", QStringLiteral("center")));
-    e.lineHeight = kSlideJson.number(json, "lineHeight", 1.2);
-    e.letterSpacing = kSlideJson.number(json, "letterSpacing", 0.0);
-    e.backgroundColorValue = kSlideJson.integer(json, "backgroundColor", 0);
-    e.backgroundPadding = kSlideJson.number(json, "backgroundPadding", 8.0);
-    e.backgroundMediaPath = kSlideJson.text(json, "backgroundMedia", QString());
-    e.blurSigma = kSlideJson.number(json, "blurSigma", 0.0);
-    e.shadowColorValue = kSlideJson.integer(json, "shadowColor", 0);
-    e.shadowOffsetX = kSlideJson.number(json, "shadowOffsetX", 0.0);
-    e.shadowOffsetY = kSlideJson.number(json, "shadowOffsetY", 0.0);
-    e.italic = core::jsonIsTrue(json, "italic");
-    e.underline = core::jsonIsTrue(json, "underline");
-    e.autoFit = core::jsonNotFalse(json, "autoFit");
-    e.templateBoxId = kSlideJson.text(json, "templateBoxId");
-    return e;
-}
-
-OJson TextSlideElement::toJson() const
-{
-    OJson j = commonJson();
-    j["text"] = text.toStdString();
-    j["fontFamily"] = fontFamily.toStdString();
-    j["fontSize"] = fontSize;
-    j["fontWeight"] = fontWeightValue;
-    j["color"] = colorValue;
-    j["align"] = slideTextAlignName(textAlign).toStdString();
-    j["lineHeight"] = lineHeight;
-    j["letterSpacing"] = letterSpacing;
-    j["backgroundColor"] = backgroundColorValue;
-    j["backgroundPadding"] = backgroundPadding;
-    j["backgroundMedia"] = backgroundMediaPath.toStdString();
-    j["blurSigma"] = blurSigma;
-    j["shadowColor"] = shadowColorValue;
-    j["shadowOffsetX"] = shadowOffsetX;
-    j["shadowOffsetY"] = shadowOffsetY;
-    j["italic"] = italic;
-    j["underline"] = underline;
-    j["autoFit"] = autoFit;
-    if (templateBoxId)
-        j["templateBoxId"] = templateBoxId->toStdString();
-    return j;
-}
-
-SlideElementPtr TextSlideElement::withRect(const SlideRect &r) const
-{
-    return makeElement(copyWith({.rect = r}));
-}
-SlideElementPtr TextSlideElement::withId(const QString &i) const
-{
-    return makeElement(copyWith({.id = i}));
-}
-
-bool TextSlideElement::equals(const SlideElement &other) const
-{
-    const auto *o = dynamic_cast<const TextSlideElement *>(&other);
-    return o && commonEquals(*o) && text == o->text && fontFamily == o->fontFamily && fontSize == o->fontSize &&
-           fontWeightValue == o->fontWeightValue && colorValue == o->colorValue && textAlign == o->textAlign &&
-           lineHeight == o->lineHeight && letterSpacing == o->letterSpacing &&
-           backgroundColorValue == o->backgroundColorValue && backgroundPadding == o->backgroundPadding &&
-           backgroundMediaPath == o->backgroundMediaPath && blurSigma == o->blurSigma &&
-           shadowColorValue == o->shadowColorValue && shadowOffsetX == o->shadowOffsetX &&
-           shadowOffsetY == o->shadowOffsetY && italic == o->italic && underline == o->underline &&
-           autoFit == o->autoFit && templateBoxId == o->templateBoxId;
-}
-
-TextSlideElement TextSlideElement::copyWith(const Changes &c) const
-{
-    TextSlideElement e = *this;
-    applyCommon(e, c);
-    set(e.autoFit, c.autoFit);
-    set(e.backgroundColorValue, c.backgroundColorValue);
-    set(e.backgroundMediaPath, c.backgroundMediaPath);
-    set(e.backgroundPadding, c.backgroundPadding);
-    set(e.blurSigma, c.blurSigma);
-    set(e.colorValue, c.colorValue);
-    set(e.fontFamily, c.fontFamily);
-    set(e.fontSize, c.fontSize);
-    set(e.fontWeightValue, c.fontWeightValue);
-    set(e.italic, c.italic);
-    set(e.letterSpacing, c.letterSpacing);
-    set(e.lineHeight, c.lineHeight);
-    set(e.shadowColorValue, c.shadowColorValue);
-    set(e.shadowOffsetX, c.shadowOffsetX);
-    set(e.shadowOffsetY, c.shadowOffsetY);
-    if (c.templateBoxId)
-        e.templateBoxId = c.templateBoxId;
-    set(e.text, c.text);
-    set(e.textAlign, c.textAlign);
-    set(e.underline, c.underline);
-    return e;
-}
-
-// --- ImageSlideElement ----------------------------------------------------
-
-ImageSlideElement::ImageSlideElement()
-{
-    id = generateSlideId(QStringLiteral("image"));
-}
-
-ImageSlideElement ImageSlideElement::fromJson(const OJson &json)
-{
-    ImageSlideElement e{NoId{}};
-    e.readCommon(json, QStringLiteral("image"));
-    e.filePath = kSlideJson.text(json, "filePath", QString());
-    e.fit = slideBoxFitFromName(kSlideJson.text(json, "fit", QStringLiteral("contain")));
-    e.cornerRadius = kSlideJson.number(json, "cornerRadius", 0.0);
-    auto it = json.find("crop");
-    e.crop = it == json.end() ? SlideCrop{} : SlideCrop::fromJson(*it);
-    return e;
-}
-
-OJson ImageSlideElement::toJson() const
-{
-    OJson j = commonJson();
-    j["filePath"] = filePath.toStdString();
-    j["fit"] = slideBoxFitName(fit).toStdString();
-    j["cornerRadius"] = cornerRadius;
-    j["crop"] = crop.toJson();
-    return j;
-}
-
-SlideElementPtr ImageSlideElement::withRect(const SlideRect &r) const
-{
-    return makeElement(copyWith({.rect = r}));
-}
-SlideElementPtr ImageSlideElement::withId(const QString &i) const
-{
-    return makeElement(copyWith({.id = i}));
-}
-
-bool ImageSlideElement::equals(const SlideElement &other) const
-{
-    const auto *o = dynamic_cast<const ImageSlideElement *>(&other);
-    return o && commonEquals(*o) && filePath == o->filePath && fit == o->fit && cornerRadius == o->cornerRadius &&
-           crop == o->crop;
-}
-
-ImageSlideElement ImageSlideElement::copyWith(const Changes &c) const
-{
-    ImageSlideElement e = *this;
-    applyCommon(e, c);
-    set(e.cornerRadius, c.cornerRadius);
-    set(e.crop, c.crop);
-    set(e.filePath, c.filePath);
-    set(e.fit, c.fit);
-    set(e.opacity, c.opacity);
-    return e;
-}
+// --- image crop -------------------------------------------------------------
 
 SlideRect ImageSlideElement::uncroppedRect() const
 {
@@ -498,129 +512,6 @@ ImageSlideElement ImageSlideElement::croppedTo(const SlideRect &target) const
     ImageSlideElement e = *this;
     e.rect = {a0, b0, a1 - a0, b1 - b0};
     e.crop = {(a0 - U.x) / U.w, (b0 - U.y) / U.h, (U.x + U.w - a1) / U.w, (U.y + U.h - b1) / U.h};
-    return e;
-}
-
-// --- VideoSlideElement ----------------------------------------------------
-
-VideoSlideElement::VideoSlideElement()
-{
-    id = generateSlideId(QStringLiteral("video"));
-}
-
-VideoSlideElement VideoSlideElement::fromJson(const OJson &json)
-{
-    VideoSlideElement e{NoId{}};
-    e.readCommon(json, QStringLiteral("video"));
-    e.filePath = kSlideJson.text(json, "filePath", QString());
-    // Absent: plays; present: only an exact true plays (so null does not).
-    e.autoplay = json.contains("autoplay") ? core::jsonIsTrue(json, "autoplay") : true;
-    e.loop = core::jsonIsTrue(json, "loop");
-    e.volume = clampTo(kSlideJson.number(json, "volume", 1.0), 0.0, 1.0);
-    e.fit = slideBoxFitFromName(kSlideJson.text(json, "fit", QStringLiteral("contain")));
-    e.thumbnailPath = kSlideJson.text(json, "thumbnailPath");
-    return e;
-}
-
-OJson VideoSlideElement::toJson() const
-{
-    OJson j = commonJson();
-    j["filePath"] = filePath.toStdString();
-    j["autoplay"] = autoplay;
-    j["loop"] = loop;
-    j["volume"] = volume;
-    j["fit"] = slideBoxFitName(fit).toStdString();
-    j["thumbnailPath"] = nullableText(thumbnailPath);
-    return j;
-}
-
-SlideElementPtr VideoSlideElement::withRect(const SlideRect &r) const
-{
-    return makeElement(copyWith({.rect = r}));
-}
-SlideElementPtr VideoSlideElement::withId(const QString &i) const
-{
-    return makeElement(copyWith({.id = i}));
-}
-
-bool VideoSlideElement::equals(const SlideElement &other) const
-{
-    const auto *o = dynamic_cast<const VideoSlideElement *>(&other);
-    return o && commonEquals(*o) && filePath == o->filePath && autoplay == o->autoplay && loop == o->loop &&
-           volume == o->volume && fit == o->fit && thumbnailPath == o->thumbnailPath;
-}
-
-VideoSlideElement VideoSlideElement::copyWith(const Changes &c) const
-{
-    VideoSlideElement e = *this;
-    applyCommon(e, c);
-    set(e.autoplay, c.autoplay);
-    set(e.filePath, c.filePath);
-    set(e.fit, c.fit);
-    set(e.loop, c.loop);
-    set(e.opacity, c.opacity);
-    if (c.volume)
-        e.volume = clampTo(*c.volume, 0.0, 1.0);
-    return e;
-}
-
-// --- ShapeSlideElement ----------------------------------------------------
-
-ShapeSlideElement::ShapeSlideElement()
-{
-    id = generateSlideId(QStringLiteral("shape"));
-}
-
-ShapeSlideElement ShapeSlideElement::fromJson(const OJson &json)
-{
-    ShapeSlideElement e{NoId{}};
-    e.readCommon(json, QStringLiteral("shape"));
-    auto it = json.find("shape");
-    e.kind = (it != json.end() && it->is_string() && it->get<std::string>() == "ellipse") ? SlideShapeKind::ellipse
-                                                                                          : SlideShapeKind::rectangle;
-    e.fillColorValue = kSlideJson.integer(json, "fillColor", 0xFFFFFFFF);
-    e.strokeColorValue = kSlideJson.integer(json, "strokeColor", 0);
-    e.strokeWidth = kSlideJson.number(json, "strokeWidth", 0.0);
-    e.cornerRadius = kSlideJson.number(json, "cornerRadius", 0.0);
-    return e;
-}
-
-OJson ShapeSlideElement::toJson() const
-{
-    OJson j = commonJson();
-    j["shape"] = slideShapeKindName(kind).toStdString();
-    j["fillColor"] = fillColorValue;
-    j["strokeColor"] = strokeColorValue;
-    j["strokeWidth"] = strokeWidth;
-    j["cornerRadius"] = cornerRadius;
-    return j;
-}
-
-SlideElementPtr ShapeSlideElement::withRect(const SlideRect &r) const
-{
-    return makeElement(copyWith({.rect = r}));
-}
-SlideElementPtr ShapeSlideElement::withId(const QString &i) const
-{
-    return makeElement(copyWith({.id = i}));
-}
-
-bool ShapeSlideElement::equals(const SlideElement &other) const
-{
-    const auto *o = dynamic_cast<const ShapeSlideElement *>(&other);
-    return o && commonEquals(*o) && kind == o->kind && fillColorValue == o->fillColorValue &&
-           strokeColorValue == o->strokeColorValue && strokeWidth == o->strokeWidth && cornerRadius == o->cornerRadius;
-}
-
-ShapeSlideElement ShapeSlideElement::copyWith(const Changes &c) const
-{
-    ShapeSlideElement e = *this;
-    applyCommon(e, c);
-    set(e.cornerRadius, c.cornerRadius);
-    set(e.fillColorValue, c.fillColorValue);
-    set(e.kind, c.kind);
-    set(e.strokeColorValue, c.strokeColorValue);
-    set(e.strokeWidth, c.strokeWidth);
     return e;
 }
 

@@ -5,9 +5,11 @@
 // The element JSON is part of the slide JSON, the one wire format of the
 // program: it is stored in the slides table, sent to output windows, written
 // into packages and backups. Every key is written on every element, in a fixed
-// order, whether or not it differs from its default; readers default missing
-// and null keys and refuse a value of the wrong JSON type (SlideFormatError),
-// except booleans, which never fail, and "crop", which never fails.
+// order, whether or not it differs from its default (only "templateBoxId" is
+// left out when unset); readers default missing and null keys and refuse a
+// value of the wrong JSON type (SlideFormatError), except booleans, "crop" and
+// "shape", which never fail. The keys and their rules are listed once, under
+// PROPERTIES below.
 //
 // Units: boxes are fractions 0..1 of the slide (x, w of its width; y, h of its
 // height). Lengths inside an element are design units of a slide 1920 wide.
@@ -90,6 +92,95 @@ class SlideElement;
 using SlideElementPtr = std::shared_ptr<const SlideElement>;
 using SlideElements = QList<SlideElementPtr>;
 
+// PROPERTIES
+// Each property of an element is declared once, in the lists below:
+//   X(C++ type, field, "JSON key", default, rule)
+// The field (with its default), the member of Changes, the JSON reader and
+// writer, equality and copyWith are all generated from them. A list's order
+// is the key order of the JSON and the order in which keys are read (so the
+// first broken key names the error). The rule, defined in slide_element.cpp,
+// says how the value is read and written:
+//   Strict: the strict reader of the field's type (a double, a 64-bit
+//     integer, an int clamped to its range, a text); absent or null gives
+//     the default;
+//   UnitInterval: a number clamped to 0..1, on reading and in copyWith;
+//   Flag: only the opposite of the default counts (never fails);
+//   PresentFlag: absent gives the default, any present value but true is false;
+//   TextOrNull / TextOrOmitted: optional text, written as null / left out;
+//   Rect, Crop, BoxFit, TextAlign, ShapeKind: the value types above and the
+//     enums by name (a crop and a shape kind never fail).
+// "id" and "type" stand before all of them and are handled by hand: a missing
+// id is generated, and the type is the class.
+//
+// Shared by every kind. Text boxes and shapes keep their opacity through
+// copyWith: their Changes are made with OPACITY = TAVIX_SLIDE_ELEMENT_SKIP.
+// clang-format off
+#define TAVIX_SLIDE_ELEMENT_PROPERTIES(X, OPACITY) \
+    X(SlideRect, rect, "rect", SlideRect{}, Rect) \
+    X(double, rotation, "rotation", 0.0, Strict) \
+    OPACITY(double, opacity, "opacity", 1.0, Strict) \
+    X(bool, visible, "visible", true, Flag) \
+    X(bool, locked, "locked", false, Flag) \
+    X(bool, lockRatio, "lockRatio", false, Flag)
+
+#define TAVIX_TEXT_ELEMENT_PROPERTIES(X) \
+    X(QString, text, "text", QString(), Strict) \
+    X(QString, fontFamily, "fontFamily", QStringLiteral("KRD Sans"), Strict) \
+    X(double, fontSize, "fontSize", 56.0, Strict) \
+    X(int, fontWeightValue, "fontWeight", 600, Strict) \
+    X(std::int64_t, colorValue, "color", 0xFFFFFFFF, Strict) \
+    X(SlideTextAlign, textAlign, "align", SlideTextAlign::center, TextAlign) \
+    X(double, lineHeight, "lineHeight", 1.2, Strict) \
+    X(double, letterSpacing, "letterSpacing", 0.0, Strict) \
+    X(std::int64_t, backgroundColorValue, "backgroundColor", 0, Strict) \
+    X(double, backgroundPadding, "backgroundPadding", 8.0, Strict) \
+    X(QString, backgroundMediaPath, "backgroundMedia", QString(), Strict) \
+    X(double, blurSigma, "blurSigma", 0.0, Strict) \
+    X(std::int64_t, shadowColorValue, "shadowColor", 0, Strict) \
+    X(double, shadowOffsetX, "shadowOffsetX", 0.0, Strict) \
+    X(double, shadowOffsetY, "shadowOffsetY", 0.0, Strict) \
+    X(bool, italic, "italic", false, Flag) \
+    X(bool, underline, "underline", false, Flag) \
+    X(bool, autoFit, "autoFit", true, Flag) \
+    X(std::optional<QString>, templateBoxId, "templateBoxId", std::nullopt, TextOrOmitted)
+
+#define TAVIX_IMAGE_ELEMENT_PROPERTIES(X) \
+    X(QString, filePath, "filePath", QString(), Strict) \
+    X(SlideBoxFit, fit, "fit", SlideBoxFit::contain, BoxFit) \
+    X(double, cornerRadius, "cornerRadius", 0.0, Strict) \
+    X(SlideCrop, crop, "crop", SlideCrop{}, Crop)
+
+#define TAVIX_VIDEO_ELEMENT_PROPERTIES(X) \
+    X(QString, filePath, "filePath", QString(), Strict) \
+    X(bool, autoplay, "autoplay", true, PresentFlag) \
+    X(bool, loop, "loop", false, Flag) \
+    X(double, volume, "volume", 1.0, UnitInterval) \
+    X(SlideBoxFit, fit, "fit", SlideBoxFit::contain, BoxFit) \
+    X(std::optional<QString>, thumbnailPath, "thumbnailPath", std::nullopt, TextOrNull)
+
+#define TAVIX_SHAPE_ELEMENT_PROPERTIES(X) \
+    X(SlideShapeKind, kind, "shape", SlideShapeKind::rectangle, ShapeKind) \
+    X(std::int64_t, fillColorValue, "fillColor", 0xFFFFFFFF, Strict) \
+    X(std::int64_t, strokeColorValue, "strokeColor", 0, Strict) \
+    X(double, strokeWidth, "strokeWidth", 0.0, Strict) \
+    X(double, cornerRadius, "cornerRadius", 0.0, Strict)
+// clang-format on
+
+namespace detail {
+// A Changes member: set or not. An optional property changes to a value, so
+// copyWith cannot clear it.
+template <class T> struct ChangeOf {
+    using type = std::optional<T>;
+};
+template <class T> struct ChangeOf<std::optional<T>> {
+    using type = std::optional<T>;
+};
+} // namespace detail
+
+#define TAVIX_SLIDE_ELEMENT_FIELD(T, field, key, init, rule) T field = init;
+#define TAVIX_SLIDE_ELEMENT_CHANGE(T, field, key, init, rule) typename detail::ChangeOf<T>::type field;
+#define TAVIX_SLIDE_ELEMENT_SKIP(...)
+
 class SlideElement {
 public:
     virtual ~SlideElement() = default;
@@ -105,120 +196,50 @@ public:
     static SlideElementPtr fromJson(const OJson &json);
 
     QString id;
-    SlideRect rect;
-    double rotation = 0.0;
-    double opacity = 1.0;
-    bool visible = true;
-    bool locked = false;
-    bool lockRatio = false;
+    TAVIX_SLIDE_ELEMENT_PROPERTIES(TAVIX_SLIDE_ELEMENT_FIELD, TAVIX_SLIDE_ELEMENT_FIELD)
 
 protected:
     SlideElement() = default;
     SlideElement(const SlideElement &) = default;
     SlideElement &operator=(const SlideElement &) = default;
-    void readCommon(const OJson &json, const QString &idPrefix);
-    OJson commonJson() const;
-    bool commonEquals(const SlideElement &o) const;
 };
 
-class TextSlideElement final : public SlideElement {
+// The members every kind has: its fields, a constructor that gives a new id
+// (prefixed with the type's name) and every default, fromJson (throws
+// SlideFormatError), the overrides, and Changes with copyWith (an unset
+// member keeps its value).
+#define TAVIX_SLIDE_ELEMENT_KIND(Element, elementType, PROPERTIES, OPACITY)                                            \
+public:                                                                                                                \
+    PROPERTIES(TAVIX_SLIDE_ELEMENT_FIELD)                                                                              \
+    Element();                                                                                                         \
+    static Element fromJson(const OJson &json);                                                                        \
+    SlideElementType type() const override                                                                             \
+    {                                                                                                                  \
+        return SlideElementType::elementType;                                                                          \
+    }                                                                                                                  \
+    OJson toJson() const override;                                                                                     \
+    SlideElementPtr withRect(const SlideRect &rect) const override;                                                    \
+    SlideElementPtr withId(const QString &id) const override;                                                          \
+    bool equals(const SlideElement &other) const override;                                                             \
+    struct Changes {                                                                                                   \
+        std::optional<QString> id;                                                                                     \
+        TAVIX_SLIDE_ELEMENT_PROPERTIES(TAVIX_SLIDE_ELEMENT_CHANGE, OPACITY)                                            \
+        PROPERTIES(TAVIX_SLIDE_ELEMENT_CHANGE)                                                                         \
+    };                                                                                                                 \
+    Element copyWith(const Changes &c) const;                                                                          \
+                                                                                                                       \
+private:                                                                                                               \
+    struct NoId {};                                                                                                    \
+    explicit Element(NoId) {}                                                                                          \
+                                                                                                                       \
 public:
-    QString text;
-    QString fontFamily = QStringLiteral("KRD Sans");
-    double fontSize = 56.0;
-    int fontWeightValue = 600;
-    std::int64_t colorValue = 0xFFFFFFFF;
-    SlideTextAlign textAlign = SlideTextAlign::center;
-    double lineHeight = 1.2;
-    double letterSpacing = 0.0;
-    std::int64_t backgroundColorValue = 0;
-    double backgroundPadding = 8.0;
-    QString backgroundMediaPath;
-    double blurSigma = 0.0;
-    std::int64_t shadowColorValue = 0;
-    double shadowOffsetX = 0.0;
-    double shadowOffsetY = 0.0;
-    bool italic = false;
-    bool underline = false;
-    bool autoFit = true;
-    std::optional<QString> templateBoxId;
 
-    // A text element with a new id (prefix "text") and every default.
-    TextSlideElement();
-    static TextSlideElement fromJson(const OJson &json);
-
-    SlideElementType type() const override { return SlideElementType::text; }
-    OJson toJson() const override;
-    SlideElementPtr withRect(const SlideRect &rect) const override;
-    SlideElementPtr withId(const QString &id) const override;
-    bool equals(const SlideElement &other) const override;
-
-    // An unset member keeps its value (so templateBoxId cannot be cleared
-    // here); a text box keeps its opacity.
-    struct Changes {
-        std::optional<bool> autoFit;
-        std::optional<std::int64_t> backgroundColorValue;
-        std::optional<QString> backgroundMediaPath;
-        std::optional<double> backgroundPadding;
-        std::optional<double> blurSigma;
-        std::optional<std::int64_t> colorValue;
-        std::optional<QString> fontFamily;
-        std::optional<double> fontSize;
-        std::optional<int> fontWeightValue;
-        std::optional<QString> id;
-        std::optional<bool> italic;
-        std::optional<double> letterSpacing;
-        std::optional<double> lineHeight;
-        std::optional<bool> lockRatio;
-        std::optional<bool> locked;
-        std::optional<SlideRect> rect;
-        std::optional<double> rotation;
-        std::optional<std::int64_t> shadowColorValue;
-        std::optional<double> shadowOffsetX;
-        std::optional<double> shadowOffsetY;
-        std::optional<QString> templateBoxId;
-        std::optional<QString> text;
-        std::optional<SlideTextAlign> textAlign;
-        std::optional<bool> underline;
-        std::optional<bool> visible;
-    };
-    TextSlideElement copyWith(const Changes &c) const;
-
-private:
-    struct NoId {};
-    explicit TextSlideElement(NoId) {}
+class TextSlideElement final : public SlideElement {
+    TAVIX_SLIDE_ELEMENT_KIND(TextSlideElement, text, TAVIX_TEXT_ELEMENT_PROPERTIES, TAVIX_SLIDE_ELEMENT_SKIP)
 };
 
 class ImageSlideElement final : public SlideElement {
-public:
-    QString filePath;
-    SlideBoxFit fit = SlideBoxFit::contain;
-    double cornerRadius = 0.0;
-    SlideCrop crop;
-
-    ImageSlideElement();
-    static ImageSlideElement fromJson(const OJson &json);
-
-    SlideElementType type() const override { return SlideElementType::image; }
-    OJson toJson() const override;
-    SlideElementPtr withRect(const SlideRect &rect) const override;
-    SlideElementPtr withId(const QString &id) const override;
-    bool equals(const SlideElement &other) const override;
-
-    struct Changes {
-        std::optional<double> cornerRadius;
-        std::optional<SlideCrop> crop;
-        std::optional<QString> filePath;
-        std::optional<SlideBoxFit> fit;
-        std::optional<QString> id;
-        std::optional<bool> lockRatio;
-        std::optional<bool> locked;
-        std::optional<double> opacity;
-        std::optional<SlideRect> rect;
-        std::optional<double> rotation;
-        std::optional<bool> visible;
-    };
-    ImageSlideElement copyWith(const Changes &c) const;
+    TAVIX_SLIDE_ELEMENT_KIND(ImageSlideElement, image, TAVIX_IMAGE_ELEMENT_PROPERTIES, TAVIX_SLIDE_ELEMENT_CHANGE)
 
     // The box the whole picture would fill. A crop that leaves nothing of an
     // axis (sides summing to 1 or more, possible only in foreign JSON) counts
@@ -228,86 +249,14 @@ public:
     // Shows the part of the picture under target; at least 5 % of the
     // picture's width and height stay visible, and the crop never leaves it.
     ImageSlideElement croppedTo(const SlideRect &target) const;
-
-private:
-    struct NoId {};
-    explicit ImageSlideElement(NoId) {}
 };
 
 class VideoSlideElement final : public SlideElement {
-public:
-    QString filePath;
-    bool autoplay = true;
-    bool loop = false;
-    double volume = 1.0;
-    SlideBoxFit fit = SlideBoxFit::contain;
-    std::optional<QString> thumbnailPath;
-
-    VideoSlideElement();
-    static VideoSlideElement fromJson(const OJson &json);
-
-    SlideElementType type() const override { return SlideElementType::video; }
-    OJson toJson() const override;
-    SlideElementPtr withRect(const SlideRect &rect) const override;
-    SlideElementPtr withId(const QString &id) const override;
-    bool equals(const SlideElement &other) const override;
-
-    struct Changes {
-        std::optional<bool> autoplay;
-        std::optional<QString> filePath;
-        std::optional<SlideBoxFit> fit;
-        std::optional<QString> id;
-        std::optional<bool> lockRatio;
-        std::optional<bool> locked;
-        std::optional<bool> loop;
-        std::optional<double> opacity;
-        std::optional<SlideRect> rect;
-        std::optional<double> rotation;
-        std::optional<bool> visible;
-        std::optional<double> volume;
-    };
-    VideoSlideElement copyWith(const Changes &c) const;
-
-private:
-    struct NoId {};
-    explicit VideoSlideElement(NoId) {}
+    TAVIX_SLIDE_ELEMENT_KIND(VideoSlideElement, video, TAVIX_VIDEO_ELEMENT_PROPERTIES, TAVIX_SLIDE_ELEMENT_CHANGE)
 };
 
 class ShapeSlideElement final : public SlideElement {
-public:
-    SlideShapeKind kind = SlideShapeKind::rectangle;
-    std::int64_t fillColorValue = 0xFFFFFFFF;
-    std::int64_t strokeColorValue = 0;
-    double strokeWidth = 0.0;
-    double cornerRadius = 0.0;
-
-    ShapeSlideElement();
-    static ShapeSlideElement fromJson(const OJson &json);
-
-    SlideElementType type() const override { return SlideElementType::shape; }
-    OJson toJson() const override;
-    SlideElementPtr withRect(const SlideRect &rect) const override;
-    SlideElementPtr withId(const QString &id) const override;
-    bool equals(const SlideElement &other) const override;
-
-    struct Changes {
-        std::optional<double> cornerRadius;
-        std::optional<std::int64_t> fillColorValue;
-        std::optional<QString> id;
-        std::optional<SlideShapeKind> kind;
-        std::optional<bool> lockRatio;
-        std::optional<bool> locked;
-        std::optional<SlideRect> rect;
-        std::optional<double> rotation;
-        std::optional<std::int64_t> strokeColorValue;
-        std::optional<double> strokeWidth;
-        std::optional<bool> visible;
-    };
-    ShapeSlideElement copyWith(const Changes &c) const;
-
-private:
-    struct NoId {};
-    explicit ShapeSlideElement(NoId) {}
+    TAVIX_SLIDE_ELEMENT_KIND(ShapeSlideElement, shape, TAVIX_SHAPE_ELEMENT_PROPERTIES, TAVIX_SLIDE_ELEMENT_SKIP)
 };
 
 // The element as its kind, or null.

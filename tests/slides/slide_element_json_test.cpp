@@ -83,31 +83,31 @@ Cases cases()
     // Built in code: defaults, then every field through copyWith.
     add("text defaults", built(withId(TextSlideElement(), "text_1")));
     add("text every field", built(withId(TextSlideElement(), "text_2")
-                                      .copyWith({.autoFit = false,
-                                                 .backgroundColorValue = -1,
-                                                 .backgroundMediaPath = QStringLiteral("/m/\u00fcber \"q\".png"),
-                                                 .backgroundPadding = 1e300,
-                                                 .blurSigma = 0.1 + 0.2,
-                                                 .colorValue = std::numeric_limits<std::int64_t>::max(),
+                                      .copyWith({.id = QStringLiteral("t\u00e9xt \u2603"),
+                                                 .rect = SlideRect{-1.0, 2.5, 0.0, 5.0},
+                                                 .rotation = -3.141592653589793,
+                                                 .visible = false,
+                                                 .locked = true,
+                                                 .lockRatio = true,
+                                                 .text = QStringLiteral("line\n\ttab \u0001 \U0001F600 </script>"),
                                                  .fontFamily = QString(),
                                                  .fontSize = 1e-300,
                                                  .fontWeightValue = std::numeric_limits<int>::min(),
-                                                 .id = QStringLiteral("t\u00e9xt \u2603"),
-                                                 .italic = true,
-                                                 .letterSpacing = -0.0,
+                                                 .colorValue = std::numeric_limits<std::int64_t>::max(),
+                                                 .textAlign = SlideTextAlign::justify,
                                                  .lineHeight = 3.0,
-                                                 .lockRatio = true,
-                                                 .locked = true,
-                                                 .rect = SlideRect{-1.0, 2.5, 0.0, 5.0},
-                                                 .rotation = -3.141592653589793,
+                                                 .letterSpacing = -0.0,
+                                                 .backgroundColorValue = -1,
+                                                 .backgroundPadding = 1e300,
+                                                 .backgroundMediaPath = QStringLiteral("/m/\u00fcber \"q\".png"),
+                                                 .blurSigma = 0.1 + 0.2,
                                                  .shadowColorValue = std::numeric_limits<std::int64_t>::min(),
                                                  .shadowOffsetX = 1e21,
                                                  .shadowOffsetY = -7.25,
-                                                 .templateBoxId = QString(),
-                                                 .text = QStringLiteral("line\n\ttab \u0001 \U0001F600 </script>"),
-                                                 .textAlign = SlideTextAlign::justify,
+                                                 .italic = true,
                                                  .underline = true,
-                                                 .visible = false})));
+                                                 .autoFit = false,
+                                                 .templateBoxId = QString()})));
     const std::pair<const char *, SlideTextAlign> alignments[] = {
         {"left", SlideTextAlign::left},       {"right", SlideTextAlign::right}, {"center", SlideTextAlign::center},
         {"justify", SlideTextAlign::justify}, {"start", SlideTextAlign::start}, {"end", SlideTextAlign::end}};
@@ -126,17 +126,17 @@ Cases cases()
 
     add("image defaults", built(withId(ImageSlideElement(), "image_1")));
     add("image every field", built(withId(ImageSlideElement(), "image_2")
-                                       .copyWith({.cornerRadius = -4.0,
-                                                  .crop = SlideCrop{0.95, 0.0, 0.5, 0.125},
-                                                  .filePath = QStringLiteral("C:\\pics\\a b.jpg"),
-                                                  .fit = SlideBoxFit::fitHeight,
-                                                  .id = QStringLiteral("image_changed"),
-                                                  .lockRatio = true,
-                                                  .locked = true,
-                                                  .opacity = 0.0,
+                                       .copyWith({.id = QStringLiteral("image_changed"),
                                                   .rect = SlideRect{0.5, 0.5, 0.5, 0.5},
                                                   .rotation = 0.25,
-                                                  .visible = false})));
+                                                  .opacity = 0.0,
+                                                  .visible = false,
+                                                  .locked = true,
+                                                  .lockRatio = true,
+                                                  .filePath = QStringLiteral("C:\\pics\\a b.jpg"),
+                                                  .fit = SlideBoxFit::fitHeight,
+                                                  .cornerRadius = -4.0,
+                                                  .crop = SlideCrop{0.95, 0.0, 0.5, 0.125}})));
     for (auto fit : {SlideBoxFit::fill, SlideBoxFit::contain, SlideBoxFit::cover, SlideBoxFit::fitWidth,
                      SlideBoxFit::fitHeight, SlideBoxFit::none, SlideBoxFit::scaleDown}) {
         ImageSlideElement i = withId(ImageSlideElement(), "image_fit");
@@ -146,18 +146,18 @@ Cases cases()
 
     add("video defaults", built(withId(VideoSlideElement(), "video_1")));
     add("video every field", built(withId(VideoSlideElement(), "video_2")
-                                       .copyWith({.autoplay = false,
-                                                  .filePath = QStringLiteral("/v/clip.mov"),
-                                                  .fit = SlideBoxFit::none,
-                                                  .id = QStringLiteral("video_changed"),
-                                                  .lockRatio = true,
-                                                  .locked = true,
-                                                  .loop = true,
-                                                  .opacity = 0.5,
+                                       .copyWith({.id = QStringLiteral("video_changed"),
                                                   .rect = SlideRect{0.0, 0.0, 1.0, 1.0},
                                                   .rotation = 1.0,
+                                                  .opacity = 0.5,
                                                   .visible = false,
-                                                  .volume = 7.0})));
+                                                  .locked = true,
+                                                  .lockRatio = true,
+                                                  .filePath = QStringLiteral("/v/clip.mov"),
+                                                  .autoplay = false,
+                                                  .loop = true,
+                                                  .volume = 7.0,
+                                                  .fit = SlideBoxFit::none})));
     add("video volume below zero", built(withId(VideoSlideElement(), "video_3").copyWith({.volume = -0.5})));
     {
         VideoSlideElement v = withId(VideoSlideElement(), "video_4");
@@ -167,17 +167,17 @@ Cases cases()
 
     add("shape defaults", built(withId(ShapeSlideElement(), "shape_1")));
     add("shape every field", built(withId(ShapeSlideElement(), "shape_2")
-                                       .copyWith({.cornerRadius = 16.0,
-                                                  .fillColorValue = 0,
-                                                  .id = QStringLiteral("shape_changed"),
-                                                  .kind = SlideShapeKind::ellipse,
-                                                  .lockRatio = true,
-                                                  .locked = true,
+                                       .copyWith({.id = QStringLiteral("shape_changed"),
                                                   .rect = SlideRect{0.1, 0.2, 0.3, 0.4},
                                                   .rotation = -0.5,
+                                                  .visible = false,
+                                                  .locked = true,
+                                                  .lockRatio = true,
+                                                  .kind = SlideShapeKind::ellipse,
+                                                  .fillColorValue = 0,
                                                   .strokeColorValue = 4294967296LL,
                                                   .strokeWidth = 0.5,
-                                                  .visible = false})));
+                                                  .cornerRadius = 16.0})));
 
     for (auto &c : readCases())
         list.push_back(std::move(c));

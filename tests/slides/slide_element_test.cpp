@@ -238,7 +238,7 @@ TEST(SlideElementCopy, CopyWithKeepsUnlistedFields)
     TextSlideElement t;
     t.opacity = 0.4;
     t.templateBoxId = "box";
-    const auto c = t.copyWith({.text = "x", .visible = false});
+    const auto c = t.copyWith({.visible = false, .text = "x"});
     EXPECT_EQ(c.text, "x");
     EXPECT_FALSE(c.visible);
     EXPECT_EQ(c.opacity, 0.4);
