@@ -38,7 +38,6 @@ void TavixMainWindow::setLaunchMode(bool on)
     m_launchMode = on;
     if (windowState() & Qt::WindowFullScreen)
         return; // the style is applied again when full screen ends
-    const bool wasVisible = isVisible();
     if (on)
         setFixedSize(size());
     else {
@@ -48,15 +47,22 @@ void TavixMainWindow::setLaunchMode(bool on)
     Qt::WindowFlags f = windowFlags();
     f.setFlag(Qt::WindowMinMaxButtonsHint, !on);
     f.setFlag(Qt::WindowFullscreenButtonHint, !on);
-    if (f != windowFlags()) {
-        setWindowFlags(f);
-        if (wasVisible) {
-            show(); // changing flags hides a window
-            // The new native window is not active by itself where no window
-            // manager hands it focus (window shortcuts such as Ctrl+Q wait
-            // for an active window).
+    if (f == windowFlags())
+        return;
+    // NOTE: setWindowFlags() hides a shown window and shows it again. On X11
+    // that unmaps it, and the screen stays bare until the whole operator
+    // window is shown and painted anew: the flash between the launch card and
+    // the application. Once the native window exists it is told the new
+    // buttons in place.
+    if (QWindow *native = windowHandle()) {
+        overrideWindowFlags(f);
+        native->setFlags(f);
+        // Asked to be active as well: where no window manager hands it focus,
+        // window shortcuts such as Ctrl+Q wait for an active window.
+        if (isVisible())
             activateWindow();
-        }
+    } else {
+        setWindowFlags(f);
     }
 }
 

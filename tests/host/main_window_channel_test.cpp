@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace tavix::host;
@@ -121,6 +122,30 @@ TEST_F(ChannelFixture, LaunchModeFixesTheSizeAndRefusesMaximise)
     EXPECT_FALSE(window.isMaximized());
     channel.setLaunchMode(false);
     EXPECT_NE(window.minimumSize(), window.maximumSize());
+}
+
+// The launch card turns into the operator window without the window ever
+// being hidden: a hide unmaps it, and the screen shows bare until it is back.
+TEST_F(ChannelFixture, LaunchModeChangesTheButtonsWithoutHidingTheWindow)
+{
+    QWindow *native = window.windowHandle();
+    ASSERT_TRUE(native);
+    const WId id = window.winId();
+    int hides = 0;
+    QObject::connect(native, &QWindow::visibleChanged, [&](bool visible) { hides += visible ? 0 : 1; });
+    for (bool on : {true, false, true, false}) {
+        SCOPED_TRACE(on);
+        channel.setLaunchMode(on);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hides, 0);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.windowHandle(), native);
+        EXPECT_EQ(window.winId(), id);
+        // The widget and its native window agree on the buttons offered.
+        EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowMinMaxButtonsHint), !on);
+        EXPECT_EQ(native->flags().testFlag(Qt::WindowMinMaxButtonsHint), !on);
+        EXPECT_EQ(native->flags().testFlag(Qt::WindowFullscreenButtonHint), !on);
+    }
 }
 
 TEST_F(ChannelFixture, FadeRepliesAfterTheAnimationOrAtOnceForBadInput)
