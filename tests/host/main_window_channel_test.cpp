@@ -1,6 +1,7 @@
 #include "host/main_window.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -128,7 +129,7 @@ TEST_F(ChannelFixture, LaunchModeFixesTheSizeAndRefusesMaximise)
 // being hidden: a hide unmaps it, and the screen shows bare until it is back.
 TEST_F(ChannelFixture, LaunchModeChangesTheButtonsWithoutHidingTheWindow)
 {
-    QWindow *native = window.windowHandle();
+    QPointer<QWindow> native = window.windowHandle();
     ASSERT_TRUE(native);
     const WId id = window.winId();
     int hides = 0;
@@ -139,6 +140,7 @@ TEST_F(ChannelFixture, LaunchModeChangesTheButtonsWithoutHidingTheWindow)
         QCoreApplication::processEvents();
         EXPECT_EQ(hides, 0);
         EXPECT_TRUE(window.isVisible());
+        ASSERT_TRUE(native) << "the native window was replaced";
         EXPECT_EQ(window.windowHandle(), native);
         EXPECT_EQ(window.winId(), id);
         // The widget and its native window agree on the buttons offered.
