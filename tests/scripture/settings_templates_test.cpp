@@ -185,7 +185,7 @@ TEST_F(SettingsFixture, FollowingTheActiveTemplateSeesEditsOfItsDeck)
     EXPECT_EQ(seen.value(1), copy + "/Edited");
     // NOTE: end the watch only when no query of it is in flight; Qt 6.4
     // asserts when a continuation's context dies first.
-    await(db->run([](tavix::core::SqlConnection &) {}));
+    await(db->read([](tavix::core::SqlConnection &) {}));
     QCoreApplication::processEvents();
     context.reset();
 }

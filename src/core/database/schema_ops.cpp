@@ -309,6 +309,10 @@ void runOpeningSequence(SqlConnection &c, const std::function<void()> &onMigrati
     // Refuse before anything is written: the file keeps every byte.
     if (stored > kSchemaVersion)
         throw UserFacingError(newerVersionMessage());
+    // WAL lets the read connection run beside the writer. NORMAL syncs at
+    // checkpoints only: a crashed process still loses no commit.
+    c.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     if (stored == 0)
         runCreationHook(c, nowMs);
     else if (stored != kSchemaVersion)

@@ -5,7 +5,7 @@
 // ensureDefaultLibrary inside a transaction).
 //
 // OPENING SEQUENCE (runOpeningSequence, once per connection)
-//   1. read user_version (0 = new file);
+//   1. read user_version (0 = new file); then WAL journal, synchronous=NORMAL;
 //   2. 0: creation hook; 1..11: upgrade hook; above 12: refused (see below);
 //   3. open hook (always);
 //   4. when the stored version differed, write user_version = 12.

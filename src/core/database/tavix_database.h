@@ -1,15 +1,26 @@
 #pragma once
 // TavixDatabase: the one SQLite file "tavix.db" of the main window, reached
-// through one background connection.
+// through a write connection and a read connection.
 //
 // THREADS AND ORDER
-//   One worker thread owns the SQLite handle for the whole run. Every
-//   operation below is queued to it and runs there, one at a time, in the
-//   order it was issued; results come back as QFuture values, fulfilled on
-//   the worker. Nothing blocks the calling (UI) thread. The file is opened
-//   lazily: the first queued operation opens it and runs the opening
-//   sequence (creation at schema 12 or the upgrade, then the open hook, see
-//   schema_ops.h); operations queued meanwhile wait for it.
+//   Two worker threads, each owning one SQLite handle for the whole run:
+//   - the write lane runs run(), execute(), select() and every write, one at
+//     a time, in the order issued;
+//   - the read lane runs read(), table selects, watched queries and
+//     searchMedia, one at a time, in the order issued.
+//   The file is in WAL mode, so the lanes never wait for each other's
+//   statements: a write is not held up by a long read, nor a read by a long
+//   write issued after it. A read does wait for the writes issued before it
+//   (it starts once the write lane has finished them), so a caller that
+//   writes and then reads sees its write. It may also see writes issued
+//   after it, when they finish first. Results come back as QFuture
+//   values, fulfilled on the lane's thread. Nothing blocks the calling (UI)
+//   thread. The file is opened lazily: the first write-lane operation opens
+//   it and runs the opening sequence (creation at schema 12 or the upgrade,
+//   then the open hook, see schema_ops.h); the read lane opens its own
+//   connection only after that, read-only (PRAGMA query_only).
+//   synchronous=NORMAL: a killed process loses no committed transaction;
+//   only a power cut may lose the last ones (never the file's integrity).
 //
 // RUNNING YOUR OWN STATEMENTS (repositories do this)
 //   auto future = db.run([=](SqlConnection &c) {   // runs on the worker
@@ -35,6 +46,10 @@
 //     fails the future; continueOn sees it in the finished future, or, in tests,
 //     waitForFinished()/result(), which rethrow it.
 //   - Do not block inside a job waiting for another job: it would deadlock.
+//   - A job that only reads may go to the read lane: db.read(fn) takes the
+//     same kind of function; its connection refuses writes. Statements that
+//     ask about the connection itself (PRAGMA foreign_keys, attached
+//     databases) belong on the write lane, through run() or select().
 //
 // WATCHING TABLES
 //   When a job that wrote tables has finished, tablesChanged(tables) is
@@ -43,12 +58,14 @@
 //     db.watchQuery({"presentations", "libraries"},
 //                   [ws](SqlConnection &c) { return c.selectRows<PresentationRow>(...); },
 //                   this, [this](const QList<PresentationRow> &rows) { ... });
-//   watchQuery runs the query at once and again after every write that names
+//   watchQuery runs the query (on the read lane) at once and again after every write that names
 //   one of the tables; runs never overlap and a burst of writes during a run
 //   causes one more run, so the last result delivered is always current. The
 //   QueryWatch it returns is a child of the context object and stops when it
 //   is deleted (also in the middle of a run). The context must live on the
-//   database's thread.
+//   database's thread. Watches given the same share key (the same query with
+//   the same arguments, say one deck) share each run: after a write, five
+//   watchers of one deck cause one read, not five.
 //
 // SETTINGS STORE
 //   The app_settings table is read and written through the settings members
@@ -72,6 +89,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 namespace tavix::core {
 
@@ -160,17 +178,25 @@ public:
     void close();
 
     // ---- generic access --------------------------------------------------
-    // Queues fn(SqlConnection&) on the worker; see the header comment.
+    // Queues fn(SqlConnection&) on the write lane; see the header comment.
     template <class F> auto run(F &&fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>;
+    // Queues a read-only fn(SqlConnection&) on the read lane; it runs after
+    // every write issued before it has finished.
+    template <class F> auto read(F &&fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>;
     // One statement; returns the changed row count. `writes` as in run().
     QFuture<qint64> execute(const QString &sql, const SqlParams &params = {}, const TableSet &writes = {});
+    // On the write lane, so it may ask about the connection itself.
     QFuture<SqlRecords> select(const QString &sql, const SqlParams &params = {});
 
     // Calls onChange on context's thread after every write that names one of
     // the tables (all writes when `tables` is empty).
     QMetaObject::Connection watchTables(const TableSet &tables, QObject *context,
                                         std::function<void(const TableSet &)> onChange);
-    template <class F, class Cb> QueryWatch *watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult);
+    template <class F, class Cb>
+    QueryWatch *watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult, const QString &shareKey = {});
+    // read(), shared by every caller with the same key until the next write
+    // is issued: they all get the one future of the first caller.
+    template <class F> auto readShared(const QString &key, F fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>;
 
     // ---- table accessors, in creation order --------------------------------
     TableAccessor<AppSettingRow, AppSettingValues> appSettings()
@@ -291,8 +317,10 @@ public:
     struct Job {
         std::function<void(SqlConnection &)> run;
         std::function<void(std::exception_ptr)> fail;
+        quint64 afterWrites = 0; // read lane: write-lane jobs to wait for
     };
     void enqueue(Job job);
+    void enqueueRead(Job job);
 
 signals:
     // Emitted (queued, on this object's thread) after a job that wrote these tables.
@@ -302,48 +330,82 @@ signals:
 
 private:
     TavixDatabase(const QString &path, MigrationCallback onMigration, const Clock *clock);
-    void workerLoop();
+    void writerLoop();
+    void readerLoop();
+    // The future stored under key for the current write count, or the one
+    // start() makes (and that is then stored).
+    std::shared_ptr<void> sharedRead(const QString &key, const std::function<std::shared_ptr<void>()> &start);
+    template <class F> static auto makeJob(F &&fn) -> std::pair<Job, QFuture<std::invoke_result_t<F, SqlConnection &>>>;
 
-    struct Worker;
+    struct Lane;
     QString m_path;
     MigrationCallback m_onMigration;
     const Clock *m_clock;
-    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<Lane> m_writer;
+    std::unique_ptr<Lane> m_reader;
+    struct SharedReads;
+    std::unique_ptr<SharedReads> m_shared;
 };
 
 // ---- template definitions ----------------------------------------------------
 
-template <class F> auto TavixDatabase::run(F &&fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>
+template <class F>
+auto TavixDatabase::makeJob(F &&fn) -> std::pair<Job, QFuture<std::invoke_result_t<F, SqlConnection &>>>
 {
     using R = std::invoke_result_t<F, SqlConnection &>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
-    enqueue(Job{[promise, fn = std::forward<F>(fn)](SqlConnection &c) mutable {
-                    try {
-                        if constexpr (std::is_void_v<R>) {
-                            fn(c);
-                        } else {
-                            promise->addResult(fn(c));
-                        }
-                    } catch (...) {
-                        promise->setException(std::current_exception());
+    Job job{[promise, fn = std::forward<F>(fn)](SqlConnection &c) mutable {
+                try {
+                    if constexpr (std::is_void_v<R>) {
+                        fn(c);
+                    } else {
+                        promise->addResult(fn(c));
                     }
-                    promise->finish();
-                },
-                [promise](std::exception_ptr e) {
-                    promise->setException(e);
-                    promise->finish();
-                }});
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            },
+            [promise](std::exception_ptr e) {
+                promise->setException(e);
+                promise->finish();
+            }};
+    return {std::move(job), future};
+}
+
+template <class F> auto TavixDatabase::run(F &&fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>
+{
+    auto [job, future] = makeJob(std::forward<F>(fn));
+    enqueue(std::move(job));
     return future;
 }
 
-template <class F, class Cb>
-QueryWatch *TavixDatabase::watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult)
+template <class F> auto TavixDatabase::read(F &&fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>
+{
+    auto [job, future] = makeJob(std::forward<F>(fn));
+    enqueueRead(std::move(job));
+    return future;
+}
+
+template <class F>
+auto TavixDatabase::readShared(const QString &key, F fn) -> QFuture<std::invoke_result_t<F, SqlConnection &>>
 {
     using R = std::invoke_result_t<F, SqlConnection &>;
-    auto runOnce = [this, query = std::move(query), onResult = std::move(onResult)](QueryWatch *watch) {
-        continueOn(watch, run(query), [watch, onResult](QFuture<R> f) {
+    const QString typedKey = key + QLatin1Char('\n') + QLatin1String(typeid(R).name());
+    const auto future = sharedRead(typedKey, [this, &fn] { return std::make_shared<QFuture<R>>(read(std::move(fn))); });
+    return *std::static_pointer_cast<QFuture<R>>(future);
+}
+
+template <class F, class Cb>
+QueryWatch *TavixDatabase::watchQuery(const TableSet &reads, F query, QObject *context, Cb onResult,
+                                      const QString &shareKey)
+{
+    using R = std::invoke_result_t<F, SqlConnection &>;
+    auto runOnce = [this, query = std::move(query), onResult = std::move(onResult), shareKey](QueryWatch *watch) {
+        QFuture<R> result = shareKey.isEmpty() ? read(query) : readShared(shareKey, query);
+        continueOn(watch, result, [watch, onResult](QFuture<R> f) {
             std::optional<R> result;
             QString error;
             try {
@@ -366,13 +428,13 @@ QueryWatch *TavixDatabase::watchQuery(const TableSet &reads, F query, QObject *c
 template <class Row, class Values>
 QFuture<QList<Row>> TableAccessor<Row, Values>::select(const QString &tail, const SqlParams &params) const
 {
-    return m_db->run([tail, params](SqlConnection &c) { return c.selectRows<Row>(tail, params); });
+    return m_db->read([tail, params](SqlConnection &c) { return c.selectRows<Row>(tail, params); });
 }
 
 template <class Row, class Values>
 QFuture<std::optional<Row>> TableAccessor<Row, Values>::selectOne(const QString &tail, const SqlParams &params) const
 {
-    return m_db->run([tail, params](SqlConnection &c) { return c.selectRow<Row>(tail, params); });
+    return m_db->read([tail, params](SqlConnection &c) { return c.selectRow<Row>(tail, params); });
 }
 
 template <class Row, class Values>

@@ -42,9 +42,10 @@ TEST_F(BusyTest, ALockHeldPastTheWaitFailsWithASentence)
     SqlConnection other(dbPath);
     other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
     SqlConnection waiting(dbPath, 50);
+    // The library is in WAL mode: readers pass a writer's lock, writers wait.
     try {
-        waiting.selectValue(QStringLiteral("PRAGMA user_version"));
-        ADD_FAILURE() << "read through an exclusive lock";
+        waiting.execute(QStringLiteral("DELETE FROM app_settings"));
+        ADD_FAILURE() << "wrote through an exclusive lock";
     } catch (const DatabaseError &e) {
         EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
         EXPECT_EQ(sqliteFailureSentence(e.code()),

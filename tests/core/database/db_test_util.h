@@ -17,12 +17,13 @@
 
 namespace tavix::test {
 
-// Waits for the worker to pass everything queued so far, then delivers the
-// queued signals and continuations on this thread.
+// Waits for both lanes to pass everything queued so far (a read waits for the
+// writes issued before it), then delivers the queued signals and
+// continuations on this thread.
 inline void settle(core::TavixDatabase &db, int rounds = 4)
 {
     for (int i = 0; i < rounds; ++i) {
-        db.run([](core::SqlConnection &) {}).waitForFinished();
+        db.read([](core::SqlConnection &) {}).waitForFinished();
         QCoreApplication::processEvents();
     }
 }

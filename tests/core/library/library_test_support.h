@@ -14,10 +14,11 @@
 
 namespace tavix::test {
 
+// A read waits for the writes issued before it, so both lanes are passed.
 inline void drain(core::TavixDatabase &db)
 {
     for (int i = 0; i < 4; ++i) {
-        await(db.run([](core::SqlConnection &) {}));
+        await(db.read([](core::SqlConnection &) {}));
         QCoreApplication::processEvents();
     }
 }
