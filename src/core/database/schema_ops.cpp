@@ -447,21 +447,34 @@ void ensureContentDomainInitialized(SqlConnection &c, const std::function<qint64
     if (!c.selectOne(QStringLiteral("SELECT 1 FROM libraries LIMIT 1")))
         folders.insert(QString(), ensureDefaultLibrary(c, std::nullopt, nowMs()));
 
-    for (const SlideDeckRow &deck : c.selectRows<SlideDeckRow>()) {
-        if (isUnlistedDeckId(deck.id))
+    // One pass finds the decks that need work: those without a presentation
+    // and those whose presentation has no folder. A deck's presentation is
+    // its first by rowid; the join lets SQLite index presentations once
+    // instead of scanning them for every deck, so a healthy library costs
+    // one scan at each start.
+    const SqlRecords broken = c.select(
+        QStringLiteral("SELECT d.id, d.name, d.updated_at, d.workspace_id, p.id, p.workspace_id "
+                       "FROM slide_decks d LEFT JOIN ("
+                       "  SELECT deck_id, id, library_id, workspace_id, MIN(rowid) FROM presentations GROUP BY deck_id"
+                       ") p ON p.deck_id = d.id "
+                       "WHERE p.id IS NULL OR p.library_id IS NULL ORDER BY d.rowid"));
+    for (const SqlRecord &r : broken) {
+        const QString deckId = r.get<QString>(0);
+        if (isUnlistedDeckId(deckId))
             continue;
-        const auto found = c.selectOne(
-            QStringLiteral("SELECT id, library_id, workspace_id FROM presentations WHERE deck_id = ?1"), {deck.id});
-        if (!found) {
-            auto row = PresentationValues::insert(deck.id, deck.id, deck.name, QStringLiteral("presentation"),
-                                                  deck.updatedAt, deck.updatedAt);
-            row.libraryId = OptText(folderOf(deck.workspaceId));
-            row.workspaceId = deck.workspaceId;
+        const auto presentationId = r.get<OptText>(4);
+        if (!presentationId) {
+            const qint64 updatedAt = r.get<qint64>(2);
+            const auto deckWorkspace = r.get<OptText>(3);
+            auto row = PresentationValues::insert(deckId, deckId, r.get<QString>(1), QStringLiteral("presentation"),
+                                                  updatedAt, updatedAt);
+            row.libraryId = OptText(folderOf(deckWorkspace));
+            row.workspaceId = deckWorkspace;
             c.insert(row, InsertMode::InsertOrIgnore);
-        } else if (!found->get<OptText>(1)) {
+        } else {
             PresentationValues change;
-            change.libraryId = OptText(folderOf(found->get<OptText>(2)));
-            c.update(change, QStringLiteral("id = ?1"), {found->get<QString>(0)});
+            change.libraryId = OptText(folderOf(r.get<OptText>(5)));
+            c.update(change, QStringLiteral("id = ?1"), {*presentationId});
         }
     }
 }
