@@ -211,6 +211,9 @@ QList<MediaSearchHit> searchMedia(SqlConnection &c, const QString &text, int lim
     if (!query)
         return {};
     const auto workspace = normalizeWorkspaceId(workspaceId);
+    // "ORDER BY rank" (bm25 here) is sorted inside the full-text table, so
+    // the join and the snippet run for the rows returned only, not for every
+    // match as an outer ORDER BY bm25() would make them.
     const QString sql =
         QStringLiteral("SELECT\n"
                        "  m.media_key AS media_key,\n"
@@ -221,7 +224,7 @@ QList<MediaSearchHit> searchMedia(SqlConnection &c, const QString &text, int lim
                        "JOIN media_items m ON m.id = media_items_fts.rowid\n"
                        "WHERE media_items_fts MATCH ?1\n"
                        "AND %1\n"
-                       "ORDER BY bm25(media_items_fts)\n"
+                       "ORDER BY rank\n"
                        "LIMIT ?2")
             .arg(workspace ? QStringLiteral("m.workspace_id = ?3") : QStringLiteral("m.workspace_id IS NULL"));
     SqlParams params{*query, qint64(limit)};

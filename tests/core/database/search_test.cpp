@@ -116,6 +116,52 @@ TEST_F(SearchTest, OperatorInputNeverReachesSqlAsSyntax)
     EXPECT_EQ(keys("sun*").size(), 2) << "a star is no operator: the piece is still one prefix";
 }
 
+TEST_F(SearchTest, LimitedResultsAreTheBestOfAllMatchesInBm25Order)
+{
+    // Many matches, few returned: the rows and their order must be those of
+    // ranking every match by bm25 and cutting after the limit.
+    const char *words[] = {"sunrise", "ocean", "grace", "amazing", "light", "abstract", "loop", "stars"};
+    quint32 seed = 7;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    for (int i = 0; i < 300; ++i) {
+        QStringList name, meta;
+        for (int w = 0, n = 1 + next(4); w < n; ++w)
+            name << words[next(8)];
+        for (int w = 0, n = next(12); w < n; ++w)
+            meta << words[next(8)];
+        add(QString("bulk_%1").arg(i), name.join(' '), meta.join(' '),
+            i % 5 == 0 ? std::optional<QString>("w1") : std::nullopt);
+    }
+    const auto bm25Keys = [this](const QString &text, int limit, const std::optional<QString> &ws) {
+        return await(db->run([text, limit, ws](SqlConnection &c) {
+            QStringList out;
+            for (const auto &r : c.select("SELECT m.media_key FROM media_items_fts JOIN media_items m "
+                                          "ON m.id = media_items_fts.rowid WHERE media_items_fts MATCH ?1 "
+                                          "AND m.workspace_id IS ?3 ORDER BY bm25(media_items_fts) LIMIT ?2",
+                                          {*schema::ftsQuery(text), qint64(limit), ws ? SqlValue(*ws) : SqlValue()}))
+                out << r.get<QString>(0);
+            return out;
+        }));
+    };
+    const struct {
+        QString text;
+        int limit;
+        std::optional<QString> ws;
+    } cases[] = {
+        {"sunrise", 10, std::nullopt}, {"a", 50, std::nullopt}, {"amazing gr", 5, std::nullopt},
+        {"s", 1, std::nullopt},        {"light", 20, "w1"},     {"o", 500, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " limit " + std::to_string(c.limit));
+        const QStringList expected = bm25Keys(c.text, c.limit, c.ws);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(keys(c.text, c.limit, c.ws), expected);
+    }
+}
+
 TEST_F(SearchTest, BlankTextRunsNoStatement)
 {
     db->close(); // any statement would now fail
