@@ -212,6 +212,47 @@ void writeSlideRow(SqlConnection &c, const Slide &s, const QString &deckId, bool
               {kSlides});
 }
 
+// The common save: the slide already lies in `deckId`, an own deck. Updates
+// the slide (keeping its stored order), moves the deck's updated_at forward
+// and retitles its presentation, one statement each. Returns false, having
+// written nothing, when the slide is not there or the presentation needs the
+// full repair of ensurePresentationRowForDeck (none yet, or no folder).
+bool saveSlideInPlace(SqlConnection &c, const QString &ws, const QString &deckId, const Slide &input, qint64 now)
+{
+    const Slide s = input.copyWith({.touch = true});
+    const qint64 changed = c.execute(
+        QStringLiteral("UPDATE slides SET name = ?3, aspect_ratio = ?4, background_color = ?5, "
+                       "background_image = ?6, elements_json = ?7, updated_at = ?8, template_id = ?9, notes = ?10, "
+                       "theme_override_json = NULLIF(CASE WHEN ?11 IS NULL "
+                       "THEN json_remove(CASE WHEN json_valid(theme_override_json) THEN theme_override_json "
+                       "ELSE '{}' END, '$.group') "
+                       "ELSE json_set(CASE WHEN json_valid(theme_override_json) THEN theme_override_json "
+                       "ELSE '{}' END, '$.group', ?11) END, '{}') "
+                       "WHERE id = ?1 AND deck_id = ?2 AND deck_id IN "
+                       "(SELECT id FROM slide_decks WHERE id = ?2 AND workspace_id IS ?12) "
+                       "AND (SELECT library_id FROM presentations WHERE deck_id = ?2 AND workspace_id IS ?12) "
+                       "IS NOT NULL"),
+        {s.id, deckId, s.name, s.aspectRatio, qint64(s.background.colorValue),
+         core::toSql(internal::encodeBackgroundImage(s.background)),
+         QString::fromStdString(elementsToJson(s.elements).dump()), qint64(s.updatedAt), core::toSql(s.templateId),
+         core::toSql(s.notes), s.group ? SqlValue{slideGroupName(*s.group)} : SqlValue{}, wsParam(ws)},
+        {kSlides});
+    if (changed == 0)
+        return false;
+    const auto deck = c.selectOne(
+        QStringLiteral("UPDATE slide_decks SET updated_at = CASE WHEN ?3 > updated_at THEN ?3 ELSE updated_at + 1 END "
+                       "WHERE id = ?2 AND workspace_id IS ?1 RETURNING name, updated_at"),
+        {wsParam(ws), deckId, now});
+    c.markWritten({kDecks});
+    if (deck && !core::isUnlistedDeckId(deckId)) {
+        c.execute(QStringLiteral("UPDATE presentations SET title = ?3, updated_at = ?4 WHERE rowid = "
+                                 "(SELECT rowid FROM presentations WHERE deck_id = ?2 AND workspace_id IS ?1)"),
+                  {wsParam(ws), deckId, deck->get<QString>(0), deck->get<qint64>(1)},
+                  {QStringLiteral("presentations")});
+    }
+    return true;
+}
+
 // Renumbers the deck's rows 0, 1, 2, ... in their current order.
 void normalizeDeckOrder(SqlConnection &c, const QString &deckId)
 {
@@ -242,7 +283,7 @@ SqliteSlidesRepository::~SqliteSlidesRepository() = default;
 QFuture<std::optional<SlideDeck>> SqliteSlidesRepository::getDeck(const QString &deckId)
 {
     const QString ws = m_workspaceId;
-    return m_db->run([ws, deckId](SqlConnection &c) { return readDeck(c, ws, deckId); });
+    return m_db->read([ws, deckId](SqlConnection &c) { return readDeck(c, ws, deckId); });
 }
 
 core::QueryWatch *SqliteSlidesRepository::watchDeck(const QString &deckId, QObject *context,
@@ -254,7 +295,8 @@ core::QueryWatch *SqliteSlidesRepository::watchDeck(const QString &deckId, QObje
         [onDeck](const std::optional<SlideDeck> &deck) {
             if (deck)
                 onDeck(*deck);
-        });
+        },
+        QStringLiteral("slides.deck\n%1\n%2").arg(ws, deckId));
 }
 
 QFuture<void> SqliteSlidesRepository::upsertDeck(const SlideDeck &input)
@@ -282,7 +324,7 @@ QFuture<void> SqliteSlidesRepository::upsertDeck(const SlideDeck &input)
 QFuture<std::optional<Slide>> SqliteSlidesRepository::getSlide(const QString &slideId)
 {
     const QString ws = m_workspaceId;
-    return m_db->run([ws, slideId](SqlConnection &c) -> std::optional<Slide> {
+    return m_db->read([ws, slideId](SqlConnection &c) -> std::optional<Slide> {
         const auto row = ownSlideRow(c, ws, slideId);
         if (!row)
             return std::nullopt;
@@ -296,6 +338,10 @@ QFuture<void> SqliteSlidesRepository::updateSlide(const QString &deckId, const S
     core::TavixDatabase *db = m_db;
     return m_db->run([ws, db, deckId, slide](SqlConnection &c) {
         c.transaction([&] {
+            // An edit of a slide that stays in its deck (every autosave) is
+            // three statements; anything else takes the full path.
+            if (saveSlideInPlace(c, ws, deckId, slide, db->nowMs()))
+                return;
             const auto stored = ownSlideRow(c, ws, slide.id);
             if (!stored)
                 return;
@@ -428,7 +474,7 @@ QFuture<void> SqliteSlidesRepository::deleteSlide(const QString &deckId, const Q
 QFuture<QList<DeckSlide>> SqliteSlidesRepository::slidesUsingTemplate(const QString &templateId)
 {
     const QString ws = m_workspaceId;
-    return m_db->run([ws, templateId](SqlConnection &c) {
+    return m_db->read([ws, templateId](SqlConnection &c) {
         const auto rows = c.selectRows<SlideRow>(QStringLiteral("WHERE template_id = ?2 AND ") + kOwnDecks,
                                                  {wsParam(ws), templateId});
         const QList<Slide> slides = mapSlideRows(c, ws, rows);

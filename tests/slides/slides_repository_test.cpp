@@ -267,6 +267,36 @@ TEST_F(SlidesRepo, TouchesWithinOneMillisecondStillGrow)
     EXPECT_EQ(deck("d1").updatedAt, t + 2);
 }
 
+TEST_F(SlidesRepo, SavingASlideKeepsItsPresentationInStepWhateverStateItIsIn)
+{
+    const struct {
+        const char *name;
+        const char *damage; // SQL run on deck d1's presentation before the save
+    } cases[] = {
+        {"healthy", nullptr},
+        {"without folder", "UPDATE presentations SET library_id = NULL WHERE deck_id = 'd1'"},
+        {"missing", "DELETE FROM presentations WHERE deck_id = 'd1'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        await(repo->upsertDeck(deckOf("d1", {slide("a", 0), slide("b", 1)})));
+        await(db->execute("UPDATE slide_decks SET name = 'Renamed' WHERE id = 'd1'"));
+        if (c.damage)
+            await(db->execute(c.damage));
+        clock.advance(1000);
+        await(repo->updateSlide("d1", slide("b", 0, "saved")));
+        const SlideDeck d = deck("d1");
+        EXPECT_EQ(elementAs<TextSlideElement>(d.slides[1].elements[0])->text, "saved");
+        EXPECT_EQ(orders(d.slides), (QList<int>{0, 1}));
+        const auto pres = sql("SELECT title, updated_at, library_id FROM presentations WHERE deck_id = 'd1'");
+        ASSERT_EQ(pres.size(), 1);
+        EXPECT_EQ(pres[0].get<QString>(0), "Renamed");
+        EXPECT_EQ(pres[0].get<qint64>(1), d.updatedAt);
+        EXPECT_TRUE(pres[0].get<std::optional<QString>>(2).has_value());
+        await(db->execute("DELETE FROM presentations WHERE deck_id = 'd1'"));
+    }
+}
+
 TEST_F(SlidesRepo, MovingASlideAppendsItAndClosesTheGap)
 {
     await(repo->upsertDeck(deckOf("d1", {slide("a", 0), slide("b", 1), slide("c", 2)})));
@@ -442,7 +472,7 @@ TEST_F(SlidesRepo, WatchersReEmitAfterSlideWrites)
     // NOTE: a watch deleted while one of its runs is still queued trips an
     // assertion inside QFuture; let the runs settle before the context goes.
     for (int i = 0; i < 3; ++i) {
-        await(db->select("SELECT 1"));
+        await(db->read([](tavix::core::SqlConnection &) {}));
         QCoreApplication::processEvents();
     }
 }
