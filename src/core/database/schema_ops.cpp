@@ -433,6 +433,29 @@ QString ensureDefaultLibrary(SqlConnection &c, const std::optional<QString> &wor
     return id;
 }
 
+namespace {
+
+// True when the repair below would change nothing, found through the primary
+// keys alone (a few milliseconds for ten thousand decks, against a sort of
+// every presentation): every listed deck has the presentation the program
+// gives it, whose id is the deck's own, and no presentation of a deck lacks
+// its folder. A deck whose presentation has another id fails the check and
+// takes the full repair, which then finds what is really needed.
+bool contentDomainIsHealthy(SqlConnection &c)
+{
+    if (c.selectOne(QStringLiteral("SELECT 1 FROM presentations WHERE library_id IS NULL "
+                                   "AND deck_id IN (SELECT id FROM slide_decks) LIMIT 1")))
+        return false;
+    const SqlRecords suspects = c.select(QStringLiteral(
+        "SELECT d.id FROM slide_decks d LEFT JOIN presentations p ON p.id = d.id WHERE p.deck_id IS NOT d.id"));
+    for (const SqlRecord &r : suspects)
+        if (!isUnlistedDeckId(r.get<QString>(0)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ensureContentDomainInitialized(SqlConnection &c, const std::function<qint64()> &nowMs)
 {
     // Keyed by workspace id; "" stands for rows without workspace (a real
@@ -450,6 +473,8 @@ void ensureContentDomainInitialized(SqlConnection &c, const std::function<qint64
     if (!c.selectOne(QStringLiteral("SELECT 1 FROM libraries LIMIT 1")))
         folders.insert(QString(), ensureDefaultLibrary(c, std::nullopt, nowMs()));
 
+    if (contentDomainIsHealthy(c))
+        return;
     // One pass finds the decks that need work: those without a presentation
     // and those whose presentation has no folder. A deck's presentation is
     // its first by rowid; the join lets SQLite index presentations once

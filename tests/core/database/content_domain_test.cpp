@@ -72,6 +72,65 @@ TEST_F(ContentDomainTest, DecksGetPresentationsFiledInTheirDefaultFolder)
     }
 }
 
+TEST_F(ContentDomainTest, ReopeningRepairsWhatNeedsItAndLeavesAHealthyLibraryAlone)
+{
+    // Decks as the program writes them (presentation id = deck id, filed),
+    // then one kind of damage, then a reopen runs the open hook.
+    const auto healthy = [](SqlConnection &c) {
+        c.insert(LibraryValues::insert("mine", "Mine", 1, 1));
+        for (const char *id : {"d1", "d2", "d3"}) {
+            c.insert(SlideDeckValues::insert(id, id, 5));
+            c.insert(PresentationValues::insert(id, id, id, "presentation", 5, 5, OptText("mine")));
+        }
+        c.insert(SlideDeckValues::insert("slide_template_1", "T", 1));
+    };
+    const struct {
+        const char *name;
+        std::function<void(SqlConnection &)> build;
+        QMap<QString, std::optional<QString>> folders; // presentation id -> library id after the reopen
+    } cases[] = {
+        {"healthy", healthy, {{"d1", "mine"}, {"d2", "mine"}, {"d3", "mine"}}},
+        {"folder removed",
+         [&](SqlConnection &c) {
+             healthy(c);
+             c.execute("UPDATE presentations SET library_id = NULL WHERE id = 'd2'");
+         },
+         {{"d1", "mine"}, {"d2", "library_default"}, {"d3", "mine"}}},
+        {"presentation removed",
+         [&](SqlConnection &c) {
+             healthy(c);
+             c.execute("DELETE FROM presentations WHERE id = 'd3'");
+         },
+         {{"d1", "mine"}, {"d2", "mine"}, {"d3", "library_default"}}},
+        {"an older presentation of the deck lacks its folder",
+         [&](SqlConnection &c) {
+             c.insert(PresentationValues::insert("older", "d1", "Older", "song", 1, 1));
+             healthy(c);
+         },
+         {{"older", "library_default"}, {"d1", "mine"}, {"d2", "mine"}, {"d3", "mine"}}},
+        {"a presentation of no deck keeps lacking its folder",
+         [&](SqlConnection &c) {
+             healthy(c);
+             c.insert(PresentationValues::insert("orphan", "gone", "Orphan", "song", 1, 1));
+         },
+         {{"orphan", std::nullopt}, {"d1", "mine"}, {"d2", "mine"}, {"d3", "mine"}}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString("case%1/tavix.db").arg(n++));
+        open(path);
+        await(db->run(c.build));
+        db->close();
+        open(path);
+        QMap<QString, std::optional<QString>> folders;
+        for (const auto &row : await(db->presentations().select()))
+            folders.insert(row.id, row.libraryId);
+        EXPECT_EQ(folders, c.folders);
+        db->close();
+    }
+}
+
 TEST_F(ContentDomainTest, OneSampleVerseSufficesButTheCountFollows)
 {
     open();
