@@ -1,9 +1,8 @@
 // Figures for the SQLite store:
 //   1. open with 0 / 1,000 / 10,000 decks until the first settings read
-//      (the open hook repairs content on every start, so its cost grows with
-//      the decks);
-//   2. latency of a settings write issued while a long media search runs on
-//      the same connection (p50 / p99);
+//      (the open hook checks every deck's presentation at each start);
+//   2. latency of a settings write issued right behind a long media search
+//      (p50 / p99); the search runs on the read connection;
 //   3. searchMedia over 100,000 media rows.
 // Run: bench_store [--quick]. Files go to a temporary folder.
 #include "core/database/tavix_database.h"
@@ -118,9 +117,9 @@ void benchSearch(TavixDatabase &db, int runs)
 
 void benchWriteDuringSearch(TavixDatabase &db, int runs)
 {
-    // A broad search (every row matches "a"-prefixed words, ranked, limit
-    // 1000) is queued, then a settings write right behind it: the write waits
-    // for the search, since one connection serves statements in order.
+    // A broad search (most rows match "a"-prefixed words, ranked, limit
+    // 1000) is queued, then a settings write right behind it. The write goes
+    // to the write connection, the search to the read connection.
     QList<double> searchMs, writeMs, writeAloneMs;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
