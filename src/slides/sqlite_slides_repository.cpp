@@ -10,6 +10,8 @@
 #include <QFuture>
 #include <QSet>
 
+#include <mutex>
+
 namespace tavix::slides {
 
 using core::OptText;
@@ -132,7 +134,44 @@ std::optional<SlideGroup> groupFromColumn(const OptText &text)
     return slideGroupFromName(QString::fromStdString(it->get<std::string>()));
 }
 
-Slide mapSlideRow(const SlideRow &row, const StoredBackgroundImage &stored, const MediaPathMap &map)
+} // namespace
+
+// Element lists of the decks read lately, by their stored JSON text. An
+// autosave changes one slide, so the re-read every watcher of its deck waits
+// for decodes one list instead of every slide's. Element values are
+// immutable, so one decoded list may go to several reads and threads.
+class DeckElementsCache {
+public:
+    using Decoded = QHash<QString, SlideElements>;
+    static constexpr qsizetype kDecks = 8;
+
+    // The decoded lists of the deck's last read.
+    Decoded last(const QString &deckId)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_byDeck.value(deckId);
+    }
+    // Keeps `decoded` as the deck's lists, dropping the oldest deck beyond kDecks.
+    void keep(const QString &deckId, Decoded decoded)
+    {
+        std::lock_guard lock(m_mutex);
+        m_order.removeOne(deckId);
+        m_order.append(deckId);
+        m_byDeck.insert(deckId, std::move(decoded));
+        while (m_order.size() > kDecks)
+            m_byDeck.remove(m_order.takeFirst());
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_order;
+    QHash<QString, Decoded> m_byDeck;
+};
+
+namespace {
+
+Slide mapSlideRow(const SlideRow &row, const StoredBackgroundImage &stored, const MediaPathMap &map,
+                  const SlideElements *decoded = nullptr)
 {
     Slide s;
     s.id = row.id;
@@ -140,7 +179,7 @@ Slide mapSlideRow(const SlideRow &row, const StoredBackgroundImage &stored, cons
     s.name = row.name;
     s.aspectRatio = row.aspectRatio;
     s.background = internal::backgroundFromColumns(row.backgroundColor, stored, map);
-    s.elements = internal::decodeElements(row.elementsJson);
+    s.elements = decoded ? *decoded : internal::decodeElements(row.elementsJson);
     s.updatedAt = row.updatedAt;
     s.templateId = row.templateId;
     s.notes = row.notes;
@@ -148,7 +187,8 @@ Slide mapSlideRow(const SlideRow &row, const StoredBackgroundImage &stored, cons
     return s;
 }
 
-QList<Slide> mapSlideRows(SqlConnection &c, const QString &ws, const QList<SlideRow> &rows)
+QList<Slide> mapSlideRows(SqlConnection &c, const QString &ws, const QList<SlideRow> &rows,
+                          DeckElementsCache::Decoded *decoded = nullptr)
 {
     QList<StoredBackgroundImage> stored;
     stored.reserve(rows.size());
@@ -157,12 +197,21 @@ QList<Slide> mapSlideRows(SqlConnection &c, const QString &ws, const QList<Slide
     const MediaPathMap map = loadMediaPathMap(c, ws, stored);
     QList<Slide> slides;
     slides.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        slides.append(mapSlideRow(rows[i], stored[i], map));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SlideElements *elements = nullptr;
+        if (decoded) {
+            auto it = decoded->find(rows[i].elementsJson);
+            if (it == decoded->end())
+                it = decoded->insert(rows[i].elementsJson, internal::decodeElements(rows[i].elementsJson));
+            elements = &*it;
+        }
+        slides.append(mapSlideRow(rows[i], stored[i], map, elements));
+    }
     return slides;
 }
 
-std::optional<SlideDeck> readDeck(SqlConnection &c, const QString &ws, const QString &deckId)
+std::optional<SlideDeck> readDeck(SqlConnection &c, const QString &ws, const QString &deckId,
+                                  DeckElementsCache *cache = nullptr)
 {
     const auto row = ownDeckRow(c, ws, deckId);
     if (!row)
@@ -174,7 +223,18 @@ std::optional<SlideDeck> readDeck(SqlConnection &c, const QString &ws, const QSt
     deck.name = row->name;
     deck.updatedAt = row->updatedAt;
     deck.templateId = row->templateId;
-    deck.slides = mapSlideRows(c, ws, rows);
+    if (cache) {
+        const DeckElementsCache::Decoded last = cache->last(deckId);
+        DeckElementsCache::Decoded used;
+        for (const auto &r : rows) {
+            if (const auto it = last.constFind(r.elementsJson); it != last.constEnd())
+                used.insert(r.elementsJson, *it);
+        }
+        deck.slides = mapSlideRows(c, ws, rows, &used);
+        cache->keep(deckId, std::move(used));
+    } else {
+        deck.slides = mapSlideRows(c, ws, rows);
+    }
     return deck;
 }
 
@@ -275,7 +335,7 @@ qint64 nextFreeOrder(SqlConnection &c, const QString &deckId)
 } // namespace
 
 SqliteSlidesRepository::SqliteSlidesRepository(core::TavixDatabase *db, const QString &workspaceId)
-    : m_db(db), m_workspaceId(workspaceId.trimmed())
+    : m_db(db), m_workspaceId(workspaceId.trimmed()), m_elements(std::make_shared<DeckElementsCache>())
 {}
 
 SqliteSlidesRepository::~SqliteSlidesRepository() = default;
@@ -283,7 +343,8 @@ SqliteSlidesRepository::~SqliteSlidesRepository() = default;
 QFuture<std::optional<SlideDeck>> SqliteSlidesRepository::getDeck(const QString &deckId)
 {
     const QString ws = m_workspaceId;
-    return m_db->read([ws, deckId](SqlConnection &c) { return readDeck(c, ws, deckId); });
+    return m_db->read(
+        [ws, deckId, cache = m_elements](SqlConnection &c) { return readDeck(c, ws, deckId, cache.get()); });
 }
 
 core::QueryWatch *SqliteSlidesRepository::watchDeck(const QString &deckId, QObject *context,
@@ -291,7 +352,8 @@ core::QueryWatch *SqliteSlidesRepository::watchDeck(const QString &deckId, QObje
 {
     const QString ws = m_workspaceId;
     return m_db->watchQuery(
-        {kDecks}, [ws, deckId](SqlConnection &c) { return readDeck(c, ws, deckId); }, context,
+        {kDecks}, [ws, deckId, cache = m_elements](SqlConnection &c) { return readDeck(c, ws, deckId, cache.get()); },
+        context,
         [onDeck](const std::optional<SlideDeck> &deck) {
             if (deck)
                 onDeck(*deck);

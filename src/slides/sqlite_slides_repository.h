@@ -10,6 +10,8 @@ class TavixDatabase;
 
 namespace tavix::slides {
 
+class DeckElementsCache;
+
 class SqliteSlidesRepository final : public SlidesRepository {
 public:
     // `db` must outlive the repository and every future it returned. The
@@ -36,6 +38,8 @@ public:
 private:
     core::TavixDatabase *m_db;
     QString m_workspaceId;
+    // Shared with the read jobs, which may outlive the repository.
+    std::shared_ptr<DeckElementsCache> m_elements;
 };
 
 } // namespace tavix::slides

@@ -297,6 +297,34 @@ TEST_F(SlidesRepo, SavingASlideKeepsItsPresentationInStepWhateverStateItIsIn)
     }
 }
 
+TEST_F(SlidesRepo, RereadsOfAnEditedDeckMatchAColdRead)
+{
+    // The repository reuses what it decoded on earlier reads of the deck; a
+    // fresh repository decodes everything. Both must see the same deck after
+    // every kind of edit, also one that brings back an earlier text.
+    await(repo->upsertDeck(deckOf("d1", {slide("a", 0, "one"), slide("b", 1, "two"), slide("c", 2, "two")})));
+    deck("d1");
+    const struct {
+        const char *name;
+        std::function<QFuture<void>()> edit;
+    } cases[] = {
+        {"one slide", [&] { return repo->updateSlide("d1", slide("b", 1, "changed")); }},
+        {"back to the earlier text", [&] { return repo->updateSlide("d1", slide("b", 1, "two")); }},
+        {"same text as another slide", [&] { return repo->updateSlide("d1", slide("a", 0, "two")); }},
+        {"slide deleted", [&] { return repo->deleteSlide("d1", "c"); }},
+        {"whole deck",
+         [&] {
+             return repo->upsertDeck(deckOf("d1", {slide("z", 0, "new"), slide("b", 1, "two")}));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        await(c.edit());
+        SqliteSlidesRepository cold(db.get(), "lib-a");
+        EXPECT_EQ(deck("d1"), deck("d1", &cold));
+    }
+}
+
 TEST_F(SlidesRepo, MovingASlideAppendsItAndClosesTheGap)
 {
     await(repo->upsertDeck(deckOf("d1", {slide("a", 0), slide("b", 1), slide("c", 2)})));
