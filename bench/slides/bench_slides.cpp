@@ -95,8 +95,8 @@ void benchAutosave(const QString &dir, int runs)
     std::printf("autosave, 200-slide deck, 5 watchers, %d saves:\n", runs);
     std::printf("  save committed (incl. presentation row): p50 %.2f ms  p99 %.2f ms\n", percentile(saveMs, 0.5),
                 percentile(saveMs, 0.99));
-    std::printf("  all 5 watchers have the new deck:       p50 %.2f ms  p99 %.2f ms\n", percentile(settleMs, 0.5),
-                percentile(settleMs, 0.99));
+    std::printf("  all 5 watchers have the new deck:       p50 %.2f ms  p95 %.2f ms  p99 %.2f ms\n",
+                percentile(settleMs, 0.5), percentile(settleMs, 0.95), percentile(settleMs, 0.99));
     std::printf("  watcher deliveries per save: %.1f\n", double(totalDeliveries) / runs);
     db->close();
 }

@@ -101,7 +101,7 @@ void seedMedia(TavixDatabase &db, int rows)
 
 void benchSearch(TavixDatabase &db, int runs)
 {
-    std::printf("searchMedia over 100,000 rows, limit 50 (p50 / p99 of %d runs)\n", runs);
+    std::printf("searchMedia over 100,000 rows, limit 50 (p50 / p95 / p99 of %d runs)\n", runs);
     for (const char *query : {"sunrise", "sun", "amazing grace", "a", "zzz"}) {
         QList<double> ms;
         int hits = 0;
@@ -111,7 +111,8 @@ void benchSearch(TavixDatabase &db, int runs)
             hits = int(await(db.searchMedia(QString::fromLatin1(query), 50)).size());
             ms << t.nsecsElapsed() / 1e6;
         }
-        std::printf("  %-14s %8.2f / %8.2f ms (%d hits)\n", query, percentile(ms, 0.5), percentile(ms, 0.99), hits);
+        std::printf("  %-14s %8.2f / %8.2f / %8.2f ms (%d hits)\n", query, percentile(ms, 0.5), percentile(ms, 0.95),
+                    percentile(ms, 0.99), hits);
     }
 }
 
@@ -140,12 +141,12 @@ void benchWriteDuringSearch(TavixDatabase &db, int runs)
         writeAloneMs << t.nsecsElapsed() / 1e6;
     }
     std::printf("settings write issued behind a long search (%d runs)\n", runs);
-    std::printf("  search alone:          p50 %8.2f ms  p99 %8.2f ms\n", percentile(searchMs, 0.5),
-                percentile(searchMs, 0.99));
-    std::printf("  write alone:           p50 %8.2f ms  p99 %8.2f ms\n", percentile(writeAloneMs, 0.5),
-                percentile(writeAloneMs, 0.99));
-    std::printf("  write behind search:   p50 %8.2f ms  p99 %8.2f ms\n", percentile(writeMs, 0.5),
-                percentile(writeMs, 0.99));
+    std::printf("  search alone:          p50 %8.2f ms  p95 %8.2f ms  p99 %8.2f ms\n", percentile(searchMs, 0.5),
+                percentile(searchMs, 0.95), percentile(searchMs, 0.99));
+    std::printf("  write alone:           p50 %8.2f ms  p95 %8.2f ms  p99 %8.2f ms\n", percentile(writeAloneMs, 0.5),
+                percentile(writeAloneMs, 0.95), percentile(writeAloneMs, 0.99));
+    std::printf("  write behind search:   p50 %8.2f ms  p95 %8.2f ms  p99 %8.2f ms\n", percentile(writeMs, 0.5),
+                percentile(writeMs, 0.95), percentile(writeMs, 0.99));
 }
 
 } // namespace
