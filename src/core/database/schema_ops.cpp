@@ -316,6 +316,10 @@ void runOpeningSequence(SqlConnection &c, const std::function<void()> &onMigrati
     // checkpoints only: a crashed process still loses no commit.
     c.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
     c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // Pages are read through a memory map: the open hook's check of every
+    // deck reads thousands of pages of a cold cache, several times faster
+    // mapped than copied by one read() each. The read connection does the same.
+    c.execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
     if (stored == 0)
         runCreationHook(c, nowMs);
     else if (stored != kSchemaVersion)

@@ -226,6 +226,7 @@ void TavixDatabase::readerLoop()
                     std::rethrow_exception(e);
                 auto connection = std::make_unique<SqlConnection>(m_path);
                 connection->execute(QStringLiteral("PRAGMA query_only = ON"));
+                connection->execute(QStringLiteral("PRAGMA mmap_size = 268435456")); // as the writer's
                 lane.connection = std::move(connection);
             } catch (...) {
                 job.fail(std::current_exception());
