@@ -486,11 +486,12 @@ TEST_F(SlidesRepo, WatchersReEmitAfterSlideWrites)
     QDeadlineTimer t1(5000);
     while (seen.isEmpty() && !t1.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_EQ(seen.size(), 1);
-    await(repo->updateSlide("d1", slide("a", 0, "again")));
     // A watch may repeat what it already delivered (a notification of the
     // first write can arrive after its first run); what matters is that the
     // written text arrives.
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(elementAs<TextSlideElement>(seen.last().slides[0].elements[0])->text, "x");
+    await(repo->updateSlide("d1", slide("a", 0, "again")));
     const auto lastText = [&] { return elementAs<TextSlideElement>(seen.last().slides[0].elements[0])->text; };
     QDeadlineTimer t2(5000);
     while (lastText() != "again" && !t2.hasExpired())
