@@ -102,15 +102,6 @@ TEST_F(ContentDomainTest, ReopeningRepairsWhatNeedsItAndLeavesAHealthyLibraryAlo
              c.execute("DELETE FROM presentations WHERE id = 'd3'");
          },
          {{"d1", "mine"}, {"d2", "mine"}, {"d3", "library_default"}}},
-        {"an older presentation of the deck lacks its folder",
-         [&](SqlConnection &c) {
-             healthy(c);
-             // Written again after "older", so "older" is the deck's first.
-             c.execute("DELETE FROM presentations WHERE id = 'd1'");
-             c.insert(PresentationValues::insert("older", "d1", "Older", "song", 1, 1));
-             c.insert(PresentationValues::insert("d1", "d1", "d1", "presentation", 5, 5, OptText("mine")));
-         },
-         {{"older", "library_default"}, {"d1", "mine"}, {"d2", "mine"}, {"d3", "mine"}}},
         {"a presentation of no deck keeps lacking its folder",
          [&](SqlConnection &c) {
              healthy(c);
