@@ -3,6 +3,7 @@
 #include "commands/keyboard_shortcuts_controller.h"
 #include "commands/shortcuts_service.h"
 #include "core/continue_on.h"
+#include "core/utils.h"
 #include "ds4/assets.h"
 #include "ds4/buttons.h"
 #include "ds4/choice_controls.h"
@@ -32,19 +33,6 @@ constexpr qint64 kMaxPresetFileBytes = 1024 * 1024;
 
 constexpr double kRowHeight = 32;
 
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const core::UserFacingError &e) {
-        return e.sentence();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
 // Runs `ok` when the future succeeds, `failed` with its error's text otherwise.
 template <class T, class Ok, class Failed> void whenDone(QObject *context, QFuture<T> future, Ok ok, Failed failed)
 {
@@ -52,7 +40,7 @@ template <class T, class Ok, class Failed> void whenDone(QObject *context, QFutu
         try {
             done.waitForFinished();
         } catch (...) {
-            failed(errorText(std::current_exception()));
+            failed(core::errorInWords(std::current_exception(), QStringLiteral("Unknown error.")));
             return;
         }
         if constexpr (std::is_void_v<T>)
