@@ -106,12 +106,11 @@ struct PictureCut {
     }
 };
 
-// Pictures already fitted, cut and resampled to the pixels they cover, by
-// render key. Resampling a large source through a rounded clip path every
-// frame was most of a slide's cost; a repaint now blends one image 1:1 (or,
-// rotated, resamples one image of its drawn size).
-class PictureCache {
+// Images kept by key, weighed by size, under one lock (painting happens on
+// several threads); the least recently used leave first.
+class KeptImages {
 public:
+    explicit KeptImages(qsizetype capacityKiB) : m_pictures(capacityKiB) {}
     QImage find(const QByteArray &key)
     {
         QMutexLocker lock(&m_mutex);
@@ -131,13 +130,16 @@ public:
 
 private:
     QMutex m_mutex;
-    // KiB: eight full-screen pictures; the least recently used leave first.
-    QCache<QByteArray, QImage> m_pictures{64 * 1024};
+    QCache<QByteArray, QImage> m_pictures; // KiB
 };
 
-PictureCache &pictureCache()
+// Pictures already fitted, cut and resampled to the pixels they cover, by
+// render key. Resampling a large source through a rounded clip path every
+// frame was most of a slide's cost; a repaint now blends one image 1:1 (or,
+// rotated, resamples one image of its drawn size). Eight full-screen pictures.
+KeptImages &pictureCache()
 {
-    static PictureCache cache;
+    static KeptImages cache(64 * 1024);
     return cache;
 }
 
@@ -315,28 +317,9 @@ void blurAlpha(QImage &mask, double sigma)
 
 // Whole thumbnails of slides where nothing moves, by what they show: a list
 // of slides repaints (scrolling, hovering) as blends of kept pictures.
-class StillCache {
-public:
-    QImage find(const QByteArray &key)
-    {
-        QMutexLocker lock(&m_mutex);
-        const QImage *picture = m_pictures.object(key);
-        return picture ? *picture : QImage();
-    }
-    void insert(const QByteArray &key, const QImage &picture)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_pictures.insert(key, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
-    }
-
-private:
-    QMutex m_mutex;
-    QCache<QByteArray, QImage> m_pictures{32 * 1024}; // KiB
-};
-
-StillCache &stillCache()
+KeptImages &stillCache()
 {
-    static StillCache cache;
+    static KeptImages cache(32 * 1024);
     return cache;
 }
 
