@@ -13,13 +13,9 @@ bin="$build/bin/tavix"
 command -v Xvfb >/dev/null || { echo "first_start: Xvfb is missing (tools/install-deps.sh)" >&2; exit 1; }
 
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=$(tr -dc '0-9' <"$work/display")
-[ -n "$display" ] || { echo "first_start: Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb TAVIX_BENCH_EXIT_WHEN_SHOWN=1 TAVIX_REDUCED_MOTION=1
+. "$(dirname "$0")/../xvfb.sh"
+start_xvfb "$work" first_start
+export QT_QPA_PLATFORM=xcb TAVIX_BENCH_EXIT_WHEN_SHOWN=1 TAVIX_REDUCED_MOTION=1
 
 results=()
 for i in $(seq "$runs"); do

@@ -15,16 +15,10 @@ for tool in Xvfb sqlite3; do
 done
 
 data=$(mktemp -d)
-# Xvfb picks a free display itself and writes its number once it is ready,
-# so benchmarks and tests starting X servers side by side never collide.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$data/display" >"$data/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$data"' EXIT
-for _ in $(seq 200); do [ -s "$data/display" ] && break; sleep 0.05; done
-display=$(tr -dc '0-9' <"$data/display")
-[ -n "$display" ] || { echo "startup: Xvfb did not start:" >&2; cat "$data/xvfb.log" >&2; exit 1; }
+. "$(dirname "$0")/../xvfb.sh"
+start_xvfb "$data" startup
 
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$data/xdg" TAVIX_BENCH_EXIT_WHEN_SHOWN=1 \
+export QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$data/xdg" TAVIX_BENCH_EXIT_WHEN_SHOWN=1 \
   TAVIX_REDUCED_MOTION=1
 
 # Prints "<start-to-shown ms> <idle RSS kB>", or fails with the program's output.
