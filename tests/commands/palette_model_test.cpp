@@ -1,5 +1,6 @@
 // What the palette finds: the query language, ranking and caps over the real
 // catalogue and keymap, and the rows each source makes.
+#include "catalogue_commands.h"
 #include "commands/command_catalogue.h"
 #include "commands/palette_model.h"
 #include "commands/shortcuts_service.h"
@@ -13,12 +14,7 @@ using core::ShortcutScope;
 
 namespace {
 
-QList<CommandDefinition> catalogueCommands()
-{
-    CommandPaletteModule module{CommandEnvironment{}};
-    core::AudioModule audio;
-    return core::ModuleRegistry::build({&module, &audio})->commands();
-}
+using tavix::test::catalogueCommands;
 
 // The catalogue's keymap with Toggle Side Bar moved to Ctrl+Alt+Y by the user.
 ShortcutsService keymap()

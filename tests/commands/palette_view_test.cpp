@@ -1,5 +1,6 @@
 // The palette sheet under the offscreen platform: open, type, arrow, Enter
 // runs; live commands need a second Enter within 3 s; the keys it keeps.
+#include "catalogue_commands.h"
 #include "commands/command_catalogue.h"
 #include "commands/focus_registries.h"
 #include "commands/palette_sources.h"
@@ -34,12 +35,7 @@ public:
     QStringList calls;
 };
 
-QList<CommandDefinition> catalogueCommands()
-{
-    CommandPaletteModule module{CommandEnvironment{}};
-    core::AudioModule audio;
-    return core::ModuleRegistry::build({&module, &audio})->commands();
-}
+using tavix::test::catalogueCommands;
 
 class PaletteViewTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The keyboard shortcuts page under the offscreen platform, over the real
 // keyboard settings (no database: changes stay in memory) and the keymap
 // that follows them.
+#include "catalogue_commands.h"
 #include "commands/command_catalogue.h"
 #include "commands/keyboard_shortcuts_controller.h"
 #include "commands/shortcuts_service.h"
@@ -19,12 +20,7 @@ using namespace tavix::commands;
 
 namespace {
 
-QList<CommandDefinition> catalogueCommands()
-{
-    CommandPaletteModule module{CommandEnvironment{}};
-    core::AudioModule audio;
-    return core::ModuleRegistry::build({&module, &audio})->commands();
-}
+using tavix::test::catalogueCommands;
 
 class FakeDialogs : public ShortcutsPageDialogs {
 public:

@@ -1,3 +1,4 @@
+#include "catalogue_commands.h"
 #include "commands/command_catalogue.h"
 #include "commands/shortcuts_service.h"
 
@@ -10,12 +11,7 @@ using core::ShortcutScope;
 
 namespace {
 
-QList<CommandDefinition> catalogueCommands()
-{
-    CommandPaletteModule module{CommandEnvironment{}};
-    core::AudioModule audio;
-    return core::ModuleRegistry::build({&module, &audio})->commands();
-}
+using tavix::test::catalogueCommands;
 
 ShortcutBinding binding(const char *keys, ShortcutScope scope = ShortcutScope::global,
                         std::optional<QString> context = std::nullopt)
