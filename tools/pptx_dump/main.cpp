@@ -36,7 +36,11 @@ void dump(const PptxDeck &deck)
             if (auto sh = e->as<PptxShape>())
                 print(QStringLiteral("  shape %1 %2 fill %3 stroke %4 %5pt").arg(int(sh->shapeKind)).arg(head, colour(sh->fill), colour(sh->stroke)).arg(sh->strokeWidthPt));
             else if (auto t = e->as<PptxText>())
-                print(QStringLiteral("  text %1 \"%2\" %3").arg(head, QString(t->text).replace('\n', " / "), t->style.toString()));
+                print(QStringLiteral("  text %1 \"%2\" %3 align %4 spacing %5 shrink %6")
+                          .arg(head, QString(t->text).replace('\n', " / "), t->style.toString())
+                          .arg(int(t->align))
+                          .arg(t->lineSpacing ? QString::number(*t->lineSpacing) : QStringLiteral("-"))
+                          .arg(t->shrinkToFit));
             else if (auto p = e->as<PptxPicture>())
                 print(QStringLiteral("  picture %1 %2 crop %3 %4 %5 %6 opacity %7").arg(head, p->entry).arg(p->crop.left).arg(p->crop.top).arg(p->crop.right).arg(p->crop.bottom).arg(p->opacity));
             else if (auto d = e->as<PptxDrawing>())
