@@ -71,11 +71,17 @@ const PresetMap &presets()
     return table;
 }
 
-double finite(double v) { return std::isfinite(v) ? v : 0.0; }
+double finite(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
 
 using xml::trim;
 
-std::optional<double> parseNumber(std::string_view s) { return xml::parseDouble(s); }
+std::optional<double> parseNumber(std::string_view s)
+{
+    return xml::parseDouble(s);
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -392,7 +398,10 @@ const GeomDef *presetGeometry(std::string_view name)
     return it == map.end() ? nullptr : &it->second;
 }
 
-int presetGeometryCount() { return int(presets().size()); }
+int presetGeometryCount()
+{
+    return int(presets().size());
+}
 
 std::vector<ResolvedPath> evaluateGeometry(const GeomDef &def, const AdjustValues &adjust, PathOpBudget &budget,
                                            double width, double height)

@@ -120,7 +120,10 @@ void appendEnd(QString &out, const std::optional<PptxLineEnd> &e)
     out += QLatin1Char('}');
 }
 
-QString colour(const std::optional<Argb> &c) { return c ? QString::number(*c) : QStringLiteral("null"); }
+QString colour(const std::optional<Argb> &c)
+{
+    return c ? QString::number(*c) : QStringLiteral("null");
+}
 
 } // namespace
 
@@ -146,8 +149,7 @@ QString PptxDrawing::canonicalJson() const
 
 void PptxDrawing::finish()
 {
-    hash = QString::fromLatin1(
-        QCryptographicHash::hash(canonicalJson().toUtf8(), QCryptographicHash::Sha1).toHex());
+    hash = QString::fromLatin1(QCryptographicHash::hash(canonicalJson().toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 } // namespace tavix::pptx

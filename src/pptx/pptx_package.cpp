@@ -250,7 +250,10 @@ std::unique_ptr<PptxPackage> PptxPackage::open(const QString &path, const PptxLi
     return pkg;
 }
 
-PptxPackage::~PptxPackage() { close(); }
+PptxPackage::~PptxPackage()
+{
+    close();
+}
 
 void PptxPackage::close()
 {
@@ -285,7 +288,10 @@ const PptxZipEntry *PptxPackage::entry(const QString &name) const
     return it == m_entries.constEnd() ? nullptr : &it.value();
 }
 
-bool PptxPackage::has(const QString &name) const { return entry(name) != nullptr; }
+bool PptxPackage::has(const QString &name) const
+{
+    return entry(name) != nullptr;
+}
 
 std::optional<quint32> PptxPackage::crc32Of(const QString &name) const
 {

@@ -42,11 +42,26 @@ TEST(GeometryFormula, EvaluatesOperatorsAndMakesNumericTroubleZero)
         const char *formula;
         double expected;
     } cases[] = {
-        {"*/ w 1 0", 0},           {"sqrt -4", 0},        {"?: 0 5 7", 7},         {"?: 1 5 7", 5},
-        {"pin 0 120000 100000", 100000}, {"pin 10 5 20", 10}, {"at2 1 1", 2700000}, {"+- w  hd2 10", 200 + 25 - 10},
-        {"+/ 1 3 2", 2},           {"abs -3", 3},         {"max 2 9", 9},          {"min 2 9", 2},
-        {"mod 3 4 0", 5},          {"val ss", 50},        {"*/ w adjx 1", -1},     {"cos 10 5400000", 0},
-        {"sin 10 5400000", 10},    {"tan 10 2700000", 10}, {"+- cd4 0 0", 5400000}, {"*/ wd32 32 1", 200},
+        {"*/ w 1 0", 0},
+        {"sqrt -4", 0},
+        {"?: 0 5 7", 7},
+        {"?: 1 5 7", 5},
+        {"pin 0 120000 100000", 100000},
+        {"pin 10 5 20", 10},
+        {"at2 1 1", 2700000},
+        {"+- w  hd2 10", 200 + 25 - 10},
+        {"+/ 1 3 2", 2},
+        {"abs -3", 3},
+        {"max 2 9", 9},
+        {"min 2 9", 2},
+        {"mod 3 4 0", 5},
+        {"val ss", 50},
+        {"*/ w adjx 1", -1},
+        {"cos 10 5400000", 0},
+        {"sin 10 5400000", 10},
+        {"tan 10 2700000", 10},
+        {"+- cd4 0 0", 5400000},
+        {"*/ wd32 32 1", 200},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.formula);
@@ -75,8 +90,9 @@ TEST(PresetGeometry, TableHoldsEveryStandardShapeAndEachEvaluates)
     EXPECT_EQ(presetGeometry("RightArrow"), nullptr);
     // Every preset's formulas must resolve: a typo in the generated table
     // would show here as an unknown guide.
-    for (const char *name : {"accentBorderCallout1", "arc", "star5", "circularArrow", "cloud", "gear9", "curvedConnector5",
-                             "leftRightRibbon", "swooshArrow", "wave", "chartStar", "actionButtonMovie"}) {
+    for (const char *name :
+         {"accentBorderCallout1", "arc", "star5", "circularArrow", "cloud", "gear9", "curvedConnector5",
+          "leftRightRibbon", "swooshArrow", "wave", "chartStar", "actionButtonMovie"}) {
         SCOPED_TRACE(name);
         PathOpBudget budget;
         EXPECT_FALSE(evaluateGeometry(*presetGeometry(name), {}, budget, 1000, 500).empty());
@@ -86,38 +102,193 @@ TEST(PresetGeometry, TableHoldsEveryStandardShapeAndEachEvaluates)
 TEST(PresetGeometry, AllPresetsEvaluateAtSeveralSizes)
 {
     // The table is generated; walk it through the public lookup by name.
-    const QStringList names = {
-        "accentBorderCallout1", "accentBorderCallout2", "accentBorderCallout3", "accentCallout1", "accentCallout2",
-        "accentCallout3", "actionButtonBackPrevious", "actionButtonBeginning", "actionButtonBlank",
-        "actionButtonDocument", "actionButtonEnd", "actionButtonForwardNext", "actionButtonHelp", "actionButtonHome",
-        "actionButtonInformation", "actionButtonMovie", "actionButtonReturn", "actionButtonSound", "arc",
-        "bentArrow", "bentConnector2", "bentConnector3", "bentConnector4", "bentConnector5", "bentUpArrow", "bevel",
-        "blockArc", "borderCallout1", "borderCallout2", "borderCallout3", "bracePair", "bracketPair", "callout1",
-        "callout2", "callout3", "can", "chartPlus", "chartStar", "chartX", "chevron", "chord", "circularArrow",
-        "cloud", "cloudCallout", "corner", "cornerTabs", "cube", "curvedConnector2", "curvedConnector3",
-        "curvedConnector4", "curvedConnector5", "curvedDownArrow", "curvedLeftArrow", "curvedRightArrow",
-        "curvedUpArrow", "decagon", "diagStripe", "diamond", "dodecagon", "donut", "doubleWave", "downArrow",
-        "downArrowCallout", "ellipse", "ellipseRibbon", "ellipseRibbon2", "flowChartAlternateProcess",
-        "flowChartCollate", "flowChartConnector", "flowChartDecision", "flowChartDelay", "flowChartDisplay",
-        "flowChartDocument", "flowChartExtract", "flowChartInputOutput", "flowChartInternalStorage",
-        "flowChartMagneticDisk", "flowChartMagneticDrum", "flowChartMagneticTape", "flowChartManualInput",
-        "flowChartManualOperation", "flowChartMerge", "flowChartMultidocument", "flowChartOfflineStorage",
-        "flowChartOffpageConnector", "flowChartOnlineStorage", "flowChartOr", "flowChartPredefinedProcess",
-        "flowChartPreparation", "flowChartProcess", "flowChartPunchedCard", "flowChartPunchedTape",
-        "flowChartSort", "flowChartSummingJunction", "flowChartTerminator", "foldedCorner", "frame", "funnel",
-        "gear6", "gear9", "halfFrame", "heart", "heptagon", "hexagon", "homePlate", "horizontalScroll",
-        "irregularSeal1", "irregularSeal2", "leftArrow", "leftArrowCallout", "leftBrace", "leftBracket",
-        "leftCircularArrow", "leftRightArrow", "leftRightArrowCallout", "leftRightCircularArrow",
-        "leftRightRibbon", "leftRightUpArrow", "leftUpArrow", "lightningBolt", "line", "lineInv", "mathDivide",
-        "mathEqual", "mathMinus", "mathMultiply", "mathNotEqual", "mathPlus", "moon", "noSmoking",
-        "nonIsoscelesTrapezoid", "notchedRightArrow", "octagon", "parallelogram", "pentagon", "pie", "pieWedge",
-        "plaque", "plaqueTabs", "plus", "quadArrow", "quadArrowCallout", "rect", "ribbon", "ribbon2",
-        "rightArrow", "rightArrowCallout", "rightBrace", "rightBracket", "round1Rect", "round2DiagRect",
-        "round2SameRect", "roundRect", "rtTriangle", "smileyFace", "snip1Rect", "snip2DiagRect", "snip2SameRect",
-        "snipRoundRect", "squareTabs", "star10", "star12", "star16", "star24", "star32", "star4", "star5", "star6",
-        "star7", "star8", "straightConnector1", "stripedRightArrow", "sun", "swooshArrow", "teardrop",
-        "trapezoid", "triangle", "upArrow", "upArrowCallout", "upDownArrow", "upDownArrowCallout", "uturnArrow",
-        "verticalScroll", "wave", "wedgeEllipseCallout", "wedgeRectCallout", "wedgeRoundRectCallout"};
+    const QStringList names = {"accentBorderCallout1",
+                               "accentBorderCallout2",
+                               "accentBorderCallout3",
+                               "accentCallout1",
+                               "accentCallout2",
+                               "accentCallout3",
+                               "actionButtonBackPrevious",
+                               "actionButtonBeginning",
+                               "actionButtonBlank",
+                               "actionButtonDocument",
+                               "actionButtonEnd",
+                               "actionButtonForwardNext",
+                               "actionButtonHelp",
+                               "actionButtonHome",
+                               "actionButtonInformation",
+                               "actionButtonMovie",
+                               "actionButtonReturn",
+                               "actionButtonSound",
+                               "arc",
+                               "bentArrow",
+                               "bentConnector2",
+                               "bentConnector3",
+                               "bentConnector4",
+                               "bentConnector5",
+                               "bentUpArrow",
+                               "bevel",
+                               "blockArc",
+                               "borderCallout1",
+                               "borderCallout2",
+                               "borderCallout3",
+                               "bracePair",
+                               "bracketPair",
+                               "callout1",
+                               "callout2",
+                               "callout3",
+                               "can",
+                               "chartPlus",
+                               "chartStar",
+                               "chartX",
+                               "chevron",
+                               "chord",
+                               "circularArrow",
+                               "cloud",
+                               "cloudCallout",
+                               "corner",
+                               "cornerTabs",
+                               "cube",
+                               "curvedConnector2",
+                               "curvedConnector3",
+                               "curvedConnector4",
+                               "curvedConnector5",
+                               "curvedDownArrow",
+                               "curvedLeftArrow",
+                               "curvedRightArrow",
+                               "curvedUpArrow",
+                               "decagon",
+                               "diagStripe",
+                               "diamond",
+                               "dodecagon",
+                               "donut",
+                               "doubleWave",
+                               "downArrow",
+                               "downArrowCallout",
+                               "ellipse",
+                               "ellipseRibbon",
+                               "ellipseRibbon2",
+                               "flowChartAlternateProcess",
+                               "flowChartCollate",
+                               "flowChartConnector",
+                               "flowChartDecision",
+                               "flowChartDelay",
+                               "flowChartDisplay",
+                               "flowChartDocument",
+                               "flowChartExtract",
+                               "flowChartInputOutput",
+                               "flowChartInternalStorage",
+                               "flowChartMagneticDisk",
+                               "flowChartMagneticDrum",
+                               "flowChartMagneticTape",
+                               "flowChartManualInput",
+                               "flowChartManualOperation",
+                               "flowChartMerge",
+                               "flowChartMultidocument",
+                               "flowChartOfflineStorage",
+                               "flowChartOffpageConnector",
+                               "flowChartOnlineStorage",
+                               "flowChartOr",
+                               "flowChartPredefinedProcess",
+                               "flowChartPreparation",
+                               "flowChartProcess",
+                               "flowChartPunchedCard",
+                               "flowChartPunchedTape",
+                               "flowChartSort",
+                               "flowChartSummingJunction",
+                               "flowChartTerminator",
+                               "foldedCorner",
+                               "frame",
+                               "funnel",
+                               "gear6",
+                               "gear9",
+                               "halfFrame",
+                               "heart",
+                               "heptagon",
+                               "hexagon",
+                               "homePlate",
+                               "horizontalScroll",
+                               "irregularSeal1",
+                               "irregularSeal2",
+                               "leftArrow",
+                               "leftArrowCallout",
+                               "leftBrace",
+                               "leftBracket",
+                               "leftCircularArrow",
+                               "leftRightArrow",
+                               "leftRightArrowCallout",
+                               "leftRightCircularArrow",
+                               "leftRightRibbon",
+                               "leftRightUpArrow",
+                               "leftUpArrow",
+                               "lightningBolt",
+                               "line",
+                               "lineInv",
+                               "mathDivide",
+                               "mathEqual",
+                               "mathMinus",
+                               "mathMultiply",
+                               "mathNotEqual",
+                               "mathPlus",
+                               "moon",
+                               "noSmoking",
+                               "nonIsoscelesTrapezoid",
+                               "notchedRightArrow",
+                               "octagon",
+                               "parallelogram",
+                               "pentagon",
+                               "pie",
+                               "pieWedge",
+                               "plaque",
+                               "plaqueTabs",
+                               "plus",
+                               "quadArrow",
+                               "quadArrowCallout",
+                               "rect",
+                               "ribbon",
+                               "ribbon2",
+                               "rightArrow",
+                               "rightArrowCallout",
+                               "rightBrace",
+                               "rightBracket",
+                               "round1Rect",
+                               "round2DiagRect",
+                               "round2SameRect",
+                               "roundRect",
+                               "rtTriangle",
+                               "smileyFace",
+                               "snip1Rect",
+                               "snip2DiagRect",
+                               "snip2SameRect",
+                               "snipRoundRect",
+                               "squareTabs",
+                               "star10",
+                               "star12",
+                               "star16",
+                               "star24",
+                               "star32",
+                               "star4",
+                               "star5",
+                               "star6",
+                               "star7",
+                               "star8",
+                               "straightConnector1",
+                               "stripedRightArrow",
+                               "sun",
+                               "swooshArrow",
+                               "teardrop",
+                               "trapezoid",
+                               "triangle",
+                               "upArrow",
+                               "upArrowCallout",
+                               "upDownArrow",
+                               "upDownArrowCallout",
+                               "uturnArrow",
+                               "verticalScroll",
+                               "wave",
+                               "wedgeEllipseCallout",
+                               "wedgeRectCallout",
+                               "wedgeRoundRectCallout"};
     ASSERT_EQ(names.size(), 187);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -143,8 +314,8 @@ TEST(PresetGeometry, RightArrowAtHundredByFifty)
     EXPECT_TRUE(paths[0].fill);
     EXPECT_TRUE(paths[0].stroke);
     const std::vector<PathOp> expected = {
-        {PathOp::Move, {0, 12.5}},  {PathOp::Line, {75, 12.5}}, {PathOp::Line, {75, 0}},  {PathOp::Line, {100, 25}},
-        {PathOp::Line, {75, 50}},   {PathOp::Line, {75, 37.5}}, {PathOp::Line, {0, 37.5}}, {PathOp::Close, {}},
+        {PathOp::Move, {0, 12.5}}, {PathOp::Line, {75, 12.5}}, {PathOp::Line, {75, 0}},   {PathOp::Line, {100, 25}},
+        {PathOp::Line, {75, 50}},  {PathOp::Line, {75, 37.5}}, {PathOp::Line, {0, 37.5}}, {PathOp::Close, {}},
     };
     EXPECT_EQ(paths[0].ops, expected);
     EXPECT_EQ(budget.used, 8);
@@ -188,11 +359,19 @@ TEST(CustomGeometry, ArcsAndFillability)
         int ops;
         bool fill;
     } cases[] = {
-        {"full turn", R"(<a:moveTo><a:pt x="100" y="50"/></a:moveTo><a:arcTo wR="50" hR="50" stAng="0" swAng="21600000"/>)", 5, true},
-        {"zero swing", R"(<a:moveTo><a:pt x="100" y="50"/></a:moveTo><a:arcTo wR="50" hR="50" stAng="0" swAng="0"/>)", 1, false},
-        {"leading close", R"(<a:close/><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="1" y="0"/></a:lnTo>)", 2, false},
-        {"M L L", R"(<a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="1" y="0"/></a:lnTo><a:lnTo><a:pt x="1" y="1"/></a:lnTo>)", 3, true},
-        {"no fill mode", R"(<a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:quadBezTo><a:pt x="1" y="0"/><a:pt x="1" y="1"/></a:quadBezTo>)", 2, true},
+        {"full turn",
+         R"(<a:moveTo><a:pt x="100" y="50"/></a:moveTo><a:arcTo wR="50" hR="50" stAng="0" swAng="21600000"/>)", 5,
+         true},
+        {"zero swing", R"(<a:moveTo><a:pt x="100" y="50"/></a:moveTo><a:arcTo wR="50" hR="50" stAng="0" swAng="0"/>)",
+         1, false},
+        {"leading close", R"(<a:close/><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="1" y="0"/></a:lnTo>)",
+         2, false},
+        {"M L L",
+         R"(<a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="1" y="0"/></a:lnTo><a:lnTo><a:pt x="1" y="1"/></a:lnTo>)",
+         3, true},
+        {"no fill mode",
+         R"(<a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:quadBezTo><a:pt x="1" y="0"/><a:pt x="1" y="1"/></a:quadBezTo>)",
+         2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +382,8 @@ TEST(CustomGeometry, ArcsAndFillability)
         EXPECT_EQ(paths[0].fill, c.fill);
     }
     PathOpBudget budget;
-    const auto turn = evaluateGeometry(custom(QStringLiteral("<a:path>%1</a:path>").arg(cases[0].path)), {}, budget, 100, 100);
+    const auto turn =
+        evaluateGeometry(custom(QStringLiteral("<a:path>%1</a:path>").arg(cases[0].path)), {}, budget, 100, 100);
     const PathOp &last = turn[0].ops.back();
     EXPECT_EQ(last.type, PathOp::Cubic);
     EXPECT_NEAR(last.v[4], 100, 1e-9);
@@ -242,7 +422,8 @@ TEST(CustomGeometry, ParseAndEvaluationErrors)
 
     PathOpBudget budget;
     EXPECT_EQ(geometryError([&] {
-                  evaluateGeometry(custom(R"(<a:path><a:lnTo><a:pt x="1" y="1"/></a:lnTo></a:path>)"), {}, budget, 1, 1);
+                  evaluateGeometry(custom(R"(<a:path><a:lnTo><a:pt x="1" y="1"/></a:lnTo></a:path>)"), {}, budget, 1,
+                                   1);
               }),
               "LnTo before any moveTo");
     EXPECT_EQ(geometryError([&] {
@@ -262,7 +443,8 @@ TEST(CustomGeometry, OperationLimitsPerShapeAndPerDeck)
     PathOpBudget budget;
     EXPECT_EQ(geometryError([&] { evaluateGeometry(tooLong, {}, budget, 1, 1); }), "More than 10000 path ops");
 
-    const GeomDef line = custom(R"(<a:path><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="1" y="1"/></a:lnTo></a:path>)");
+    const GeomDef line =
+        custom(R"(<a:path><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="1" y="1"/></a:lnTo></a:path>)");
     PathOpBudget deck;
     deck.used = deck.limit - 1;
     EXPECT_EQ(geometryError([&] { evaluateGeometry(line, {}, deck, 1, 1); }), "More than 2000000 path ops in the deck");

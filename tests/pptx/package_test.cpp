@@ -93,7 +93,8 @@ TEST_F(PptxPackageTest, NamesAreNormalisedAndLaterDuplicatesWin)
         EXPECT_TRUE(pkg->has("\\ppt\\presentation.xml"));
         EXPECT_FALSE(pkg->has("PPT/presentation.xml"));
     }
-    QByteArray dup = zipBytes({{"ppt/presentation.xml", "<p/>"}, {"ppt/a.xml", "<first/>"}, {"ppt/b.xml", "<second/>"}});
+    QByteArray dup =
+        zipBytes({{"ppt/presentation.xml", "<p/>"}, {"ppt/a.xml", "<first/>"}, {"ppt/b.xml", "<second/>"}});
     test::patchName(dup, "ppt/b.xml", "ppt/a.xml");
     const auto pkg = PptxPackage::open(file("dup.pptx", dup));
     EXPECT_EQ(pkg->readBytes("ppt/a.xml"), QByteArray("<second/>"));
@@ -142,10 +143,9 @@ TEST_F(PptxPackageTest, PartErrorsNameThePart)
     const qsizetype data = truncated.lastIndexOf("ppt/cut.xml", central) + 11;
     for (qsizetype i = data; i < central; ++i)
         truncated[i] = char(0xFF);
-    const auto pkg = PptxPackage::open(zip("parts.pptx", test::minimalParts()
-                                                             << ZipPart{"ppt/bz.xml", "<a/>", 12}
-                                                             << ZipPart{"ppt/bad.xml", "<a><b></a>"}
-                                                             << ZipPart{"ppt/bom.xml", "\xEF\xBB\xBF<a>\xFF</a>"}));
+    const auto pkg = PptxPackage::open(zip(
+        "parts.pptx", test::minimalParts() << ZipPart{"ppt/bz.xml", "<a/>", 12} << ZipPart{"ppt/bad.xml", "<a><b></a>"}
+                                           << ZipPart{"ppt/bom.xml", "\xEF\xBB\xBF<a>\xFF</a>"}));
     EXPECT_EQ(refusal([&] { pkg->readBytes("ppt/bz.xml"); }), "ppt/bz.xml uses an unsupported compression.");
     EXPECT_EQ(refusal([&] { pkg->readXml("ppt/bad.xml"); }), "ppt/bad.xml is not valid XML.");
     const auto bom = pkg->readXml("ppt/bom.xml");
@@ -176,9 +176,9 @@ TEST_F(PptxPackageTest, RelationshipsAndTargets)
         <Relationship Id="rId2" Type="http://x/relationships/hyperlink" Target="https://example.org/" TargetMode="External"/>
         <Relationship Target="nameless.xml"/>
         <Relationship Id="rId3"/></Relationships>)";
-    const auto pkg = PptxPackage::open(zip("rels.pptx", test::minimalParts()
-                                                            << ZipPart{"ppt/slides/_rels/slide1.xml.rels", rels}
-                                                            << ZipPart{"_rels/.rels", rels}));
+    const auto pkg =
+        PptxPackage::open(zip("rels.pptx", test::minimalParts() << ZipPart{"ppt/slides/_rels/slide1.xml.rels", rels}
+                                                                << ZipPart{"_rels/.rels", rels}));
     const QList<PptxRelationship> expected = {
         {"rId1", "http://x/relationships/image", "ppt/media/image1.png", false},
         {"rId2", "http://x/relationships/hyperlink", "https://example.org/", true},

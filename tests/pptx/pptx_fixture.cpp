@@ -109,10 +109,10 @@ QString DeckBuilder::write(const QString &fileName)
         const QString n = QString::number(i + 1);
         ids += QStringLiteral("<p:sldId id=\"%1\" r:id=\"rIdS%2\"/>").arg(256 + i).arg(n);
         presRels += rel("rIdS" + n, "slide", "slides/slide" + n + ".xml");
-        parts.append({"ppt/slides/slide" + n + ".xml",
-                      (QStringLiteral("<p:sld %1 %2>").arg(kNs, s.rootAttrs) + cSld(s.background, s.spTree) +
-                       s.afterCSld + QStringLiteral("</p:sld>"))
-                          .toUtf8()});
+        parts.append(
+            {"ppt/slides/slide" + n + ".xml", (QStringLiteral("<p:sld %1 %2>").arg(kNs, s.rootAttrs) +
+                                               cSld(s.background, s.spTree) + s.afterCSld + QStringLiteral("</p:sld>"))
+                                                  .toUtf8()});
         parts.append({"ppt/slides/_rels/slide" + n + ".xml.rels",
                       rels(rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + s.extraRels)});
     }
@@ -136,17 +136,18 @@ QString DeckBuilder::write(const QString &fileName)
     parts.append({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
                   rels(rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
                        rel("rId2", "theme", "../theme/theme1.xml") + masterExtraRels)});
-    parts.append({"ppt/theme/theme1.xml",
-                  (QStringLiteral("<a:theme %1 name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
-                                  "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
-                                  "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
-                                  "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1></a:clrScheme>"
-                                  "<a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"Major Sans\"/></a:majorFont>"
-                                  "<a:minorFont><a:latin typeface=\"Minor Serif\"/></a:minorFont></a:fontScheme>"
-                                  "<a:fmtScheme name=\"S\">")
-                       .arg(kNs) +
-                   themeExtra + QStringLiteral("</a:fmtScheme></a:themeElements></a:theme>"))
-                      .toUtf8()});
+    parts.append(
+        {"ppt/theme/theme1.xml",
+         (QStringLiteral("<a:theme %1 name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
+                         "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                         "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+                         "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1></a:clrScheme>"
+                         "<a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"Major Sans\"/></a:majorFont>"
+                         "<a:minorFont><a:latin typeface=\"Minor Serif\"/></a:minorFont></a:fontScheme>"
+                         "<a:fmtScheme name=\"S\">")
+              .arg(kNs) +
+          themeExtra + QStringLiteral("</a:fmtScheme></a:themeElements></a:theme>"))
+             .toUtf8()});
     parts.append(extraParts);
     const QString path = m_dir->filePath(fileName);
     zipParts(path, parts);

@@ -54,10 +54,11 @@ public:
     QString defaultTextStyle;
     QString masterSpTree;
     QString masterBackground;
-    QString masterClrMap = QStringLiteral("<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
-                                          "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
-                                          "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
-                                          "folHlink=\"folHlink\"/>");
+    QString masterClrMap =
+        QStringLiteral("<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+                       "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" "
+                       "accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
+                       "folHlink=\"folHlink\"/>");
     QString masterTxStyles;
     QString masterExtraRels;
     QString layoutSpTree;

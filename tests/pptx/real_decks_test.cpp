@@ -10,7 +10,10 @@ using namespace tavix::pptx;
 
 namespace {
 
-QString deckPath(const char *name) { return QStringLiteral(TAVIX_SHARED_DATA_DIR "/pptx/") + name; }
+QString deckPath(const char *name)
+{
+    return QStringLiteral(TAVIX_SHARED_DATA_DIR "/pptx/") + name;
+}
 
 template <class T> QList<const T *> all(const PptxSlide &s)
 {
@@ -102,8 +105,9 @@ TEST(PptxRealDecks, PopulatedPlaceholdersPicturesAndGraphicFrames)
     EXPECT_NEAR(pictures[0]->crop.top, 0.23715, 1e-9);
     EXPECT_NEAR(pictures[0]->crop.bottom, 0.23715, 1e-9);
     expectRect(pictures[0]->box, 0.3, 0.3, 0.4, 0.4);
-    const QList<PptxWarning> expected = {
-        {PptxWarningKind::table, "Slide 3"}, {PptxWarningKind::chart, "Slide 4"}, {PptxWarningKind::smartArt, "Slide 8"}};
+    const QList<PptxWarning> expected = {{PptxWarningKind::table, "Slide 3"},
+                                         {PptxWarningKind::chart, "Slide 4"},
+                                         {PptxWarningKind::smartArt, "Slide 8"}};
     EXPECT_EQ(deck.warnings, expected);
 }
 

@@ -31,7 +31,9 @@ Result fromFill(PptxPackage &package, const PptxSlideContext &ctx, const Level &
                 std::optional<Argb> phClr, QList<PptxWarning> &local)
 {
     const std::string_view kind = xml::localName(fill.name());
-    const auto colour = [&](const pugi::xml_node &el) { return resolveColorOrNull(el, *ctx.theme, ctx.colorMap, phClr); };
+    const auto colour = [&](const pugi::xml_node &el) {
+        return resolveColorOrNull(el, *ctx.theme, ctx.colorMap, phClr);
+    };
     if (kind == "noFill")
         return {Outcome::empty, {}};
     if (kind == "solidFill")
@@ -41,8 +43,9 @@ Result fromFill(PptxPackage &package, const PptxSlideContext &ctx, const Level &
         const auto c = colour(gradient ? firstGradientStop(fill) : xml::child(fill, "fgClr"));
         if (!c)
             return {};
-        local.append({PptxWarningKind::simplified, level.label + QStringLiteral(" background ") +
-                                                       (gradient ? QStringLiteral("gradient") : QStringLiteral("pattern"))});
+        local.append(
+            {PptxWarningKind::simplified, level.label + QStringLiteral(" background ") +
+                                              (gradient ? QStringLiteral("gradient") : QStringLiteral("pattern"))});
         return colourResult(c);
     }
     if (kind == "blipFill") {

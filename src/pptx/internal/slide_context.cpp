@@ -69,7 +69,10 @@ const char *textStyleName(const pugi::xml_node &ph)
     return "bodyStyle";
 }
 
-std::string levelTag(int level) { return "lvl" + std::to_string(std::clamp(level, 0, 8) + 1) + "pPr"; }
+std::string levelTag(int level)
+{
+    return "lvl" + std::to_string(std::clamp(level, 0, 8) + 1) + "pPr";
+}
 
 struct Accumulator {
     std::optional<QString> font;
@@ -181,8 +184,8 @@ PptxSlideContext PptxContextLoader::load(const QString &slidePath, const std::sh
         theme = fallback;
     }
     ctx.theme = theme;
-    ctx.colorMap = applyColorMapOverride(applyColorMapOverride(readColorMap(ctx.masterRoot), ctx.layoutRoot),
-                                         ctx.slideRoot);
+    ctx.colorMap =
+        applyColorMapOverride(applyColorMapOverride(readColorMap(ctx.masterRoot), ctx.layoutRoot), ctx.slideRoot);
     return ctx;
 }
 

@@ -162,10 +162,9 @@ QString alphaLabel(int n)
 
 QString romanLabel(int n)
 {
-    static const std::pair<int, const char *> kPairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
-                                                          {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
-                                                          {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
-                                                          {1, "I"}};
+    static const std::pair<int, const char *> kPairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
+                                                          {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
+                                                          {5, "V"},    {4, "IV"},   {1, "I"}};
     QString s;
     if (n <= 0)
         return s;
@@ -662,8 +661,7 @@ private:
         if (!(strokeWidth > 0))
             strokeWidth = 0.75;
         const bool anyFill = std::any_of(paths.begin(), paths.end(), [](const ResolvedPath &p) { return p.fill; });
-        const bool anyStroke =
-            std::any_of(paths.begin(), paths.end(), [](const ResolvedPath &p) { return p.stroke; });
+        const bool anyStroke = std::any_of(paths.begin(), paths.end(), [](const ResolvedPath &p) { return p.stroke; });
         if (!((fillColor && anyFill) || (strokeColor && anyStroke))) {
             withdraw();
             return;
@@ -989,8 +987,7 @@ QList<PptxElementPtr> PptxSlideReader::inherited(const PptxSlideContext &ctx, co
     return walker.elements;
 }
 
-QList<PptxElementPtr> PptxSlideReader::read(const PptxSlideContext &ctx, int slideNumber,
-                                            QList<PptxWarning> &warnings)
+QList<PptxElementPtr> PptxSlideReader::read(const PptxSlideContext &ctx, int slideNumber, QList<PptxWarning> &warnings)
 {
     QList<PptxElementPtr> elements;
     if (!hidesMaster(ctx.slideRoot)) {

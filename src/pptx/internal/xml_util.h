@@ -66,7 +66,10 @@ inline pugi::xml_node firstElementChild(const pugi::xml_node &n)
     return {};
 }
 
-inline bool hasElementChild(const pugi::xml_node &n) { return bool(firstElementChild(n)); }
+inline bool hasElementChild(const pugi::xml_node &n)
+{
+    return bool(firstElementChild(n));
+}
 
 // The node after n in document order within root's subtree, or null. Walks
 // without recursion, so deeply nested hostile documents cannot overflow the stack.
@@ -113,7 +116,10 @@ inline std::string_view attrOr(const pugi::xml_node &n, const char *name, std::s
     return a ? std::string_view(a.value()) : fallback;
 }
 
-inline bool isTrue(std::optional<std::string_view> v) { return v && (*v == "1" || *v == "true"); }
+inline bool isTrue(std::optional<std::string_view> v)
+{
+    return v && (*v == "1" || *v == "true");
+}
 
 // The namespace URI bound to prefix at n (nearest declaration up the tree).
 inline std::string_view namespaceOf(pugi::xml_node n, std::string_view prefix)
@@ -191,7 +197,10 @@ inline std::optional<double> parseDouble(std::optional<std::string_view> text)
     return v;
 }
 
-inline QString qstr(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline QString qstr(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // The text of every text node below root, in document order.
 inline void appendText(const pugi::xml_node &root, std::string &out)
