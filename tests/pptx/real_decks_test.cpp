@@ -249,3 +249,13 @@ TEST(PptxRealDecks, NotesBackgroundsTablesAndTitles)
     EXPECT_EQ(all<PptxText>(shapes.slides.at(0)).value(1)->text, "\u2022 shapes[1]\n\u2022 Picture is shapes[2]");
     EXPECT_EQ(all<PptxPicture>(shapes.slides.at(1)).value(0)->entry, "ppt/media/image2.gif");
 }
+
+TEST(PptxRealDecks, Zip64ArchivesReadLikeOthers)
+{
+    // tests/pptx/data/zip64-notes.pptx is sld-notes.pptx repacked with ZIP64 records.
+    const PptxDeck zip64 = readPptx(QStringLiteral(TAVIX_TEST_DATA_DIR "/zip64-notes.pptx"));
+    const PptxDeck plain = readPptx(deckPath("sld-notes.pptx"));
+    ASSERT_EQ(zip64.slides.size(), plain.slides.size());
+    EXPECT_EQ(zip64.slides[0].notes, "Notes");
+    EXPECT_EQ(zip64.warnings, plain.warnings);
+}
