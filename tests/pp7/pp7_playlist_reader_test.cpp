@@ -39,13 +39,15 @@ TEST(Pp7PlaylistReader, FoldersSmartNodesAndTypes)
     addNode(morning, "Service", Playlist_Type_TYPE_PLAYLIST);
     Playlist *smart = addNode(sunday, "Smart", Playlist_Type_TYPE_SMART);
     addNode(smart, "Inside smart", Playlist_Type_TYPE_PLAYLIST);
-    Playlist *top = addNode(root, "Top", Playlist_Type_TYPE_PLAYLIST);
-    // A playlist's own nested nodes are not visited.
-    addNode(top, "Below a playlist", Playlist_Type_TYPE_PLAYLIST);
+    addNode(root, "Top", Playlist_Type_TYPE_PLAYLIST);
     addNode(root, "Untyped with items", Playlist_Type_TYPE_UNKNOWN)->mutable_items();
+    // A node typed as a playlist that holds playlists is a container (as in
+    // exported documents), without a folder name of its own.
+    Playlist *container = addNode(root, "Container", Playlist_Type_TYPE_PLAYLIST);
+    addNode(container, "Inside", Playlist_Type_TYPE_PLAYLIST);
 
     const QList<PpPlaylist> read = readPp7PlaylistDocument(encode(doc));
-    EXPECT_EQ(namesOf(read), QStringList({"Sunday/Morning:Service", ":Top", ":Untyped with items"}));
+    EXPECT_EQ(namesOf(read), QStringList({"Sunday/Morning:Service", ":Top", ":Untyped with items", ":Inside"}));
     EXPECT_EQ(read[0].id, QStringLiteral("Service-id"));
     EXPECT_TRUE(read[0].items.isEmpty());
 

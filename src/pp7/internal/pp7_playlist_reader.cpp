@@ -1,5 +1,6 @@
 // The playlist document is a tree: the root, folders (TYPE_GROUP) and
-// playlists (TYPE_PLAYLIST, or any node that holds items). Only playlists of
+// playlists (any node that holds items, or a TYPE_PLAYLIST node without
+// child playlists). Only playlists of
 // presentations are read; smart playlists fill themselves from a folder on
 // the source machine and are left out with everything below them.
 #include "pp7/internal/pp7_decode.h"
@@ -45,7 +46,11 @@ void visit(const Playlist &node, const QStringList &folders, QList<PpPlaylist> &
     const int type = declaredOrZero(node.type(), Playlist_Type_IsValid);
     if (type == Playlist_Type_TYPE_SMART)
         return;
-    if (node.has_items() || type == Playlist_Type_TYPE_PLAYLIST) {
+    // NOTE: exported playlist documents may type their root TYPE_PLAYLIST and
+    // still hold the real playlists below it; a node with child playlists is
+    // therefore read as a folder whatever its type (items and child
+    // playlists are one-of, a node never has both).
+    if (node.has_items() || (type == Playlist_Type_TYPE_PLAYLIST && !node.has_playlists())) {
         PpPlaylist playlist;
         playlist.format = PpFormat::pp7;
         playlist.id = str(node.uuid().string());
