@@ -4,6 +4,7 @@
 #include "commands/commands_service.h"
 #include "commands/live_key_guard.h"
 #include "commands/palette_sources.h"
+#include "commands/shortcuts_service.h"
 #include "commands/view/palette_view.h"
 #include "commands/view/shortcuts_page.h"
 #include "commands/view/shortcuts_page_dialogs.h"
@@ -183,6 +184,11 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
         context.panelFocusRegistry(),
         context.panelFocusSink(),
         {},
+    };
+    view.library = &context.activeLibrary();
+    view.liveOnSelect = &session.liveOnSelect();
+    view.shortcutLabel = [&context](const QString &commandId) {
+        return context.shortcutKeymap().service()->primaryLabelForCommand(commandId).value_or(QString());
     };
     view.setupPageContent = [&context](settings::Ds4SetupPage page) -> QWidget * {
         if (page != settings::Ds4SetupPage::keyboard)

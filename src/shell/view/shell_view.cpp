@@ -11,9 +11,10 @@
 #include "shell/shell_actions.h"
 #include "shell/shell_data.h"
 #include "shell/shell_layout.h"
+#include "shell/view/library_sidebar.h"
 #include "shell/view/right_control_panel.h"
 #include "shell/view/setup_views.h"
-#include "shell/view/show_views.h"
+#include "shell/view/show_workspace.h"
 #include "shell/view/status_bar.h"
 #include "shell/view/toolbar.h"
 #include "slides/slide_editor_session_controller.h"
@@ -266,7 +267,7 @@ void TavixShellView::setLeftContent(core::ActivityId activity)
         return;
     m_leftFor = kind;
     QWidget *content = setup ? static_cast<QWidget *>(new Ds4SetupSidebar(m_context.settingsSection, m_context.scope))
-                             : new ShowCollectionRail(m_context);
+                             : new Ds4LibrarySidebar(m_context);
     static_cast<FillBox *>(m_leftRail)
         ->setChild(new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.leftSidebar"), content,
                                                 m_context.panelFocusRegistry, m_context.panelFocusSink));
@@ -274,6 +275,9 @@ void TavixShellView::setLeftContent(core::ActivityId activity)
 
 void TavixShellView::setCentreContent(core::ActivityId activity, bool editorOpen)
 {
+    // The show activity's centre follows the editor sessions itself.
+    if (activity == core::ActivityId::tavix)
+        editorOpen = false;
     const std::pair<core::ActivityId, bool> key{activity, editorOpen};
     if (m_centreFor == key)
         return;
@@ -306,7 +310,7 @@ void TavixShellView::setCentreContent(core::ActivityId activity, bool editorOpen
             });
             break;
         case core::ActivityId::tavix:
-            content = new ShowWorkspaceView(m_context);
+            content = new TavixCenterWorkspaceShell(m_context);
             break;
         case core::ActivityId::scripture:
         case core::ActivityId::media:

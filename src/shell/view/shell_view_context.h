@@ -25,6 +25,7 @@ class WorkspaceScope;
 } // namespace tavix::core
 namespace tavix::live {
 class AudienceLayerController;
+class LiveOnSelectController;
 class OutputManagementController;
 class OutputWindowCoordinator;
 class ProductionRuntimeController;
@@ -40,6 +41,7 @@ enum class Ds4SetupPage;
 
 namespace tavix::shell {
 
+class ActiveLibrary;
 class ShellCommandRunner;
 class ShellDataController;
 class TavixShellActions;
@@ -70,6 +72,13 @@ struct ShellViewContext {
     std::weak_ptr<ds4::PanelFocusSink> panelFocusSink = {};
     // The body of a Setup page, or null for a page not built yet.
     std::function<QWidget *(settings::Ds4SetupPage)> setupPageContent = {};
+    // The active library's stores (the sidebar's counts and search, in-place
+    // slide edits); null: the sidebar shows no counts and edits are not saved.
+    ActiveLibrary *library = nullptr;
+    // The "Click does" switch writes it; null: the switch is not shown.
+    live::LiveOnSelectController *liveOnSelect = nullptr;
+    // The label of a command's first keyboard shortcut, empty when unbound.
+    std::function<QString(const QString &commandId)> shortcutLabel = {};
 };
 
 } // namespace tavix::shell
