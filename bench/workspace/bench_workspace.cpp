@@ -1,0 +1,292 @@
+// The show workspace with a 200-slide deck, in the operator window as the
+// program builds it (application context over a fresh database, the shell,
+// a 1920 x 1080 main window):
+//
+//  - open: from the click on the presentation in the library sidebar until
+//    every card picture inside the grid's viewport has been painted, with the
+//    thumbnail cache cold (first open) and warm (the deck opened again after
+//    another one);
+//  - scroll: the grid scrolled from top to bottom in steps of 60 pixels, one
+//    step per frame, each frame drawn at once; figures are the time each
+//    frame took (the layout move plus the paint of the cards it brings in);
+//  - sidebar: with 10,000 presentations in the library, one rebuild of the
+//    library sidebar with "All items" open (every item a row), and with a
+//    search typed.
+//
+// Slides carry a title and a body text box over one of eight colours; every
+// fourth has a background picture (made here, 1920 x 1080 JPEG files).
+// Figures are milliseconds. Goal: open under 150 ms; no frame over 16.7 ms.
+//
+// Usage: XDG_DATA_HOME is moved to a temporary folder; run under Xvfb
+//   xvfb-run -a -s '-screen 0 1920x1080x24' workspace_bench [runs]
+#include "app/app_context.h"
+#include "app/shell_window.h"
+#include "app/tavix_app.h"
+#include "core/content/content_repository.h"
+#include "core/database/tavix_database.h"
+#include "core/fonts/shipped_fonts.h"
+#include "ds4/text_fields.h"
+#include "ds4/tiles.h"
+#include "host/main_window.h"
+#include "shell/active_library.h"
+#include "shell/view/library_sidebar.h"
+#include "shell/view/show_workspace.h"
+#include "slides/slide_canvas.h"
+#include "slides/sqlite_slides_repository.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+using namespace tavix;
+
+namespace {
+
+template <class T> T await(QFuture<T> future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// Counts paints of card pictures.
+class PaintWatch : public QObject {
+public:
+    QSet<QWidget *> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto *w = qobject_cast<shell::WorkspaceSlidePreview *>(watched))
+                painted.insert(w);
+        return false;
+    }
+};
+
+QList<shell::WorkspaceSlidePreview *> visiblePictures(shell::Ds4ShowWorkspace *ws)
+{
+    QList<shell::WorkspaceSlidePreview *> out;
+    QScrollArea *scroll = ws->gridScroll();
+    if (!scroll)
+        return out;
+    const QRect view = scroll->viewport()->rect();
+    for (auto *tile : ws->tiles()) {
+        auto *pic = tile->findChild<shell::WorkspaceSlidePreview *>();
+        if (!pic)
+            continue;
+        const QRect r(pic->mapTo(scroll->viewport(), QPoint(0, 0)), pic->size());
+        if (r.intersects(view))
+            out.append(pic);
+    }
+    return out;
+}
+
+QString makePicture(const QString &folder, int i)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 1920, 1080);
+    g.setColorAt(0, QColor::fromHsv((i * 47) % 360, 160, 200));
+    g.setColorAt(1, QColor::fromHsv((i * 47 + 120) % 360, 200, 90));
+    p.fillRect(image.rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 18));
+    for (int k = 0; k < 12; ++k)
+        p.drawEllipse(QPoint(200 + k * 140, 540 + (k % 3) * 120), 120 + k * 10, 120 + k * 10);
+    p.end();
+    const QString path = folder + QStringLiteral("/picture-%1.jpg").arg(i);
+    image.save(path, "JPEG", 85);
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    QApplication app(argc, argv);
+    core::registerShippedFonts();
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+
+    auto db = std::shared_ptr<core::TavixDatabase>(
+        core::TavixDatabase::openAtPath(dir.filePath(QStringLiteral("tavix.db")), {}).release());
+    await(db->run([](core::SqlConnection &) {}));
+    core::SqliteContentRepository content(db.get(), core::kComputerWorkspaceId);
+    slides::SqliteSlidesRepository slidesRepo(db.get(), core::kComputerWorkspaceId);
+    QStringList pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures.append(makePicture(dir.path(), i));
+    QList<core::ContentPresentation> decks;
+    for (const auto &[title, count] : {std::pair{QStringLiteral("Big deck"), 200}, {QStringLiteral("Other"), 12}}) {
+        const auto p = await(content.createPresentation(title, {}));
+        slides::SlideDeck deck = slides::SlideDeck::create(p.deckId, p.title);
+        for (int s = 0; s < count; ++s) {
+            slides::Slide slide = slides::Slide::create(s, QStringLiteral("Slide %1").arg(s + 1));
+            slide.background.colorValue = 0xFF000000 | QColor::fromHsv((s * 37) % 360, 150, 120).rgb();
+            if (s % 4 == 0)
+                slide.background.imagePath = pictures.at((s / 4) % pictures.size());
+            slide.elements = {};
+            slides::TextSlideElement body;
+            body.text = QStringLiteral("Line one of slide %1\nand a second line of words").arg(s + 1);
+            slide.elements.append(slides::makeElement(body));
+            deck.slides.append(slide);
+        }
+        await(slidesRepo.upsertDeck(deck));
+        decks.append(p);
+    }
+
+    auto *window = new host::TavixMainWindow;
+    app::AppContext::Overrides o;
+    o.window = window;
+    o.database = db;
+    auto context = std::make_shared<app::AppContext>(o);
+    auto *appWidget = new app::TavixApp(
+        context, [context](QWidget *parent) { return app::buildShellWindow(*context, parent); }, false);
+    window->setCentralWidget(appWidget);
+    window->resize(1920, 1080);
+    window->show();
+    (void)QTest::qWaitForWindowExposed(window);
+    (void)QTest::qWaitFor([&] { return context->activeLibrary().scope().scope().isReady; }, 10000);
+    PaintWatch watch;
+    app.installEventFilter(&watch);
+    std::printf("platform %s, window %dx%d, deck of 200 slides\n", qPrintable(QGuiApplication::platformName()),
+                window->width(), window->height());
+
+    const auto click = [&](const QString &name) {
+        QWidget *w = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                w = window->findChild<QWidget *>(name);
+                return w && w->isVisible();
+            },
+            10000);
+        if (w)
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return w != nullptr;
+    };
+    if (!click(QStringLiteral("category:all")))
+        return 1;
+
+    std::vector<double> openCold, openWarm, frames;
+    for (int run = 0; run < runs; ++run) {
+        for (int pass = 0; pass < 2; ++pass) {
+            // Another deck first, so the big one opens afresh.
+            if (!click(QStringLiteral("item:") + decks.at(1).id))
+                return 1;
+            (void)QTest::qWaitFor(
+                [&] {
+                    auto *ws = window->findChild<shell::Ds4ShowWorkspace *>();
+                    return ws && ws->tiles().size() == 12;
+                },
+                10000);
+            if (run == 0 && pass == 0)
+                slides::clearSlideImageCache();
+            watch.painted.clear();
+            QElapsedTimer t;
+            t.start();
+            if (!click(QStringLiteral("item:") + decks.at(0).id))
+                return 1;
+            shell::Ds4ShowWorkspace *ws = nullptr;
+            const bool done = QTest::qWaitFor(
+                [&] {
+                    ws = window->findChild<shell::Ds4ShowWorkspace *>();
+                    if (!ws || ws->tiles().size() != 200)
+                        return false;
+                    const auto visible = visiblePictures(ws);
+                    if (visible.isEmpty())
+                        return false;
+                    for (auto *pic : visible)
+                        if (!watch.painted.contains(pic))
+                            return false;
+                    return true;
+                },
+                10000);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            if (!done) {
+                std::printf("open never finished painting\n");
+                return 1;
+            }
+            (run == 0 && pass == 0 ? openCold : openWarm).push_back(ms);
+
+            if (pass == 1) {
+                QScrollBar *bar = ws->gridScroll()->verticalScrollBar();
+                QWidget *viewport = ws->gridScroll()->viewport();
+                bar->setValue(0);
+                QCoreApplication::processEvents();
+                for (int y = 0; y <= bar->maximum(); y += 60) {
+                    QElapsedTimer f;
+                    f.start();
+                    bar->setValue(y);
+                    viewport->repaint();
+                    frames.push_back(double(f.nsecsElapsed()) / 1e6);
+                    QCoreApplication::processEvents();
+                }
+            }
+        }
+    }
+
+    // The sidebar over 10,000 presentations.
+    std::vector<double> sidebarAll, sidebarSearch;
+    {
+        QFuture<core::ContentPresentation> last;
+        for (int i = 0; i < 10000; ++i)
+            last = content.createPresentation(QStringLiteral("Sunday item %1").arg(i), {});
+        await(last);
+        auto *sidebar = window->findChild<shell::Ds4LibrarySidebar *>();
+        const QString lastRow = QStringLiteral("item:") + last.result().id;
+        (void)QTest::qWaitFor([&] { return window->findChild<QWidget *>(lastRow) != nullptr; }, 60000);
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            sidebar->rebuildNow();
+            sidebarAll.push_back(double(t.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
+        sidebar->searchField()->editor()->setText(QStringLiteral("item 99"));
+        QTest::qWait(300);
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            sidebar->rebuildNow();
+            sidebarSearch.push_back(double(t.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    const auto line = [](const char *what, const std::vector<double> &v) {
+        if (v.empty())
+            return;
+        std::printf("%-38s %4zu  p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, v.size(), percentile(v, 0.5),
+                    percentile(v, 0.95), *std::max_element(v.begin(), v.end()));
+    };
+    line("open, cold thumbnail cache", openCold);
+    line("open, warm", openWarm);
+    line("scroll frame (60 px step)", frames);
+    line("sidebar rebuild, All items (10,002)", sidebarAll);
+    line("sidebar rebuild, searching \"item 99\"", sidebarSearch);
+    const double overBudget = double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.7; }));
+    std::printf("frames over 16.7 ms: %.0f of %zu\n", overBudget, frames.size());
+    std::fflush(stdout);
+    delete window;
+    context.reset();
+    db->close();
+    return 0;
+}
