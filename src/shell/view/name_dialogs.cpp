@@ -71,7 +71,8 @@ bool isReturn(const QKeyEvent *e)
 
 class IconTile final : public Ds4Pressable {
 public:
-    IconTile(const LibraryIcon &icon, bool selected) : m_glyph(icon.glyph), m_selected(selected)
+    IconTile(const LibraryIcon &icon, bool selected)
+        : m_glyph(icon.glyph), m_name(QLatin1String(icon.name)), m_selected(selected)
     {
         setObjectName(QStringLiteral("ds4-library-icon-") + QLatin1String(icon.name));
         setToolTip(QLatin1String(icon.name));
@@ -94,13 +95,19 @@ protected:
         p.setPen(m_selected ? QPen(QColor(c.accent), ds4Px(2)) : Qt::NoPen);
         p.drawRoundedRect(r, ds4Px(8), ds4Px(8));
         const double s = ds4Px(18);
-        paintDs4Glyph(p, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s), m_glyph,
-                      m_selected ? QColor(c.accent) : QColor(c.text));
+        const QColor ink = m_selected ? QColor(c.accent) : QColor(c.text);
+        if (!paintDs4Glyph(p, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s), m_glyph, ink)) {
+            // No picture for this glyph in the icon set yet: its name's first two letters.
+            p.setPen(ink);
+            p.setFont(ds4Font(Ds4Type::captionStrong));
+            p.drawText(r, Qt::AlignCenter, m_name.left(2));
+        }
     }
     double focusRadius() const override { return 8; }
 
 private:
     char16_t m_glyph;
+    QString m_name;
     bool m_selected;
 };
 
