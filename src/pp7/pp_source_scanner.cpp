@@ -12,8 +12,11 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <variant>
+#include <vector>
 
 namespace tavix::pp7 {
 
@@ -130,7 +133,9 @@ public:
             std::optional<QString> relative;
             if (show)
                 relative = QDir(*show).relativeFilePath(info.absoluteFilePath());
-            readPresentation(info.absoluteFilePath(), QFileInfo(folder).fileName(), resolver, relative);
+            const QString file = info.absoluteFilePath();
+            readPresentation(
+                file, [&] { return m_reader.read(file); }, QFileInfo(folder).fileName(), resolver, relative);
             break;
         }
         case PpSourceKind::proBundle:
@@ -192,22 +197,25 @@ private:
     void readLibrary(const QString &folder, const std::optional<QString> &show, const PpMediaResolver &resolver)
     {
         const QString library = QFileInfo(folder).fileName();
+        QStringList files;
         for (const QFileInfo &entry : sortedEntries(folder)) {
-            if (!entry.isFile() || lowerExtension(entry.fileName()) != QLatin1String(".pro"))
-                continue;
+            if (entry.isFile() && lowerExtension(entry.fileName()) == QLatin1String(".pro"))
+                files.append(entry.absoluteFilePath());
+        }
+        m_reader.readEach(files, [&](const QString &path, const std::function<QByteArray()> &bytes) {
             std::optional<QString> relative;
             if (show)
-                relative = QDir(*show).relativeFilePath(entry.absoluteFilePath());
-            readPresentation(entry.absoluteFilePath(), library, resolver, relative);
-        }
+                relative = QDir(*show).relativeFilePath(path);
+            readPresentation(path, bytes, library, resolver, relative);
+        });
     }
 
-    void readPresentation(const QString &path, const QString &library, const PpMediaResolver &resolver,
-                          const std::optional<QString> &relative)
+    void readPresentation(const QString &path, const std::function<QByteArray()> &bytes, const QString &library,
+                          const PpMediaResolver &resolver, const std::optional<QString> &relative)
     {
         const QString fileName = QFileInfo(path).fileName();
         guarded(fileName, [&] {
-            PpPresentation presentation = readPp7Presentation(m_reader.read(path));
+            PpPresentation presentation = readPp7Presentation(bytes());
             m_scanned.append(PpScannedPresentation{std::move(presentation), library, fileName, resolver, relative});
         });
     }
@@ -374,22 +382,117 @@ PpFileReader::PpFileReader(std::chrono::milliseconds timeout, quint64 maxBytes)
     : m_timeout(timeout), m_maxBytes(maxBytes == 0 ? internal::kMaxDocumentBytes : maxBytes)
 {}
 
+QByteArray PpFileReader::readNow(const QString &path) const
+{
+    return readWhole(path, m_maxBytes);
+}
+
 QByteArray PpFileReader::read(const QString &path) const
 {
-    // NOTE: a read from a cloud placeholder can block for ever and cannot be
-    // cancelled; the helper thread owns its state and ends when the read does.
-    auto promise = std::make_shared<std::promise<QByteArray>>();
-    std::future<QByteArray> result = promise->get_future();
-    std::thread([promise, path, max = m_maxBytes] {
-        try {
-            promise->set_value(readWhole(path, max));
-        } catch (...) {
-            promise->set_exception(std::current_exception());
+    QByteArray result;
+    readEach({path}, [&](const QString &, const std::function<QByteArray()> &bytes) { result = bytes(); });
+    return result;
+}
+
+namespace {
+
+// What the helper threads of one readEach share. A helper belongs to a
+// generation; when the caller gives up on a file, the generation moves on
+// and the stuck helper, once its read returns, stops.
+struct ReadBatch {
+    using Result = std::variant<QByteArray, std::exception_ptr>;
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList paths;
+    std::vector<std::optional<Result>> results;
+    int generation = 0;
+    qsizetype started = -1; // the file the current helper is reading
+    std::chrono::steady_clock::time_point startedAt;
+};
+
+void runHelper(std::shared_ptr<ReadBatch> batch, const PpFileReader *reader,
+               const std::function<QByteArray(const PpFileReader *, const QString &)> &readNow, int generation,
+               qsizetype from)
+{
+    for (qsizetype i = from; i < batch->paths.size(); ++i) {
+        QString path;
+        {
+            std::lock_guard lock(batch->mutex);
+            if (batch->generation != generation)
+                return;
+            batch->started = i;
+            batch->startedAt = std::chrono::steady_clock::now();
+            path = batch->paths[i];
         }
-    }).detach();
-    if (result.wait_for(m_timeout) != std::future_status::ready)
-        throw PpNotDownloaded(path);
-    return result.get();
+        batch->changed.notify_all();
+        ReadBatch::Result result;
+        try {
+            result = readNow(reader, path);
+        } catch (...) {
+            result = std::current_exception();
+        }
+        {
+            std::lock_guard lock(batch->mutex);
+            if (batch->generation != generation)
+                return;
+            batch->results[size_t(i)] = std::move(result);
+        }
+        batch->changed.notify_all();
+    }
+}
+
+} // namespace
+
+void PpFileReader::readEach(const QStringList &paths, const Consumer &consume) const
+{
+    if (paths.isEmpty())
+        return;
+    auto batch = std::make_shared<ReadBatch>();
+    batch->paths = paths;
+    batch->results.resize(size_t(paths.size()));
+    // NOTE: a helper stuck on a placeholder outlives this call, inside
+    // readNow; readNow must not touch the reader once its read has begun
+    // (the helper touches nothing else afterwards).
+    const PpFileReader *reader = this;
+    const auto readNow = [](const PpFileReader *r, const QString &path) { return r->readNow(path); };
+    const auto start = [&](qsizetype from) {
+        const int generation = batch->generation;
+        std::thread([batch, reader, readNow, generation, from] {
+            runHelper(batch, reader, readNow, generation, from);
+        }).detach();
+    };
+    start(0);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        std::optional<ReadBatch::Result> result;
+        {
+            std::unique_lock lock(batch->mutex);
+            while (!batch->results[size_t(i)]) {
+                if (batch->started == i) {
+                    if (batch->changed.wait_until(lock, batch->startedAt + m_timeout) == std::cv_status::timeout &&
+                        !batch->results[size_t(i)])
+                        break;
+                } else {
+                    batch->changed.wait(lock);
+                }
+            }
+            result = std::move(batch->results[size_t(i)]);
+            if (!result) {
+                ++batch->generation;
+                batch->started = -1;
+            }
+        }
+        if (!result) {
+            if (i + 1 < paths.size())
+                start(i + 1);
+            consume(paths[i], [&]() -> QByteArray { throw PpNotDownloaded(paths[i]); });
+            continue;
+        }
+        consume(paths[i], [&]() -> QByteArray {
+            if (auto *error = std::get_if<std::exception_ptr>(&*result))
+                std::rethrow_exception(*error);
+            return std::get<QByteArray>(std::move(*result));
+        });
+    }
 }
 
 QByteArray PpFileReader::readFile(const QString &path) const

@@ -25,7 +25,9 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -92,9 +94,24 @@ public:
     // finish on its own), PpFormatException when the file cannot be read or
     // is larger than the limit. Blocks the calling thread; call it off the
     // interface thread.
-    virtual QByteArray read(const QString &path) const;
+    QByteArray read(const QString &path) const;
+
+    // Reads the files in order on one helper thread that runs ahead of the
+    // caller, and hands each to `consume` on the calling thread with a
+    // function that returns its bytes or throws as read() does. The time
+    // limit counts from when the helper starts a file; a helper stuck on a
+    // file is left behind and a new one goes on with the next file.
+    // NOTE: one helper per batch, not per file: handing every file to a new
+    // thread cost more than decoding it on a busy machine.
+    using Consumer = std::function<void(const QString &path, const std::function<QByteArray()> &bytes)>;
+    void readEach(const QStringList &paths, const Consumer &consume) const;
+
     // The whole file with no time limit (still with the size limit).
     QByteArray readFile(const QString &path) const;
+
+protected:
+    // The blocking read itself, run on the helper thread.
+    virtual QByteArray readNow(const QString &path) const;
 
 private:
     std::chrono::milliseconds m_timeout;

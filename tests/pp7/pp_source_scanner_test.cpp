@@ -281,14 +281,35 @@ TEST(PpSourceScanner, AReadThatNeverEndsIsNotDownloaded)
     if (fd >= 0)
         ::close(fd);
 
+    // A batch goes on after the stuck file, with the files in order.
+    const QString before = dir.filePath(QStringLiteral("a.pro"));
+    const QString after = dir.filePath(QStringLiteral("c.pro"));
+    writeFile(before, "first");
+    writeFile(after, "last");
+    const QString stuck = dir.filePath(QStringLiteral("b.pro"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(stuck).constData(), 0600), 0);
+    QStringList seen;
+    PpFileReader(std::chrono::milliseconds(200))
+        .readEach({before, stuck, after}, [&](const QString &path, const std::function<QByteArray()> &bytes) {
+            try {
+                seen.append(QFileInfo(path).fileName() + QLatin1Char('=') + QString::fromUtf8(bytes()));
+            } catch (const PpNotDownloaded &) {
+                seen.append(QFileInfo(path).fileName() + QStringLiteral(" not downloaded"));
+            }
+        });
+    EXPECT_EQ(seen, QStringList({"a.pro=first", "b.pro not downloaded", "c.pro=last"}));
+    const int stuckFd = ::open(QFile::encodeName(stuck).constData(), O_WRONLY | O_NONBLOCK);
+    if (stuckFd >= 0)
+        ::close(stuckFd);
+
     // In a scan, such a file is a warning and the others still read.
     class SlowReader : public PpFileReader {
-    public:
-        QByteArray read(const QString &path) const override
+    protected:
+        QByteArray readNow(const QString &path) const override
         {
             if (path.endsWith(QLatin1String("Slow.pro")))
                 throw PpNotDownloaded(path);
-            return PpFileReader::read(path);
+            return PpFileReader::readNow(path);
         }
     };
     const QString library = dir.filePath(QStringLiteral("Library"));
