@@ -58,8 +58,10 @@ void pack(const QString &path, const QList<Part> &parts)
     int error = 0;
     zip_t *z = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     for (const Part &p : parts) {
-        void *copy = std::malloc(size_t(std::max<qsizetype>(p.data.size(), 1)));
-        std::memcpy(copy, p.data.constData(), size_t(p.data.size()));
+        // libzip frees the copy when done, but takes no ownership of an empty buffer.
+        void *copy = p.data.isEmpty() ? nullptr : std::malloc(size_t(p.data.size()));
+        if (copy)
+            std::memcpy(copy, p.data.constData(), size_t(p.data.size()));
         zip_file_add(z, p.name.constData(), zip_source_buffer(z, copy, zip_uint64_t(p.data.size()), 1),
                      ZIP_FL_OVERWRITE);
     }
@@ -187,5 +189,6 @@ int main(int argc, char **argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%lld rounds in %lld s: %lld decks read (%lld slides), %lld refused; peak RSS %ld MB\n", rounds,
                 seconds, read, slides, refused, usage.ru_maxrss / 1024);
+    std::fflush(stdout); // before the leak check at exit, which ends the process on a finding
     return 0;
 }
