@@ -1,12 +1,17 @@
 #include "core/database/schema_ops.h"
 
 #include "core/database/bible_installs.h"
+#include "core/database/media_search.h"
 #include "core/database/rows.h"
 #include "core/errors.h"
 #include "core/utils.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <sqlite3.h>
+#include <vector>
 
 namespace tavix::core::schema {
 
@@ -96,7 +101,8 @@ const QStringList &ftsCreateStatements()
                        "  metadata_text,\n"
                        "  media_key UNINDEXED,\n"
                        "  content='media_items',\n"
-                       "  content_rowid='id'\n"
+                       "  content_rowid='id',\n"
+                       "  prefix='1 2 3'\n"
                        ");"),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS media_items_ai\n"
                        "AFTER INSERT ON media_items\n"
@@ -156,7 +162,15 @@ void createFtsObjects(SqlConnection &c)
 {
     const bool hadLyrics = tableExists(c, QStringLiteral("lyrics_lines_fts"));
     const bool hadVerses = tableExists(c, QStringLiteral("bible_verses_fts"));
-    const bool hadMedia = tableExists(c, QStringLiteral("media_items_fts"));
+    bool hadMedia = tableExists(c, QStringLiteral("media_items_fts"));
+    // A media index made before it kept short prefixes is made again: the
+    // search's first letters would otherwise merge every word they begin.
+    if (hadMedia && !fromSql<QString>(c.selectValue(QStringLiteral("SELECT sql FROM sqlite_master "
+                                                                   "WHERE name = 'media_items_fts'")))
+                         .contains(QLatin1String("prefix="))) {
+        dropMediaFtsObjects(c);
+        hadMedia = false;
+    }
     for (const QString &sql : ftsCreateStatements())
         c.execute(sql);
     // External-content indexes made after their content rows exist start
@@ -208,32 +222,82 @@ QList<MediaSearchHit> searchMedia(SqlConnection &c, const QString &text, int lim
                                   const std::optional<QString> &workspaceId)
 {
     const auto query = ftsQuery(text);
-    if (!query)
+    if (!query || limit <= 0)
         return {};
     const auto workspace = normalizeWorkspaceId(workspaceId);
-    // "ORDER BY rank" (bm25 here) is sorted inside the full-text table, so
-    // the join and the snippet run for the rows returned only, not for every
-    // match as an outer ORDER BY bm25() would make them.
-    const QString sql =
-        QStringLiteral("SELECT\n"
-                       "  m.media_key AS media_key,\n"
-                       "  m.file_path AS file_path,\n"
-                       "  m.display_name AS display_name,\n"
-                       "  snippet(media_items_fts, -1, '<b>', '</b>', ' ... ', 12) AS highlighted\n"
-                       "FROM media_items_fts\n"
-                       "JOIN media_items m ON m.id = media_items_fts.rowid\n"
-                       "WHERE media_items_fts MATCH ?1\n"
-                       "AND %1\n"
-                       "ORDER BY rank\n"
-                       "LIMIT ?2")
-            .arg(workspace ? QStringLiteral("m.workspace_id = ?3") : QStringLiteral("m.workspace_id IS NULL"));
-    SqlParams params{*query, qint64(limit)};
+    const QString inWorkspace =
+        workspace ? QStringLiteral("m.workspace_id = ?3") : QStringLiteral("m.workspace_id IS NULL");
+
+    // Ranking every match costs a bm25 per match (60 ms for a one-letter
+    // prefix over 100,000 items), so only the newest matches are ranked: all
+    // of them when there are no more than the window, which is the common case.
+    // FTS5 walks its rowids newest first and stops at the window.
+    const qint64 window = std::max<qint64>(kMediaSearchWindow, 4 * qint64(limit));
+    SqlParams params{*query, window};
     if (workspace)
         params << *workspace;
-    QList<MediaSearchHit> hits;
-    for (const SqlRecord &r : c.select(sql, params))
-        hits.append({r.get<QString>(QStringLiteral("media_key")), r.get<QString>(QStringLiteral("file_path")),
+    struct Candidate {
+        qint64 id;
+        double score;
+    };
+    std::vector<Candidate> candidates;
+    for (const SqlRecord &r : c.select(QStringLiteral("SELECT media_items_fts.rowid, bm25(media_items_fts)\n"
+                                                      "FROM media_items_fts\n"
+                                                      "JOIN media_items m ON m.id = media_items_fts.rowid\n"
+                                                      "WHERE media_items_fts MATCH ?1\n"
+                                                      "AND %1\n"
+                                                      "ORDER BY media_items_fts.rowid DESC\n"
+                                                      "LIMIT ?2")
+                                           .arg(inWorkspace),
+                                       params))
+        candidates.push_back({r.get<qint64>(0), r.get<double>(1)});
+    if (candidates.empty())
+        return {};
+    // Smaller bm25 is better; equal scores keep the older row first.
+    const auto better = [](const Candidate &a, const Candidate &b) {
+        return a.score != b.score ? a.score < b.score : a.id < b.id;
+    };
+    const auto cut = candidates.begin() + std::min<qsizetype>(limit, qsizetype(candidates.size()));
+    std::partial_sort(candidates.begin(), cut, candidates.end(), better);
+    candidates.erase(cut, candidates.end());
+
+    // Snippets only for the rows returned. The rowid range keeps FTS5 to the
+    // window's stretch of the index; "+rowid" keeps the list a plain filter
+    // instead of one index lookup (and one prefix merge) per row.
+    qint64 low = candidates.front().id, high = low;
+    QStringList marks;
+    SqlParams snippetParams{*query, qint64(0), qint64(0)};
+    for (const Candidate &cand : candidates) {
+        low = std::min(low, cand.id);
+        high = std::max(high, cand.id);
+        marks << QStringLiteral("?%1").arg(snippetParams.size() + 1);
+        snippetParams << cand.id;
+    }
+    snippetParams[1] = low;
+    snippetParams[2] = high;
+    QHash<qint64, MediaSearchHit> byId;
+    for (const SqlRecord &r :
+         c.select(QStringLiteral("SELECT\n"
+                                 "  media_items_fts.rowid AS id,\n"
+                                 "  m.media_key AS media_key,\n"
+                                 "  m.file_path AS file_path,\n"
+                                 "  m.display_name AS display_name,\n"
+                                 "  snippet(media_items_fts, -1, '<b>', '</b>', ' ... ', 12) AS highlighted\n"
+                                 "FROM media_items_fts\n"
+                                 "JOIN media_items m ON m.id = media_items_fts.rowid\n"
+                                 "WHERE media_items_fts MATCH ?1\n"
+                                 "AND media_items_fts.rowid BETWEEN ?2 AND ?3\n"
+                                 "AND +media_items_fts.rowid IN (%1)")
+                      .arg(marks.join(QLatin1Char(','))),
+                  snippetParams))
+        byId.insert(r.get<qint64>(0),
+                    {r.get<QString>(QStringLiteral("media_key")), r.get<QString>(QStringLiteral("file_path")),
                      r.get<QString>(QStringLiteral("display_name")), r.get<QString>(QStringLiteral("highlighted"))});
+    QList<MediaSearchHit> hits;
+    hits.reserve(qsizetype(candidates.size()));
+    for (const Candidate &cand : candidates)
+        if (const auto it = byId.constFind(cand.id); it != byId.constEnd())
+            hits.append(*it);
     return hits;
 }
 

@@ -1,5 +1,6 @@
 // Media full-text search: query building, ranking, snippets, scoping and
 // input an operator might type.
+#include "core/database/media_search.h"
 #include "core/database/rows.h"
 #include "db_test_util.h"
 
@@ -140,7 +141,8 @@ TEST_F(SearchTest, LimitedResultsAreTheBestOfAllMatchesInBm25Order)
             QStringList out;
             for (const auto &r : c.select("SELECT m.media_key FROM media_items_fts JOIN media_items m "
                                           "ON m.id = media_items_fts.rowid WHERE media_items_fts MATCH ?1 "
-                                          "AND m.workspace_id IS ?3 ORDER BY bm25(media_items_fts) LIMIT ?2",
+                                          "AND m.workspace_id IS ?3 "
+                                          "ORDER BY bm25(media_items_fts), media_items_fts.rowid LIMIT ?2",
                                           {*schema::ftsQuery(text), qint64(limit), ws ? SqlValue(*ws) : SqlValue()}))
                 out << r.get<QString>(0);
             return out;
@@ -160,6 +162,38 @@ TEST_F(SearchTest, LimitedResultsAreTheBestOfAllMatchesInBm25Order)
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(keys(c.text, c.limit, c.ws), expected);
     }
+}
+
+TEST_F(SearchTest, BeyondTheWindowOnlyTheNewestMatchesAreRanked)
+{
+    // The best match of all is the oldest; a window's worth of weaker ones
+    // follows it. Cutting a short prefix at the window keeps the search's cost
+    // flat however many items match.
+    await(db->run([](SqlConnection &c) {
+        c.transaction([&] {
+            auto strong = MediaItemValues::insert("strong", "/media/strong", "glow glow glow", 1, 1);
+            strong.metadataText = QString("glow glow");
+            c.insert(strong);
+            for (int i = 0; i < kMediaSearchWindow; ++i) {
+                auto m = MediaItemValues::insert(QString("weak_%1").arg(i), QString("/media/weak_%1").arg(i),
+                                                 QString("glow item %1").arg(i), 1, 1);
+                m.metadataText = QString(i % 3 == 0 ? "glow" : "plain words here");
+                c.insert(m);
+            }
+        });
+    }));
+    const QStringList found = keys("glo", 5);
+    ASSERT_EQ(found.size(), 5);
+    EXPECT_FALSE(found.contains("strong")) << "the oldest match is beyond the window";
+    for (const QString &key : found)
+        EXPECT_EQ(key.section('_', 1).toInt() % 3, 0) << key.toStdString() << ": two hits outrank one";
+
+    // Once the oldest match falls inside the window, it comes first again.
+    await(db->mediaItems().remove("media_key = ?1", {"weak_0"}));
+    EXPECT_EQ(keys("glo", 5).value(0), "strong");
+    const auto hits = await(db->searchMedia("glo", 1));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].highlighted, "<b>glow</b> <b>glow</b> <b>glow</b>");
 }
 
 TEST_F(SearchTest, BlankTextRunsNoStatement)
