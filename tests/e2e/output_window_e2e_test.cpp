@@ -142,7 +142,7 @@ TEST_F(OutputWindowE2E, BadConfiguresLeaveTheAudiencePictureOnScreen)
         OJson json = colourSlide(id, 0, argb).toJson();
         json["elements"] = OJson::array();
         for (int i = 0; i < elements; ++i)
-            json["elements"].push_back({{"id", "e" + std::to_string(i)},
+            json["elements"].push_back({{"id", std::string(1, 'e').append(std::to_string(i))},
                                         {"type", "text"},
                                         {"text", "x"},
                                         {"rect", {{"x", 0.9}, {"y", 0.1}, {"w", 0.01}, {"h", 0.01}}}});
