@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThread>
+
+#include <algorithm>
+#include <map>
 
 namespace tavix::core {
 
@@ -60,7 +64,7 @@ std::optional<MediaItemRecord> MediaImportService::findExistingImport(const QStr
 }
 
 ImportedMediaMetadata MediaImportService::collectMetadata(const QString &managedPath, const QString &sourcePath,
-                                                          MediaItemType type) const
+                                                          MediaItemType type, const StartedProbe *probed) const
 {
     ImportedMediaMetadata meta;
     meta.mimeType = detectMimeType(managedPath, type);
@@ -76,7 +80,7 @@ ImportedMediaMetadata MediaImportService::collectMetadata(const QString &managed
         }
         return meta;
     }
-    if (const auto snapshot = probeWithTimeout(m_probe, sourcePath, m_probeTimeoutMs)) {
+    if (const auto snapshot = probed ? probed->result() : probeWithTimeout(m_probe, sourcePath, m_probeTimeoutMs)) {
         meta.widthPx = snapshot->widthPx;
         meta.heightPx = snapshot->heightPx;
         meta.durationMs = snapshot->durationMs;
@@ -109,6 +113,12 @@ void MediaImportService::persistThumbnailPath(std::int64_t rowId, const QString 
 
 MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const MediaImportOptions &options) const
 {
+    return importOne(sourcePath, options, nullptr);
+}
+
+MediaItemRecord MediaImportService::importOne(const QString &sourcePath, const MediaImportOptions &options,
+                                              const StartedProbe *probed) const
+{
     if (!QFileInfo(sourcePath).isFile())
         throw StateError(QStringLiteral("Selected media file no longer exists."));
     const MediaItemType type = options.preferredType.value_or(detectMediaType(sourcePath));
@@ -137,7 +147,7 @@ MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const 
 
     const QString managedPath = m_storage.copyIntoManagedStorage(sourcePath, options.preferredName, type);
     try {
-        PreparedMediaImport prepared = prepareCopy(sourcePath, managedPath, options, type, recordedSource);
+        PreparedMediaImport prepared = prepareCopy(sourcePath, managedPath, options, type, recordedSource, probed);
         MediaItemRecord &record = prepared.record;
         record.id = m_db->mediaItems().insert(prepared.row).result();
         if (type == MediaItemType::video) {
@@ -165,13 +175,14 @@ MediaItemRecord MediaImportService::importFile(const QString &sourcePath, const 
 
 PreparedMediaImport MediaImportService::prepareCopy(const QString &sourcePath, const QString &managedPath,
                                                     const MediaImportOptions &options, MediaItemType type,
-                                                    const std::optional<QString> &recordedSource) const
+                                                    const std::optional<QString> &recordedSource,
+                                                    const StartedProbe *probed) const
 {
     QString displayName =
         trimmedOrNone(options.displayNameOverride).value_or(trimmedOrNone(options.preferredName).value_or(QString()));
     if (displayName.isEmpty())
         displayName = QFileInfo(sourcePath).fileName();
-    const ImportedMediaMetadata meta = collectMetadata(managedPath, sourcePath, type);
+    const ImportedMediaMetadata meta = collectMetadata(managedPath, sourcePath, type, probed);
     const std::int64_t now = m_clock.nowMs();
     const QString mediaKey = generateMediaKey(type, m_clock.nowUs());
     const QString metadataText =
@@ -246,6 +257,11 @@ MediaImportBatch MediaImportService::importBatch(const QStringList &paths,
 {
     MediaImportBatch batch;
     const int total = int(paths.size());
+    // Probing a file opens a player (tens of milliseconds, mostly waiting),
+    // which dominated a batch of videos; the next ones are probed meanwhile.
+    const int ahead = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    std::map<int, StartedProbe> probes;
+    int nextToProbe = 0;
     for (int i = 0; i < total; ++i) {
         const QString &path = paths.at(i);
         if (onProgress)
@@ -254,13 +270,21 @@ MediaImportBatch MediaImportService::importBatch(const QStringList &paths,
             batch.cancelled = true;
             return batch;
         }
+        for (; nextToProbe < total && nextToProbe < i + ahead; ++nextToProbe) {
+            const QString &next = paths.at(nextToProbe);
+            if (detectMediaType(next) != MediaItemType::image && QFileInfo(next).isFile())
+                probes.try_emplace(nextToProbe, m_probe, next, m_probeTimeoutMs);
+        }
+        const auto probed = probes.find(i);
         try {
-            batch.imported.append(importFile(path));
+            batch.imported.append(importOne(path, {}, probed == probes.end() ? nullptr : &probed->second));
         } catch (...) {
             batch.failures.append(
                 {path, QFileInfo(path).fileName(),
                  errorInWords(std::current_exception(), QStringLiteral("The file could not be imported."))});
         }
+        if (probed != probes.end())
+            probes.erase(probed);
     }
     if (onProgress)
         onProgress({total, total, QString()});

@@ -114,7 +114,9 @@ public:
 
     // One file after another in list order. Progress before each file and a
     // final report; isCancelled is asked before each file. A failing file is
-    // recorded and the batch goes on.
+    // recorded and the batch goes on. The probes of the next few videos and
+    // sound files run ahead on their own threads (each within its limit), so
+    // the batch waits on the slowest of them rather than on their sum.
     MediaImportBatch importBatch(const QStringList &paths,
                                  const std::function<void(const MediaImportProgress &)> &onProgress = {},
                                  const std::function<bool()> &isCancelled = {}) const;
@@ -122,8 +124,9 @@ public:
     // The newest row of this library with that recorded source and type.
     std::optional<MediaItemRecord> findExistingImport(const QString &sourceKey, MediaItemType type) const;
 
-    ImportedMediaMetadata collectMetadata(const QString &managedPath, const QString &sourcePath,
-                                          MediaItemType type) const;
+    // probed: the source's probe when one was started ahead (batches).
+    ImportedMediaMetadata collectMetadata(const QString &managedPath, const QString &sourcePath, MediaItemType type,
+                                          const StartedProbe *probed = nullptr) const;
 
     // Opens the media dialog; the chosen paths (empty when dismissed).
     QStringList pickMediaFiles(MediaFilePicker &picker) const { return picker.pickMediaFiles(); }
@@ -134,9 +137,12 @@ public:
     const std::optional<QString> &workspaceId() const { return m_workspaceId; }
 
 private:
+    MediaItemRecord importOne(const QString &sourcePath, const MediaImportOptions &options,
+                              const StartedProbe *probed) const;
     PreparedMediaImport prepareCopy(const QString &sourcePath, const QString &managedPath,
                                     const MediaImportOptions &options, MediaItemType type,
-                                    const std::optional<QString> &recordedSource) const;
+                                    const std::optional<QString> &recordedSource,
+                                    const StartedProbe *probed = nullptr) const;
     std::optional<QString> makeThumbnail(const QString &videoPath) const;
     void persistThumbnailPath(std::int64_t rowId, const QString &thumbnailPath) const;
 

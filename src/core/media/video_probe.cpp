@@ -193,19 +193,21 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize, int timeoutMs)
     }
 }
 
-std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
-                                                      int timeoutMs)
+struct StartedProbe::Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::optional<VideoMetadataSnapshot> result;
+};
+
+StartedProbe::StartedProbe(const VideoMetadataProbe &probe, const QString &path, int timeoutMs)
+    : m_shared(std::make_shared<Shared>()), m_deadline(Clock::now() + std::chrono::milliseconds(timeoutMs))
 {
-    if (!probe)
-        return std::nullopt;
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::optional<VideoMetadataSnapshot> result;
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, probe, path] {
+    if (!probe) {
+        m_shared->finished = true;
+        return;
+    }
+    std::thread([shared = m_shared, probe, path] {
         std::optional<VideoMetadataSnapshot> result;
         try {
             result = probe(path);
@@ -217,10 +219,20 @@ std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &
         shared->finished = true;
         shared->done.notify_all();
     }).detach();
-    std::unique_lock lock(shared->mutex);
-    if (!shared->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return shared->finished; }))
+}
+
+std::optional<VideoMetadataSnapshot> StartedProbe::result() const
+{
+    std::unique_lock lock(m_shared->mutex);
+    if (!m_shared->done.wait_until(lock, m_deadline, [&] { return m_shared->finished; }))
         return std::nullopt;
-    return shared->result;
+    return m_shared->result;
+}
+
+std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
+                                                      int timeoutMs)
+{
+    return StartedProbe(probe, path, timeoutMs).result();
 }
 
 } // namespace tavix::core

@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavix::core {
@@ -43,6 +45,22 @@ QImage readFirstVideoFrame(const QString &path, QSize maxSize = QSize(640, 360),
 // that hangs is abandoned (it finishes unattended) and gives nullopt.
 std::optional<VideoMetadataSnapshot> probeWithTimeout(const VideoMetadataProbe &probe, const QString &path,
                                                       int timeoutMs);
+
+// A probe started on its own thread now and read later, so a batch can probe
+// the next files while it copies and records this one. Its limit runs from
+// the start: result() waits at most until timeoutMs after it.
+class StartedProbe {
+public:
+    StartedProbe(const VideoMetadataProbe &probe, const QString &path, int timeoutMs);
+    // nullopt for a failed probe or one still running at its limit (it then
+    // finishes unattended).
+    std::optional<VideoMetadataSnapshot> result() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::chrono::steady_clock::time_point m_deadline;
+};
 
 // Sets LC_NUMERIC to "C" once per process, as libmpv requires. Called by the
 // functions above; the application may call it early after creating Qt.
