@@ -16,6 +16,7 @@
 #include "ds4/environment.h"
 #include "ds4/menus.h"
 #include "host/main_window.h"
+#include "live/output_management.h"
 #include "live/output_window_coordinator.h"
 #include "settings/general_settings_controller.h"
 
@@ -50,6 +51,38 @@ void reportForBenchmark()
         std::fflush(stdout);
         QCoreApplication::quit();
     });
+}
+
+// bench/memory: with TAVIX_BENCH_AUDIENCE_IDLE_MS set, turn the audience
+// output on once shown (on the first display, as an operator would choose it),
+// print "audience-on" when its window is up, and quit that many milliseconds
+// later, so a script can read the memory of every process while idle.
+void openAudienceForBenchmark(const std::shared_ptr<app::AppContext> &context)
+{
+    const int idleMs = qEnvironmentVariableIntValue("TAVIX_BENCH_AUDIENCE_IDLE_MS");
+    if (idleMs <= 0 || !context)
+        return;
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, poll, [context, poll, idleMs, asked = false]() mutable {
+        live::OutputManagementController &outputs = context->outputManagement();
+        live::OutputWindowCoordinator &coordinator = context->outputWindowCoordinator();
+        if (!asked) {
+            if (outputs.state().discoveredDisplays.isEmpty())
+                return;
+            outputs.assignDisplay(live::ManagedOutputRole::audience, outputs.state().discoveredDisplays.first().id);
+            coordinator.toggleOutputWindow(live::ManagedOutputRole::audience);
+            asked = true;
+            return;
+        }
+        if (!coordinator.isOutputActive(live::ManagedOutputRole::audience))
+            return;
+        poll->deleteLater();
+        std::printf("audience-on\n");
+        std::fflush(stdout);
+        QTimer::singleShot(idleMs, [] { QCoreApplication::quit(); });
+    });
+    poll->start();
 }
 
 int runMainWindow(QApplication &qapp)
@@ -142,6 +175,7 @@ int runMainWindow(QApplication &qapp)
                                            }
                                            done();
                                            reportForBenchmark();
+                                           openAudienceForBenchmark(context);
                                        });
             });
     });
