@@ -46,7 +46,9 @@ std::optional<VideoMetadataSnapshot> probeVideoMetadata(const QString &path, int
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!QFileInfo(path).isFile())
         return std::nullopt;
-    internal::MpvSession mpv({{"vo", "null"}, {"ao", "null"}, {"audio-display", "no"}});
+    // One decoding thread: the decoder is opened for the track's first
+    // frame only, and starting one thread per core was most of a probe's time.
+    internal::MpvSession mpv({{"vo", "null"}, {"ao", "null"}, {"audio-display", "no"}, {"vd-lavc-threads", "1"}});
     if (!mpv.valid() || !mpv.loadFile(path))
         return std::nullopt;
 
