@@ -33,6 +33,21 @@ private:
     QString m_osMessage;
 };
 
+// An argument that the operation refuses: which one, the value given, and
+// a sentence for the operator.
+class ArgumentError : public UserFacingError {
+public:
+    ArgumentError(const QString &name, const QString &invalidValue, const QString &message)
+        : UserFacingError(message), m_name(name), m_invalidValue(invalidValue)
+    {}
+    const QString &name() const { return m_name; }
+    const QString &invalidValue() const { return m_invalidValue; }
+
+private:
+    QString m_name;
+    QString m_invalidValue;
+};
+
 // An operation asked for in a state that does not allow it.
 class StateError : public std::logic_error {
 public:

@@ -1,7 +1,7 @@
 #include "core/content/content_repository.h"
 
 #include "core/database/schema_ops.h"
-#include "core/library/library_errors.h"
+#include "core/errors.h"
 #include "core/utils.h"
 
 #include <QSet>

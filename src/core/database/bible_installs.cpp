@@ -1,6 +1,6 @@
 #include "core/database/bible_installs.h"
 
-#include "core/settings/settings_rows.h"
+#include "core/database/settings_rows.h"
 
 namespace tavix::core {
 BibleTranslationInstall BibleTranslationInstall::fromJson(const OJson &json)

@@ -7,7 +7,7 @@
 // replaces the whole document in one upsert, so a row is never half-written.
 #include "core/database/tavix_database.h"
 #include "core/settings/settings_keys.h"
-#include "core/settings/settings_rows.h"
+#include "core/database/settings_rows.h"
 
 namespace tavix::core {
 

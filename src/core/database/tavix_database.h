@@ -258,7 +258,7 @@ public:
     QFuture<void> upsertBibleTranslationInstall(const BibleTranslationInstall &install);
     QFuture<qint64> countBibleVersesForVersion(const QString &version);
 
-    // ---- settings store (core/settings/settings_store.cpp) ---------------------
+    // ---- settings store (core/database/settings_store.cpp) ---------------------
     // Keys are trimmed; a blank key reads null and writes/deletes nothing.
     QFuture<std::optional<QString>> getRawAppSetting(const QString &key);
     QFuture<void> setRawAppSetting(const QString &key, const QString &value);

@@ -1,10 +1,10 @@
 #include "core/layout/app_layout_controller.h"
 
 #include "core/continue_on.h"
+#include "core/database/settings_rows.h"
 #include "core/library/library_errors.h"
 #include "core/settings/general_settings.h"
 #include "core/settings/settings_keys.h"
-#include "core/settings/settings_rows.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/library/library_errors.h"
 #include "core/library/library_registry_model.h"
 #include "core/settings/settings_keys.h"
-#include "core/settings/settings_rows.h"
+#include "core/database/settings_rows.h"
 #include "core/utils.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "core/library/library_registry.h"
 
 #include "core/continue_on.h"
+#include "core/database/settings_rows.h"
 #include "core/library/library_errors.h"
-#include "core/settings/settings_rows.h"
 
 namespace tavix::core {
 

@@ -1,6 +1,6 @@
 // A writer killed outright (SIGKILL) in the middle of a stream of settings
 // writes: every write it saw committed is in the file, and the file is whole.
-#include "core/settings/settings_rows.h"
+#include "core/database/settings_rows.h"
 #include "db_test_util.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "core/library/library_selector.h"
 
-#include "core/content/content_repository_provider.h"
+#include "core/library/content_repository_provider.h"
 #include "core/library/library_errors.h"
 #include "core/library/workspace_scope.h"
 #include "core/media/media_storage.h"
