@@ -15,6 +15,7 @@
 #include "host/multi_window_host.h"
 #include "live/audience_layers.h"
 #include "live/display_settings.h"
+#include "live/live_settings.h"
 #include "live/output_management.h"
 #include "live/output_scene_controllers.h"
 #include "live/output_window_coordinator.h"
@@ -203,7 +204,7 @@ struct AppContext::OutputStack {
             return;
         const auto workspace = library.scope().settingsWorkspaceId();
         const qint64 generation = ++stageSettingsGeneration;
-        core::continueOn(&stageScene, db->getStageDisplaySettings<live::StageDisplaySettings>(workspace),
+        core::continueOn(&stageScene, live::readStageDisplaySettings(*db, workspace),
                          [this, generation](QFuture<live::StageDisplaySettings> read) {
                              if (generation != stageSettingsGeneration)
                                  return;

@@ -4,6 +4,7 @@
 #include "core/database/sql_connection.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/settings/settings_keys.h"
 #include "core/utils.h"
 #include "scripture/bible_translation_importer.h"
 #include "settings/general_settings_controller.h"
@@ -121,15 +122,16 @@ void Boot::openLibrary(const core::AppBootstrapResult &bootstrap)
             m_migrating->set(false);
             // An account session once kept in the clear: gone before anything
             // can export or back it up. A failure here must not stop the start.
-            core::continueOn(this, m_db->deleteLegacyAuthSessionFallback(), [this](QFuture<void> removed) {
-                try {
-                    removed.waitForFinished();
-                } catch (const std::exception &e) {
-                    core::devLog(QStringLiteral("Legacy session row could not be removed: ") +
-                                 QString::fromUtf8(e.what()));
-                }
-                guarded([&] { loadLibraries(); });
-            });
+            core::continueOn(this, m_db->deleteAppSetting(core::settings_keys::legacyAuthSessionFallback),
+                             [this](QFuture<void> removed) {
+                                 try {
+                                     removed.waitForFinished();
+                                 } catch (const std::exception &e) {
+                                     core::devLog(QStringLiteral("Legacy session row could not be removed: ") +
+                                                  QString::fromUtf8(e.what()));
+                                 }
+                                 guarded([&] { loadLibraries(); });
+                             });
         });
     });
 }

@@ -3,6 +3,7 @@
 #include "core/continue_on.h"
 #include "core/database/tavix_database.h"
 #include "core/log.h"
+#include "live/live_settings.h"
 #include "slides/slide_projection.h"
 #include "songs/song_copyright.h"
 
@@ -18,7 +19,7 @@ LiveOnSelectController::LiveOnSelectController(core::TavixDatabase *database, QO
         m_loadedFuture = QtFuture::makeReadyFuture();
         return;
     }
-    m_loadedFuture = core::continueOn(this, m_database->getLiveOnSelectEnabled(), [this](QFuture<bool> read) {
+    m_loadedFuture = core::continueOn(this, readLiveOnSelect(*m_database), [this](QFuture<bool> read) {
         m_loaded = true;
         bool stored = false;
         try {
@@ -44,7 +45,7 @@ QFuture<void> LiveOnSelectController::setEnabled(bool value)
     }
     if (!m_database)
         return QtFuture::makeReadyFuture();
-    return m_database->setLiveOnSelectEnabled(value);
+    return writeLiveOnSelect(*m_database, value);
 }
 
 // ---- transport ----

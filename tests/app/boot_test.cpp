@@ -1,6 +1,7 @@
 #include "app/boot.h"
 #include "app/boot_screen.h"
 #include "core/database/sql_connection.h"
+#include "core/database/tavix_database.h"
 #include "core/errors.h"
 #include "support/temp_data_dir.h"
 
@@ -124,6 +125,22 @@ TEST_F(BootFixture, RunsEveryStepInOrderAndHandsOverAContext)
     EXPECT_TRUE(boot->result().context->appLayout().isFirstLoadDone());
     EXPECT_FALSE(migrating.value());
     EXPECT_TRUE(QFile::exists(root + "/tavix.db"));
+    boot->closeDatabase();
+}
+
+TEST_F(BootFixture, AnAccountSessionKeptInTheClearIsGoneAfterTheStart)
+{
+    {
+        ASSERT_TRUE(QDir().mkpath(root));
+        auto old = core::TavixDatabase::openAtPath(root + "/tavix.db", nullptr);
+        old->setRawAppSetting("auth.session_fallback", "{\"token\":\"t\"}").waitForFinished();
+        old->close();
+    }
+    auto boot = makeBoot();
+    QSignalSpy ok(boot.get(), &Boot::succeeded);
+    boot->start();
+    ASSERT_TRUE(ok.wait(20000));
+    EXPECT_EQ(boot->result().context->database()->getRawAppSetting("auth.session_fallback").result(), std::nullopt);
     boot->closeDatabase();
 }
 

@@ -283,33 +283,6 @@ public:
     QFuture<void> writeSettingsJson(const QString &name, const OJson &json,
                                     const std::optional<QString> &workspaceId = std::nullopt);
 
-    // "transport.live_on_select": "true"/"false"; anything but a trimmed,
-    // case-insensitive "true" reads as off.
-    QFuture<bool> getLiveOnSelectEnabled();
-    QFuture<void> setLiveOnSelectEnabled(bool enabled);
-    // "outputs.stage_video_device": a JSON string; null/empty deletes it.
-    QFuture<std::optional<QString>> getStageVideoDeviceId();
-    QFuture<void> setStageVideoDeviceId(const std::optional<QString> &deviceId);
-    // "outputs.stage_display_settings" per library, with the computer's stage
-    // camera put into (and taken out of) every layout. The owner of the
-    // document turns the map into its type: getStageDisplaySettings<T>.
-    QFuture<std::optional<OJson>> getStageDisplaySettingsJson(const std::optional<QString> &workspaceId);
-    QFuture<void> setStageDisplaySettingsJson(const OJson &settings, const std::optional<QString> &workspaceId);
-    template <SettingsDocument T> QFuture<T> getStageDisplaySettings(const std::optional<QString> &workspaceId);
-    template <SettingsDocument T>
-    QFuture<void> setStageDisplaySettings(const T &settings, const std::optional<QString> &workspaceId)
-    {
-        return setStageDisplaySettingsJson(settings.toJson(), workspaceId);
-    }
-    // "library.recentPresentations" per library: non-empty string elements.
-    QFuture<QStringList> getRecentPresentationIds(const std::optional<QString> &workspaceId);
-    QFuture<void> setRecentPresentationIds(const QStringList &ids, const std::optional<QString> &workspaceId);
-    // Removes "auth.session_fallback".
-    QFuture<void> deleteLegacyAuthSessionFallback();
-    // Copies the global row `name` into the library's key unless the library
-    // already has one (the claim of legacy data uses it).
-    QFuture<void> copyLegacySettingToWorkspace(const QString &name, const QString &workspaceId);
-
     // The current time in ms (from the clock given at open).
     qint64 nowMs() const;
 
@@ -486,20 +459,6 @@ QFuture<void> TavixDatabase::writeSettingsDocument(const QString &name, const T 
                                                    const std::optional<QString> &workspaceId)
 {
     return writeSettingsJson(name, doc.toJson(), workspaceId);
-}
-
-template <SettingsDocument T>
-QFuture<T> TavixDatabase::getStageDisplaySettings(const std::optional<QString> &workspaceId)
-{
-    return getStageDisplaySettingsJson(workspaceId).then([](const std::optional<OJson> &json) -> T {
-        if (!json)
-            return T{};
-        try {
-            return T::fromJson(*json);
-        } catch (...) {
-            return T{};
-        }
-    });
 }
 
 } // namespace tavix::core

@@ -1,9 +1,10 @@
 #include "core/library/library_data_operations.h"
 
+#include "core/database/settings_rows.h"
 #include "core/library/library_errors.h"
 #include "core/library/library_registry_model.h"
 #include "core/settings/settings_keys.h"
-#include "core/database/settings_rows.h"
+#include "core/settings/stage_camera.h"
 #include "core/utils.h"
 
 #include <QSet>
@@ -51,12 +52,10 @@ void claimLegacyStageSettings(SqlConnection &c, const QString &ws, qint64 now)
         for (const OJson &layout : *others)
             if (layout.is_object())
                 takeDevice(layout);
-    const OJson stripped = settings_rows::withStageVideoDevice(*json, std::nullopt);
+    const OJson stripped = stage_camera::withDevice(*json, std::nullopt);
     const QString strippedText = QString::fromStdString(stripped.dump());
-    if (legacyDevice &&
-        !settings_rows::decodeStageVideoDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice)))
-        settings_rows::write(c, settings_keys::stageVideoDevice, QString::fromStdString(OJson(*legacyDevice).dump()),
-                             now);
+    if (legacyDevice && !stage_camera::decodeDeviceId(settings_rows::read(c, settings_keys::stageVideoDevice)))
+        settings_rows::write(c, settings_keys::stageVideoDevice, stage_camera::encodeDeviceId(*legacyDevice), now);
     if (stripped.dump() != json->dump())
         settings_rows::write(c, name, strippedText, now);
     const QString own = TavixDatabase::workspaceSettingKey(name, ws);

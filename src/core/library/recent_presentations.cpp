@@ -1,6 +1,7 @@
 #include "core/library/recent_presentations.h"
 
 #include "core/continue_on.h"
+#include "core/settings/settings_keys.h"
 
 namespace tavix::core {
 
@@ -14,6 +15,20 @@ QStringList withRecentFirst(const QStringList &ids, const QString &id)
             out.append(other);
     }
     return out;
+}
+
+QStringList decodeRecentPresentationIds(const std::optional<QString> &storedText)
+{
+    QStringList ids;
+    if (!storedText)
+        return ids;
+    const auto json = parseJson(storedText->toUtf8());
+    if (!json || !json->is_array())
+        return ids;
+    for (const OJson &element : *json)
+        if (element.is_string() && !element.get<std::string>().empty())
+            ids << QString::fromStdString(element.get<std::string>());
+    return ids;
 }
 
 RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, std::optional<QString> workspaceId,
@@ -37,7 +52,8 @@ RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, 
     }
     // A library switch may destroy this controller while a read or write is
     // in flight: the continuation goes with it.
-    m_loaded = continueOn(this, m_db->getRecentPresentationIds(m_workspaceId), [this](QFuture<QStringList> read) {
+    const QString key = TavixDatabase::workspaceSettingKey(settings_keys::recentPresentations, m_workspaceId);
+    m_loaded = continueOn(this, m_db->getRawAppSetting(key), [this](QFuture<std::optional<QString>> read) {
         try {
             read.waitForFinished();
         } catch (...) {
@@ -46,7 +62,7 @@ RecentPresentationsController::RecentPresentationsController(TavixDatabase *db, 
             throw; // the load stays failed
         }
         QStringList merged = m_ids;
-        for (const QString &id : read.result())
+        for (const QString &id : decodeRecentPresentationIds(read.result()))
             if (!merged.contains(id))
                 merged.append(id);
         m_loadDone = true;
@@ -75,7 +91,12 @@ void RecentPresentationsController::record(const QString &presentationId)
     const std::optional<QString> workspaceId = m_workspaceId;
     // Stored after the first load, with the list as it is then; a later
     // record replaces it in order, since every write queues behind the last.
-    continueWithResult(this, m_loaded, [this, db, workspaceId] { db->setRecentPresentationIds(m_ids, workspaceId); });
+    continueWithResult(this, m_loaded, [this, db, workspaceId] {
+        OJson list = OJson::array();
+        for (const QString &id : m_ids)
+            list.push_back(id);
+        db->writeSettingsJson(settings_keys::recentPresentations, list, workspaceId);
+    });
 }
 
 void RecentPresentationsController::openPresentationChanged(const OpenedPresentation &opened)

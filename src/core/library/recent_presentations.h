@@ -23,6 +23,9 @@ inline constexpr int kMaxRecentPresentations = 10;
 
 // id, then the other ids without it, cut to ten.
 QStringList withRecentFirst(const QStringList &ids, const QString &id);
+// The stored JSON array's non-empty strings, in order; [] for no row, text
+// that is not JSON or not an array.
+QStringList decodeRecentPresentationIds(const std::optional<QString> &storedText);
 
 // What the service workflow reports when its open presentation changes.
 struct OpenedPresentation {

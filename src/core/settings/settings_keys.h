@@ -13,18 +13,18 @@
 // | scripture.settings                         | per library | ScriptureSettings (scripture)      |
 // | remote_control.settings                    | global      | RemoteControlSettings (core)       |
 // | outputs.display_preferences                | global      | DisplayAssignmentPreferences       |
-// | outputs.stage_display_settings             | per library | StageDisplaySettings, no device id |
-// | outputs.stage_video_device                 | global      | JSON string of the camera id       |
-// | transport.live_on_select                   | global      | "true" / "false"                   |
+// | outputs.stage_display_settings             | per library | StageDisplaySettings (live), no cam|
+// | outputs.stage_video_device                 | global      | camera id, JSON string (live)      |
+// | transport.live_on_select                   | global      | "true" / "false" (live)            |
 // | macro.store                                | per library | MacroStore (macros)                |
 // | macro.run_history                          | per library | MacroRunHistoryStore (macros)      |
 // | macro.template_pack_store                  | per library | MacroTemplatePackStore (read only) |
 // | macro.template_pack_remote_index_cache     | global      | ...RemoteIndexCacheStore (read only)|
 // | keyboard_shortcuts.overrides               | per library | KeyboardShortcutOverrides (commands)|
 // | keyboard_shortcuts.preset_store            | per library | ShortcutPresetStore (commands)     |
-// | library.recentPresentations                | per library | JSON array of presentation ids     |
+// | library.recentPresentations                | per library | JSON array of ids (core library)   |
 // | bible.translation.<version lower-case>     | global      | BibleTranslationInstall (core)     |
-// | auth.session_fallback                      | global      | legacy; only ever deleted          |
+// | auth.session_fallback                      | global      | legacy; deleted by the boot (app)  |
 // | libraries.registry/.active/.pending        | global      | raw text (library registry)        |
 // | backup.*                                   | global      | raw text (cloud backup)            |
 //

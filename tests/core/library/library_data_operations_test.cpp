@@ -132,7 +132,7 @@ TEST_F(LibraryDataTest, ALegacyDatabaseIsClaimedCompletelyDespiteACollidingMedia
     EXPECT_EQ(await(db->getRawAppSetting("workspace.org.default.presentation.settings")),
               QString(R"({"defaultTransitionType":"fade"})"));
     EXPECT_EQ(await(db->getRawAppSetting("workspace.org.default.scripture.settings")), QString(R"({"own":true})"));
-    EXPECT_EQ(await(db->getStageVideoDeviceId()), QString("cam1"));
+    EXPECT_EQ(await(db->getRawAppSetting("outputs.stage_video_device")), QString(R"("cam1")"));
     const QString strippedStage = R"({"otherLayouts":[{},{},3]})";
     EXPECT_EQ(await(db->getRawAppSetting("outputs.stage_display_settings")), strippedStage);
     EXPECT_EQ(await(db->getRawAppSetting("workspace.org.default.outputs.stage_display_settings")), strippedStage);
@@ -157,10 +157,10 @@ TEST_F(LibraryDataTest, ALegacyDatabaseIsClaimedCompletelyDespiteACollidingMedia
 
 TEST_F(LibraryDataTest, AnExistingGlobalCameraWinsOverTheLegacyOne)
 {
-    await(db->setStageVideoDeviceId(QString("already")));
+    await(db->setRawAppSetting("outputs.stage_video_device", R"("already")"));
     await(db->setRawAppSetting("outputs.stage_display_settings", R"({"videoDeviceId":"legacy"})"));
     await(ops().claimLegacyWorkspaceData(" org.default "));
-    EXPECT_EQ(await(db->getStageVideoDeviceId()), QString("already"));
+    EXPECT_EQ(await(db->getRawAppSetting("outputs.stage_video_device")), QString(R"("already")"));
     EXPECT_EQ(await(db->getRawAppSetting("outputs.stage_display_settings")), QString("{}"));
     // The legacy default folder became the library's.
     EXPECT_EQ(count("SELECT COUNT(*) FROM libraries WHERE workspace_id = 'org.default' AND id = 'library_default'"), 1);

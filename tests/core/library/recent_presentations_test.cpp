@@ -23,8 +23,27 @@ TEST(RecentPresentationIds, NewestFirstWithoutRepeatsAtMostTen)
     EXPECT_FALSE(ids.contains("A"));
 }
 
+TEST(RecentPresentationIds, StoredTextKeepsNonEmptyStrings)
+{
+    const std::pair<std::optional<QString>, QStringList> cases[] = {
+        {R"(["p1","",3,null,"p1"])", {"p1", "p1"}},
+        {"{}", {}},
+        {"not json", {}},
+        {std::nullopt, {}},
+    };
+    for (const auto &[text, ids] : cases) {
+        SCOPED_TRACE(text.value_or("(no row)").toStdString());
+        EXPECT_EQ(decodeRecentPresentationIds(text), ids);
+    }
+}
+
 class RecentPresentationsTest : public tavix::test::DatabaseTest {
 protected:
+    QStringList storedIds(const std::optional<QString> &ws)
+    {
+        return decodeRecentPresentationIds(
+            await(db->getRawAppSetting(TavixDatabase::workspaceSettingKey("library.recentPresentations", ws))));
+    }
     std::unique_ptr<RecentPresentationsController> make(SqliteContentRepository *repo, const QString &ws)
     {
         auto c = std::make_unique<RecentPresentationsController>(db.get(), ws, repo);
@@ -86,26 +105,27 @@ TEST_F(RecentPresentationsTest, DeletedPresentationsDropOutAtTheNextRecord)
     recent->record(c.id);
     EXPECT_EQ(recent->ids(), (QStringList{c.id, b.id}));
     drain(*db);
-    EXPECT_EQ(await(db->getRecentPresentationIds(QString("ws1"))), (QStringList{c.id, b.id}));
+    EXPECT_EQ(storedIds(QString("ws1")), (QStringList{c.id, b.id}));
     drain(*db);
 }
 
 TEST_F(RecentPresentationsTest, RecordsBeforeTheLoadComeFirst)
 {
-    await(db->setRecentPresentationIds({"old1", "old2"}, QString("ws1")));
+    await(db->setRawAppSetting("workspace.ws1.library.recentPresentations", R"(["old1","old2"])"));
     RecentPresentationsController recent(db.get(), QString("ws1"), nullptr);
     recent.record("new");
     EXPECT_EQ(recent.recentPresentations(), std::nullopt);
     tavix::test::spinUntilFinished(recent.firstLoad());
     drain(*db);
     EXPECT_EQ(recent.ids(), (QStringList{"new", "old1", "old2"}));
-    EXPECT_EQ(await(db->getRecentPresentationIds(QString("ws1"))), (QStringList{"new", "old1", "old2"}));
+    EXPECT_EQ(await(db->getRawAppSetting("workspace.ws1.library.recentPresentations")),
+              QString(R"(["new","old1","old2"])"));
 
     // Before the registry is loaded there is no library: nothing is stored.
     RecentPresentationsController unscoped(db.get(), std::nullopt, nullptr);
     unscoped.record("x");
     drain(*db);
-    EXPECT_EQ(await(db->getRecentPresentationIds(std::nullopt)), QStringList{});
+    EXPECT_EQ(storedIds(std::nullopt), QStringList{});
 }
 
 } // namespace
