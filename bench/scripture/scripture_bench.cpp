@@ -6,6 +6,7 @@
 //
 // Usage: scripture_bench [bundle path]   (defaults to the build's copy, which
 // has the summary and the store beside it)
+#include "core/database/bible_installs.h"
 #include "core/database/tavix_database.h"
 #include "scripture/bible_translation_importer.h"
 #include "scripture/scripture_reference_parser.h"
@@ -24,6 +25,12 @@ using namespace tavix;
 using namespace tavix::scripture;
 
 namespace {
+
+qint64 verses(core::TavixDatabase &db, const QString &version)
+{
+    return db.run([version](core::SqlConnection &c) { return core::bible::countVersesForVersion(c, version); })
+        .result();
+}
 
 double ms(const QElapsedTimer &t)
 {
@@ -51,22 +58,20 @@ int main(int argc, char **argv)
     QFile::copy(bundle, bare);
     {
         auto fresh = core::TavixDatabase::openAtPath(dir.filePath("from-bundle.db"), {});
-        fresh->countBibleVersesForVersion("KJV").waitForFinished();
+        verses(*fresh, "KJV"); // open and create first
         t.start();
         BibleTranslationImporter(*fresh, {}, bare).ensureBundledPublicDomainTranslationsInstalled().waitForFinished();
         std::printf("cold install from the decoded bundle (%lld verses): %.0f ms\n",
-                    fresh->countBibleVersesForVersion("KJV").result() +
-                        fresh->countBibleVersesForVersion("WEB").result(),
-                    ms(t));
+                    verses(*fresh, "KJV") + verses(*fresh, "WEB"), ms(t));
         fresh->close();
     }
 
     auto db = core::TavixDatabase::openAtPath(dir.filePath("tavix.db"), {});
-    db->countBibleVersesForVersion("KJV").waitForFinished(); // open and create first
+    verses(*db, "KJV"); // open and create first
     t.restart();
     BibleTranslationImporter(*db, {}, bundle).ensureBundledPublicDomainTranslationsInstalled().waitForFinished();
     std::printf("cold install (KJV %lld + WEB %lld verses, from the store when beside the bundle): %.0f ms\n",
-                db->countBibleVersesForVersion("KJV").result(), db->countBibleVersesForVersion("WEB").result(), ms(t));
+                verses(*db, "KJV"), verses(*db, "WEB"), ms(t));
 
     std::vector<double> warm;
     for (int i = 0; i < 5; ++i) {

@@ -5,6 +5,7 @@
 #include "core/database/tavix_database.h"
 #include "core/errors.h"
 #include "core/media/media_import.h"
+#include "scripture/scripture_translation_inventory.h"
 
 namespace tavix::live {
 
@@ -41,7 +42,8 @@ DatabaseProductionContentRepository::DatabaseProductionContentRepository(core::T
 
 QFuture<QStringList> DatabaseProductionContentRepository::getBibleVersions()
 {
-    return m_db.getVisibleBibleVersions();
+    return scripture::ScriptureTranslationInventory::load(m_db).then(
+        [](const scripture::ScriptureTranslationInventory &inventory) { return inventory.visibleVersions(); });
 }
 
 QFuture<QStringList> DatabaseProductionContentRepository::getBibleBooks(const QString &version)

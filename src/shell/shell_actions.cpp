@@ -59,7 +59,7 @@ live::PresentationRef presentationRefFor(const core::ContentPresentation &presen
 
 QString libraryCollectionName(const core::ContentLibrary &library)
 {
-    return core::TavixDatabase::isDefaultLibraryRowId(library.id) ? QStringLiteral("Unsorted") : library.name;
+    return core::schema::isDefaultLibraryRowId(library.id) ? QStringLiteral("Unsorted") : library.name;
 }
 
 TavixShellActions::TavixShellActions(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}

@@ -40,7 +40,7 @@ protected:
         return BibleTranslationImporter(
             *db, [this](const QString &line) { log << line; }, assetPath, &clock);
     }
-    qint64 count(const QString &version) { return await(db->countBibleVersesForVersion(version)); }
+    qint64 count(const QString &version) { return test::countVerses(*db, version); }
     QList<QStringList> stored(const QString &version)
     {
         return await(db->run([version](SqlConnection &c) {
@@ -55,7 +55,7 @@ protected:
     }
     std::optional<BibleTranslationInstall> install(const QString &version)
     {
-        for (const auto &i : await(db->getBibleTranslationInstalls()))
+        for (const auto &i : await(db->run(tavix::core::bible::installs)))
             if (i.version == version)
                 return i;
         return std::nullopt;
@@ -285,7 +285,7 @@ TEST_F(ImporterTest, StartUpRepairsAnIncompleteInstallAndThenLeavesItAlone)
         c.execute("INSERT INTO bible_verses (version, book, chapter, verse, verse_text) VALUES ('X','John',3,16,'a')",
                   {}, {"bible_verses"});
     }));
-    await(db->upsertBibleTranslationInstall({"X", "Ex", "", true, true, 1, 5}));
+    test::upsertInstall(*db, {"X", "Ex", "", true, true, 1, 5});
 
     await(importer(path).ensureBundledPublicDomainTranslationsInstalled());
     EXPECT_EQ(count("X"), 2); // the duplicate and the blank verse are not rows
@@ -382,7 +382,7 @@ TEST_F(ImporterTest, AWarmStartTrustsTheSummaryAndLeavesTheBundleUnread)
         c.execute("INSERT INTO bible_verses (version, book, chapter, verse, verse_text) VALUES ('X','John',3,16,'a')",
                   {}, {"bible_verses"});
     }));
-    await(db->upsertBibleTranslationInstall({"X", "X", "", true, true, 1, 5}));
+    test::upsertInstall(*db, {"X", "X", "", true, true, 1, 5});
     // One verse short: the start must install, and so reads the bundle.
     await(importer(path).ensureBundledPublicDomainTranslationsInstalled());
     ASSERT_FALSE(log.isEmpty());

@@ -149,7 +149,7 @@ protected:
 // runs in its own process.
 TEST_F(KjvDatabase, HoldsTheKingJamesVersionAndResolvesOrExplainsEachReference)
 {
-    EXPECT_EQ(await(db->countBibleVersesForVersion("KJV")), 31102);
+    EXPECT_EQ(test::countVerses(*db, "KJV"), 31102);
     const QStringList books = await(DatabaseBibleVerseSource(*db).getBibleBooks("KJV"));
     ASSERT_EQ(books.size(), 66);
     EXPECT_EQ(books.first(), "Genesis");

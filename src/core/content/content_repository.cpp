@@ -204,6 +204,13 @@ QueryWatch *SqliteContentRepository::watchLibraries(QObject *context, WatchCallb
         std::move(onResult));
 }
 
+QFuture<QString> SqliteContentRepository::ensureDefaultLibrary()
+{
+    const auto ws = wsColumn(m_workspaceId);
+    const qint64 now = m_db->nowMs();
+    return m_db->run([ws, now](SqlConnection &c) { return schema::ensureDefaultLibrary(c, ws, now); });
+}
+
 QFuture<QList<ContentLibrary>> SqliteContentRepository::getLibraries()
 {
     const QString ws = m_workspaceId;

@@ -140,6 +140,9 @@ public:
     SqliteContentRepository(TavixDatabase *db, const QString &workspaceId);
 
     const QString &workspaceId() const { return m_workspaceId; }
+    // The id of the library's default folder ("Default"), made when the
+    // library has no folder yet.
+    QFuture<QString> ensureDefaultLibrary();
 
     QueryWatch *watchLibraries(QObject *context, WatchCallback<QList<ContentLibrary>> onResult) override;
     QFuture<QList<ContentLibrary>> getLibraries() override;

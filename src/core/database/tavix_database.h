@@ -70,10 +70,11 @@
 // SETTINGS STORE
 //   The app_settings table is read and written through the settings members
 //   at the end of this class (raw text, workspace-scoped keys, typed JSON
-//   documents with fallbacks); see core/settings/settings_keys.h for the keys.
+//   documents with fallbacks), the same for every module; what a row means
+//   belongs to the module that owns it (core/settings/settings_keys.h lists
+//   the keys and their owners). Inside a job, core/database/settings_rows.h.
 #include "core/clock.h"
 #include "core/continue_on.h"
-#include "core/database/bible_installs.h"
 #include "core/database/rows.h"
 #include "core/database/schema_ops.h"
 #include "core/database/sql_connection.h"
@@ -243,20 +244,6 @@ public:
     QFuture<QList<MediaSearchHit>> searchMedia(const QString &query, int limit,
                                                const std::optional<QString> &workspaceId = std::nullopt);
     QFuture<void> rebuildMediaFtsIndex();
-    QFuture<void> rebuildBibleFtsIndex();
-
-    // ---- content domain (schema_ops.h) ---------------------------------------
-    static bool isDefaultLibraryRowId(const QString &libraryId) { return schema::isDefaultLibraryRowId(libraryId); }
-    QFuture<QString> ensureDefaultLibrary(const std::optional<QString> &workspaceId = std::nullopt);
-    QFuture<void> ensureContentDomainInitialized();
-    QFuture<void> ensureSampleBibleDataInitialized();
-
-    // ---- Bible translation installs (bible_installs.h) -----------------------
-    QFuture<QList<BibleTranslationInstall>> getBibleTranslationInstalls();
-    QFuture<QList<BibleTranslationInstall>> getVisibleBibleTranslationInstalls();
-    QFuture<QStringList> getVisibleBibleVersions();
-    QFuture<void> upsertBibleTranslationInstall(const BibleTranslationInstall &install);
-    QFuture<qint64> countBibleVersesForVersion(const QString &version);
 
     // ---- settings store (core/database/settings_store.cpp) ---------------------
     // Keys are trimmed; a blank key reads null and writes/deletes nothing.

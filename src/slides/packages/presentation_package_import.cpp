@@ -140,7 +140,8 @@ ImportedPresentationPackageResult PresentationPackageImportService::importPackag
     const core::OpenedPresentationPackage package = core::openPresentationPackage(folderPath);
     const SlideDeck packagedDeck = SlideDeck::fromJson(package.deck);
 
-    const QString libraryId = m_db->ensureDefaultLibrary(m_workspaceId).result();
+    const QString libraryId =
+        core::SqliteContentRepository(m_db, m_workspaceId.value_or(QString())).ensureDefaultLibrary().result();
 
     QList<core::PreparedMediaImport> prepared;
     PackageMediaMap media{&package.manifest, {}};

@@ -1,4 +1,5 @@
 // Bible install records kept in the settings store.
+#include "core/database/bible_installs.h"
 #include "db_test_util.h"
 
 using namespace tavix::core;
@@ -6,7 +7,20 @@ using namespace tavix::test;
 
 namespace {
 
-using BibleInstallsTest = DatabaseFixture;
+class BibleInstallsTest : public DatabaseFixture {
+protected:
+    void upsert(const BibleTranslationInstall &i)
+    {
+        await(db->run([i](SqlConnection &c) { bible::upsertInstall(c, i); }));
+    }
+    QStringList visibleVersions()
+    {
+        QStringList versions;
+        for (const auto &i : await(db->run(bible::visibleInstalls)))
+            versions << i.version;
+        return versions;
+    }
+};
 
 BibleTranslationInstall install(const QString &version, const QString &name, qint64 at = 1)
 {
@@ -71,13 +85,13 @@ TEST(BibleTranslationInstallJson, ReadsLeniently)
 TEST_F(BibleInstallsTest, CaseCollidingVersionsShareOneRowLastWriteWins)
 {
     open();
-    await(db->upsertBibleTranslationInstall(install("ESV", "English Standard", 10)));
-    await(db->upsertBibleTranslationInstall(install("esv", "english standard (lower)", 20)));
+    upsert(install("ESV", "English Standard", 10));
+    upsert(install("esv", "english standard (lower)", 20));
     const auto rows = await(db->appSettings().select("WHERE key LIKE 'bible.translation.e%'"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].key, "bible.translation.esv");
     EXPECT_EQ(rows[0].updatedAt, 20) << "the row keeps the install's own time";
-    const auto installs = await(db->getVisibleBibleTranslationInstalls());
+    const auto installs = await(db->run(bible::visibleInstalls));
     ASSERT_EQ(installs.size(), 1);
     EXPECT_EQ(installs[0].version, "esv");
 }
@@ -85,18 +99,19 @@ TEST_F(BibleInstallsTest, CaseCollidingVersionsShareOneRowLastWriteWins)
 TEST_F(BibleInstallsTest, ListsSortedSkipsBrokenRowsAndHidesTheSampleWhenOthersExist)
 {
     open();
-    EXPECT_EQ(await(db->getVisibleBibleVersions()), QStringList{"Tavix Sample"});
-    await(db->upsertBibleTranslationInstall(install("b1", "bravo")));
-    await(db->upsertBibleTranslationInstall(install("A1", "Alpha")));
+    EXPECT_EQ(visibleVersions(), QStringList{"Tavix Sample"});
+    upsert(install("b1", "bravo"));
+    upsert(install("A1", "Alpha"));
     await(db->setRawAppSetting("bible.translation.broken", "{\"row_count\":\"x\"}"));
     await(db->setRawAppSetting("bible.translation.notjson", "{"));
     await(db->setRawAppSetting("BIBLE.TRANSLATION.array", "[1]"));
     QStringList names;
-    for (const auto &i : await(db->getBibleTranslationInstalls()))
+    for (const auto &i : await(db->run(bible::installs)))
         names << i.displayName;
     EXPECT_EQ(names, (QStringList{"Alpha", "bravo", "Tavix Sample"}));
-    EXPECT_EQ(await(db->getVisibleBibleVersions()), (QStringList{"A1", "b1"}));
-    EXPECT_EQ(await(db->countBibleVersesForVersion("tavix sample")), 0) << "versions compare exactly";
+    EXPECT_EQ(visibleVersions(), (QStringList{"A1", "b1"}));
+    EXPECT_EQ(await(db->run([](SqlConnection &c) { return bible::countVersesForVersion(c, "tavix sample"); })), 0)
+        << "versions compare exactly";
 }
 
 } // namespace

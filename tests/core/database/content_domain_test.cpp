@@ -1,4 +1,6 @@
 // Default folders, presentations for decks, and the sample Bible.
+#include "core/content/content_repository.h"
+#include "core/database/bible_installs.h"
 #include "core/database/rows.h"
 #include "db_test_util.h"
 
@@ -34,12 +36,12 @@ TEST_F(ContentDomainTest, DefaultLibraryIsFoundOrCreated)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.workspace.value_or("<none>").toStdString());
-        const QString id = await(db->ensureDefaultLibrary(c.workspace));
+        const QString id = await(SqliteContentRepository(db.get(), c.workspace.value_or("")).ensureDefaultLibrary());
         EXPECT_EQ(id, c.expected);
-        EXPECT_TRUE(TavixDatabase::isDefaultLibraryRowId(id) || id == "b_w2");
+        EXPECT_TRUE(schema::isDefaultLibraryRowId(id) || id == "b_w2");
     }
     EXPECT_EQ(await(db->libraries().select("WHERE workspace_id = 'w2'")).size(), 2) << "nothing created for w2";
-    EXPECT_FALSE(TavixDatabase::isDefaultLibraryRowId("library_defaults"));
+    EXPECT_FALSE(schema::isDefaultLibraryRowId("library_defaults"));
 }
 
 TEST_F(ContentDomainTest, DecksGetPresentationsFiledInTheirDefaultFolder)
@@ -58,7 +60,8 @@ TEST_F(ContentDomainTest, DecksGetPresentationsFiledInTheirDefaultFolder)
     }));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        await(db->ensureContentDomainInitialized());
+        await(db->run(
+            [this](SqlConnection &c) { schema::ensureContentDomainInitialized(c, [this] { return db->nowMs(); }); }));
         const auto rows = await(db->presentations().select("ORDER BY id"));
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows[0].id, "deck_a");
@@ -133,9 +136,9 @@ TEST_F(ContentDomainTest, OneSampleVerseSufficesButTheCountFollows)
     open();
     await(db->execute("DELETE FROM bible_verses WHERE version = 'Tavix Sample' AND verse = 18", {}, {"bible_verses"}));
     clock.advance(1000);
-    await(db->ensureSampleBibleDataInitialized());
-    EXPECT_EQ(await(db->countBibleVersesForVersion("Tavix Sample")), 2);
-    const auto installs = await(db->getBibleTranslationInstalls());
+    await(db->run([this](SqlConnection &c) { schema::ensureSampleBibleDataInitialized(c, db->nowMs()); }));
+    EXPECT_EQ(await(db->run([](SqlConnection &c) { return bible::countVersesForVersion(c, "Tavix Sample"); })), 2);
+    const auto installs = await(db->run(bible::installs));
     ASSERT_EQ(installs.size(), 1);
     EXPECT_EQ(installs[0].rowCount, 2);
     EXPECT_EQ(installs[0].importedAt, clock.nowMs());

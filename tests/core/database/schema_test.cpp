@@ -1,5 +1,6 @@
 // A new file: tables, full-text objects, constraints, typed rows, and the
 // files the store must refuse without touching them.
+#include "core/database/bible_installs.h"
 #include "core/database/rows.h"
 #include "core/errors.h"
 #include "db_test_util.h"
@@ -47,7 +48,7 @@ TEST_F(SchemaTest, NewFileIsCreatedAtVersion12WithEverything)
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM bible_verses WHERE version = 'Tavix Sample' AND book = 'John'"), 3);
     EXPECT_EQ(count(*db, "PRAGMA foreign_keys"), 1);
 
-    const auto installs = await(db->getBibleTranslationInstalls());
+    const auto installs = await(db->run(bible::installs));
     ASSERT_EQ(installs.size(), 1);
     EXPECT_EQ(installs[0].rowCount, 3);
     EXPECT_EQ(installs[0].source, "Built-in fallback sample");

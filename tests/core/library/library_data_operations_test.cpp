@@ -1,5 +1,6 @@
 #include "core/library/library_data_operations.h"
 
+#include "core/content/content_repository.h"
 #include "core/library/library_errors.h"
 #include "library/library_test_support.h"
 
@@ -89,7 +90,7 @@ TEST_F(LibraryDataTest, DeletingALibraryKeepsANestedLibrarysSettings)
 
 TEST_F(LibraryDataTest, EmptinessCountsPresentationsPlaylistsAndMedia)
 {
-    await(db->ensureDefaultLibrary(QString("w1")));
+    await(SqliteContentRepository(db.get(), "w1").ensureDefaultLibrary());
     await(db->setRawAppSetting("workspace.w1.macro.store", "{}"));
     sql("INSERT INTO slide_decks (id, name, workspace_id, updated_at) VALUES ('d', 'd', 'w1', 1)");
     EXPECT_TRUE(await(ops().isWorkspaceEmpty(QString("w1"))));

@@ -1,5 +1,6 @@
 #include "core/library/library_selector.h"
 
+#include "core/content/content_repository.h"
 #include "core/library/content_repository_provider.h"
 #include "core/library/library_errors.h"
 #include "core/library/workspace_scope.h"
@@ -260,7 +261,7 @@ TEST_F(LibraryDeletionTest, SwitchesAwayThenRemovesRowsAndManagedFiles)
         "VALUES ('a', 'church.grace', ?1, 'a', 1, 1), ('b', 'church.grace', ?2, 'b', 1, 1), "
         "('c', 'org.default', ?2, 'c', 1, 1)",
         {own, shared}, {"media_items"}));
-    await(db->ensureDefaultLibrary(QString("church.grace")));
+    await(SqliteContentRepository(db.get(), "church.grace").ensureDefaultLibrary());
     await(db->setRawAppSetting("workspace.church.grace.macro.store", "{}"));
 
     await(deletion->deleteChurchLibrary("church.grace"));

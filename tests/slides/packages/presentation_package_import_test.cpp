@@ -168,7 +168,7 @@ TEST_F(PackageImport, ValidPackageBecomesANewPresentationWithItsOwnMediaCopies)
     EXPECT_EQ(p.notes, std::optional<QString>("Packed notes"));
     EXPECT_EQ(p.transition.type, "fade");
     EXPECT_EQ(p.transition.durationMs, 500);
-    const QString folder = db->ensureDefaultLibrary(kLibrary).result();
+    const QString folder = content->ensureDefaultLibrary().result();
     EXPECT_EQ(p.libraryId, std::optional<QString>(folder));
 
     // One new row and one new file per asset, in manifest order.
