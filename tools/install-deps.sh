@@ -11,7 +11,7 @@ packages=(
   libmpv-dev libprotobuf-dev protobuf-compiler libzip-dev zlib1g-dev libpugixml-dev
   qtkeychain-qt6-dev libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core clang-format-14
-  ffmpeg
+  ffmpeg python3
 )
 
 missing=()
