@@ -1,4 +1,5 @@
 #include "shell/view/library_sidebar.h"
+#include "shell/view/scroll_area.h"
 
 #include "ds4/assets.h"
 #include "ds4/buttons.h"
@@ -149,18 +150,6 @@ private:
     QString m_label;
     std::optional<qint64> m_color;
 };
-
-QScrollArea *scrollAround(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
-}
 
 void dropLater(QLayout *layout)
 {

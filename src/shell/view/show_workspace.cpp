@@ -1,4 +1,5 @@
 #include "shell/view/show_workspace.h"
+#include "shell/view/scroll_area.h"
 
 #include "core/continue_on.h"
 #include "core/layout/app_layout_controller.h"
@@ -43,18 +44,6 @@ namespace tavix::shell {
 using namespace tavix::ds4;
 
 namespace {
-
-QScrollArea *scrollAround(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
-}
 
 Ds4Button *button(const QString &label, Ds4ButtonKind kind, Ds4ControlSize size, char16_t icon,
                   std::function<void()> onTap)
