@@ -77,7 +77,7 @@ bool statEntry(zip_t *z, zip_uint64_t i, PptxZipEntry &out, bool &encrypted)
     return true;
 }
 
-// Dart-like POSIX normalisation: "." and empty segments vanish, ".." pops a
+// POSIX-style normalisation of a part name: "." and empty segments vanish, ".." pops a
 // segment (kept at the start of a relative path).
 QString posixNormalize(const QString &path)
 {
