@@ -35,6 +35,7 @@ VideoFramePlayer::VideoFramePlayer(const QString &path, Options options) : d(std
         {"volume", volumeText.constData()},
         {"loop-file", options.loop ? "inf" : "no"},
         {"pause", options.autoplay ? "no" : "yes"},
+        {"keep-open", options.keepOpen ? "yes" : "no"},
         // NOTE: the software renderer of libmpv 0.35 asserts on rotated video.
         {"video-rotate", "no"},
     });
@@ -54,6 +55,49 @@ VideoFramePlayer::State VideoFramePlayer::state() const
 QImage VideoFramePlayer::frame() const
 {
     return d->frame;
+}
+
+void VideoFramePlayer::setPaused(bool paused)
+{
+    if (d->mpv)
+        mpv_set_property_string(d->mpv->handle(), "pause", paused ? "yes" : "no");
+}
+
+bool VideoFramePlayer::isPaused() const
+{
+    return !d->mpv || d->mpv->flagProperty("pause").value_or(true);
+}
+
+void VideoFramePlayer::setLooping(bool loop)
+{
+    if (d->mpv)
+        mpv_set_property_string(d->mpv->handle(), "loop-file", loop ? "inf" : "no");
+}
+
+void VideoFramePlayer::seekTo(std::int64_t ms)
+{
+    if (!d->mpv)
+        return;
+    const QByteArray seconds = QByteArray::number(double(std::max<std::int64_t>(0, ms)) / 1000.0, 'f', 3);
+    const char *args[] = {"seek", seconds.constData(), "absolute+exact", nullptr};
+    mpv_command_async(d->mpv->handle(), 0, args);
+}
+
+std::int64_t VideoFramePlayer::durationMs() const
+{
+    const auto seconds = d->mpv ? d->mpv->doubleProperty("duration") : std::nullopt;
+    return seconds && *seconds > 0 ? std::int64_t(std::llround(*seconds * 1000)) : 0;
+}
+
+std::int64_t VideoFramePlayer::positionMs() const
+{
+    const auto seconds = d->mpv ? d->mpv->doubleProperty("time-pos") : std::nullopt;
+    return seconds && *seconds > 0 ? std::int64_t(std::llround(*seconds * 1000)) : 0;
+}
+
+QSize VideoFramePlayer::videoSize() const
+{
+    return d->display;
 }
 
 VideoFramePlayer::State VideoFramePlayer::poll()

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 namespace tavix::core {
@@ -20,6 +21,9 @@ public:
         bool autoplay = true;
         double volume = 0.0;       // clamped 0..1
         QSize maxSize{1920, 1080}; // frames are rendered at most this large
+        // Stay paused on the last picture at the end instead of closing the
+        // file (previews that play again from the start).
+        bool keepOpen = false;
     };
     enum class State { starting, playing, failed };
 
@@ -34,6 +38,17 @@ public:
     State state() const;
     // The latest picture (null until the first one is rendered).
     QImage frame() const;
+
+    // Transport for previews; each does nothing on a failed player.
+    void setPaused(bool paused);
+    bool isPaused() const;
+    void setLooping(bool loop);
+    void seekTo(std::int64_t ms);
+    // 0 while unknown.
+    std::int64_t durationMs() const;
+    std::int64_t positionMs() const;
+    // The picture's display size (empty until known).
+    QSize videoSize() const;
 
 private:
     struct Impl;
