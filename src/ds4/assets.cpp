@@ -158,6 +158,33 @@ QByteArray inlineGlyph(char16_t glyph)
         body =
             R"(<ellipse cx="12" cy="6" rx="8" ry="3"/><path d="M4 6V18C4 19.7 7.6 21 12 21C16.4 21 20 19.7 20 18V6M4 12C4 13.7 7.6 15 12 15C16.4 15 20 13.7 20 12"/>)";
         break;
+    case Ds4Glyph::trash:
+        body =
+            R"(<path d="M4 6H20M9 6V4.5C9 3.67 9.67 3 10.5 3H13.5C14.33 3 15 3.67 15 4.5V6M6 6L7 20C7.05 20.55 7.5 21 8.05 21H15.95C16.5 21 16.95 20.55 17 20L18 6"/>)";
+        break;
+    case Ds4Glyph::edit:
+        body =
+            R"(<path d="M15 5L19 9M4 20L5 15L16.5 3.5C17.3 2.7 18.7 2.7 19.5 3.5L20.5 4.5C21.3 5.3 21.3 6.7 20.5 7.5L9 19Z"/>)";
+        break;
+    case Ds4Glyph::pause:
+        body = R"(<rect x="6" y="5" width="4" height="14" rx="1"/><rect x="14" y="5" width="4" height="14" rx="1"/>)";
+        break;
+    case Ds4Glyph::image:
+        body =
+            R"(<rect x="3" y="4" width="18" height="16" rx="2"/><circle cx="8.5" cy="9.5" r="1.5"/><path d="M3 17L8.5 12L13 16L16 13.5L21 18"/>)";
+        break;
+    case Ds4Glyph::video:
+        body = R"(<rect x="3" y="5" width="18" height="14" rx="2"/><path d="M10 9V15L15 12Z"/>)";
+        break;
+    case Ds4Glyph::layers:
+        body = R"(<path d="M12 3L21 8L12 13L3 8Z"/><path d="M3 12L12 17L21 12M3 16L12 21L21 16"/>)";
+        break;
+    case Ds4Glyph::import:
+        body = R"(<path d="M12 3V15M7 10L12 15L17 10M4 17V19C4 20.1 4.9 21 6 21H18C19.1 21 20 20.1 20 19V17"/>)";
+        break;
+    case Ds4Glyph::refresh:
+        body = R"(<path d="M20 11A8 8 0 1 0 18 17M20 5V11H14"/>)";
+        break;
     default:
         return {};
     }

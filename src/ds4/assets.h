@@ -57,6 +57,15 @@ inline constexpr char16_t timer = 0xE0AB;
 inline constexpr char16_t person = 0xE0AF;
 inline constexpr char16_t clock = 0xE0F1;      // no code point named by the design; ours
 inline constexpr char16_t thumbnails = 0xE0F2; // no code point named by the design; ours
+// The media views and the template strip.
+inline constexpr char16_t trash = 0xE041;
+inline constexpr char16_t edit = 0xE081;
+inline constexpr char16_t pause = 0xE0F8; // ours, as are the five below
+inline constexpr char16_t image = 0xE0F9;
+inline constexpr char16_t video = 0xE0FA;
+inline constexpr char16_t layers = 0xE0FB;
+inline constexpr char16_t import = 0xE0FC;
+inline constexpr char16_t refresh = 0xE0FD;
 } // namespace Ds4Glyph
 
 // The resource path of a glyph's SVG file, or empty when the glyph has none
