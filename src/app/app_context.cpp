@@ -11,7 +11,10 @@
 #include "commands/view/panel_focus_links.h"
 #include "core/continue_on.h"
 #include "core/library/workspace_scope.h"
+#include "core/media/video_thumbnails.h"
+#include "core/view/media_file_picker.h"
 #include "host/main_window.h"
+#include "host/media_thumbnails_channel.h"
 #include "host/multi_window_host.h"
 #include "live/audience_layers.h"
 #include "live/display_settings.h"
@@ -26,8 +29,10 @@
 #include "settings/general_settings_controller.h"
 #include "shell/active_library.h"
 #include "shell/active_show.h"
+#include "shell/media_session.h"
 #include "shell/on_air_state.h"
 #include "shell/shell_session.h"
+#include "shell/template_bin.h"
 
 #include <QPointer>
 
@@ -40,6 +45,7 @@ AppContext::~AppContext()
     // The commands first: a held live key must not run into a half-gone context.
     m_commands.reset();
     // Controllers first: they may still hold queued work on the database.
+    m_media.reset();
     m_shell.reset();
     m_librarySelector.reset();
     m_o.onAir.reset(); // reads the runtime
@@ -281,6 +287,54 @@ shell::ShellSession &AppContext::shellSession()
     }
     return *m_shell;
 }
+// The media activity and the template strip, over the output road and the
+// shell session (destroyed before both).
+struct AppContext::MediaStack {
+    explicit MediaStack(AppContext &context)
+        : thumbnailChannel(context.window()),
+          thumbnails(core::MediaStorageService(),
+                     [this](const QString &video, const QString &output) {
+                         return thumbnailChannel.generateVideoThumbnail(video, output);
+                     }),
+          picker(context.window()),
+          media({context.database(), context.activeLibrary(), context.appLayout(), context.presentationRuntime(),
+                 context.serviceWorkflow(), context.outputStack().show.watches(), context.audienceLayers(),
+                 core::MediaStorageService(),
+                 [&context] { return context.shellSession().transport().previewSelected(); }, thumbnails.asFunction()}),
+          templates({context.database(), context.activeLibrary(), context.outputStack().show.watches(),
+                     context.presentationRuntime(),
+                     [&context] { return context.shellSession().transport().previewSelected(); },
+                     [&context](const slides::Slide &slide, const QString &deckId) {
+                         context.shellSession().actions().openSlide(slide, deckId);
+                     }})
+    {
+        media.setFilePicker(&picker);
+    }
+
+    host::QtMediaThumbnailsChannel thumbnailChannel;
+    core::VideoThumbnailService thumbnails;
+    core::QtMediaFilePicker picker;
+    shell::ShellMediaSession media;
+    shell::TemplateBinController templates;
+};
+
+AppContext::MediaStack &AppContext::mediaStack()
+{
+    if (!m_media) {
+        shellSession();
+        m_media = std::make_unique<MediaStack>(*this);
+    }
+    return *m_media;
+}
+shell::ShellMediaSession &AppContext::mediaSession()
+{
+    return mediaStack().media;
+}
+shell::TemplateBinController &AppContext::templateBin()
+{
+    return mediaStack().templates;
+}
+
 live::PresentationRuntimeController &AppContext::presentationRuntime()
 {
     return outputStack().runtime;
@@ -361,6 +415,35 @@ private:
     AppContext &m_context;
 };
 
+// The media workspace as the media commands see it.
+class MediaSessionForCommands final : public commands::MediaCommandActions {
+public:
+    explicit MediaSessionForCommands(AppContext &context) : m_context(context) {}
+    QFuture<QList<core::MediaItemRecord>> importMedia() override { return session().importMedia(); }
+    std::optional<core::MediaItemRecord> selectedItem() const override { return session().focusedItem(); }
+    QFuture<bool> setAsBackground(const core::MediaItemRecord &item) override
+    {
+        return session().actions().setAsBackground(item);
+    }
+    void sendToAudienceMediaLayer(const core::MediaItemRecord &item) override
+    {
+        session().actions().sendToAudienceMediaLayer(item);
+    }
+    QList<core::MediaItemRecord> recentVisualMedia() const override
+    {
+        QList<core::MediaItemRecord> items = session().activity().state().items;
+        items.removeIf([](const core::MediaItemRecord &r) { return r.type == core::MediaItemType::audio; });
+        std::stable_sort(
+            items.begin(), items.end(),
+            [](const core::MediaItemRecord &a, const core::MediaItemRecord &b) { return a.createdAt > b.createdAt; });
+        return items;
+    }
+
+private:
+    shell::ShellMediaSession &session() const { return m_context.mediaSession(); }
+    AppContext &m_context;
+};
+
 std::optional<QString> settingsWorkspaceIdOf(const core::LibraryRegistryState &registry)
 {
     if (!registry.isLoaded)
@@ -375,8 +458,9 @@ std::optional<QString> settingsWorkspaceIdOf(const core::LibraryRegistryState &r
 // shell's transport and actions serve unless setCommandActions gave others.
 struct AppContext::CommandStack {
     explicit CommandStack(AppContext &context)
-        : shellTransport(context), shellActions(context), commands(context.moduleRegistry()->commands()),
-          keymap(commands.commands()), guard(context.clock(), [this](int key) { return keyboard.isDown(key); }),
+        : shellTransport(context), shellActions(context), mediaActions(context),
+          commands(context.moduleRegistry()->commands()), keymap(commands.commands()),
+          guard(context.clock(), [this](int key) { return keyboard.isDown(key); }),
           panelLink(std::make_shared<commands::PanelFocusRegistryLink>(panelFocus)),
           contextLink(std::make_shared<commands::ShortcutContextLink>(shortcutContext)), window(context.window())
     {
@@ -390,6 +474,7 @@ struct AppContext::CommandStack {
     std::optional<QString> shortcutsFocusCommandId;
     ShellCueTransport shellTransport;
     ShellActionsForCommands shellActions;
+    MediaSessionForCommands mediaActions;
     CommandActions actions;
     commands::CommandsService commands;
     commands::ShortcutKeymap keymap;
@@ -456,7 +541,10 @@ commands::CommandEnvironment AppContext::commandEnvironment()
         CommandStack &stack = commandStack();
         return stack.actions.shell ? stack.actions.shell.get() : &stack.shellActions;
     };
-    env.media = [this] { return commandStack().actions.media.get(); };
+    env.media = [this]() -> commands::MediaCommandActions * {
+        CommandStack &stack = commandStack();
+        return stack.actions.media ? stack.actions.media.get() : &stack.mediaActions;
+    };
     env.scripture = [this] { return commandStack().actions.scripture.get(); };
     env.proPresenter = [this] { return commandStack().actions.proPresenter.get(); };
     env.window = [this]() -> commands::FullScreenWindow * { return &commandStack().window; };

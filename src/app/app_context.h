@@ -62,7 +62,9 @@ class ServiceWorkflowController;
 } // namespace tavix::live
 namespace tavix::shell {
 class ActiveLibrary;
+class ShellMediaSession;
 class ShellSession;
+class TemplateBinController;
 } // namespace tavix::shell
 
 namespace tavix::app {
@@ -172,12 +174,19 @@ public:
     live::ProductionRuntimeController &productionRuntime();
     // The operator window's controllers and facades.
     shell::ShellSession &shellSession();
+    // The media activity (its import's file dialog is the main window's) and
+    // the template strip of the media bin; made together on first use. The
+    // media commands act on this session unless setCommandActions gave others.
+    shell::ShellMediaSession &mediaSession();
+    shell::TemplateBinController &templateBin();
 
 private:
     struct OutputStack;
     OutputStack &outputStack();
     struct CommandStack;
     CommandStack &commandStack();
+    struct MediaStack;
+    MediaStack &mediaStack();
     commands::CommandEnvironment commandEnvironment();
     settings::SettingsSection shownSettingsSection() const;
     void followActiveLibraryKeymap();
@@ -191,6 +200,7 @@ private:
     std::unique_ptr<shell::ActiveLibrary> m_library;
     std::unique_ptr<OutputStack> m_output;
     std::unique_ptr<shell::ShellSession> m_shell;
+    std::unique_ptr<MediaStack> m_media;
     std::unique_ptr<CommandStack> m_commands;
 };
 

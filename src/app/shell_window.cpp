@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "commands/commands_service.h"
+#include "commands/focus_registries.h"
 #include "commands/live_key_guard.h"
 #include "commands/palette_sources.h"
 #include "commands/shortcuts_service.h"
@@ -18,6 +19,7 @@
 #include "live/presentation_runtime.h"
 #include "settings/setup_pages.h"
 #include "shell/active_library.h"
+#include "shell/media_session.h"
 #include "shell/shell_session.h"
 #include "shell/view/shell_view.h"
 #include <QApplication>
@@ -96,11 +98,12 @@ public:
         m_context.shellSession().actions().openLibraryPresentation(library, presentation);
         m_context.appLayout().selectActivity(core::ActivityId::tavix);
     }
-    // The scripture and media workspaces are not part of this build: the
-    // palette switches to them, and the reference or item waits for them.
+    // The scripture workspace is not part of this build: the palette switches
+    // to it, and the reference waits for it.
     void openScripture(const QString &) override { m_context.appLayout().selectActivity(core::ActivityId::scripture); }
-    void showMedia(const core::MediaItemRecord &) override
+    void showMedia(const core::MediaItemRecord &item) override
     {
+        m_context.mediaSession().activity().selectOnly(item.mediaKey);
         m_context.appLayout().selectActivity(core::ActivityId::media);
     }
     void openSetup(settings::SettingsSection section) override
@@ -186,6 +189,20 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
         {},
     };
     view.library = &context.activeLibrary();
+    view.media = &context.mediaSession();
+    view.templates = &context.templateBin();
+    view.executeCommand = [&context](const QString &commandId) {
+        return context.commands().execute(commandId, {core::CommandSource::ui, context.activeCommandContext(), {}});
+    };
+    view.registerMediaSearch = [&context](std::function<bool()> focus) -> std::function<void()> {
+        auto handle = std::make_shared<const commands::WorkspaceSearchFocus>(std::move(focus));
+        context.workspaceSearch().registerCallback(core::ActivityId::media, handle);
+        QPointer<AppContext> alive(&context);
+        return [alive, handle] {
+            if (alive)
+                alive->workspaceSearch().unregisterCallback(core::ActivityId::media, handle);
+        };
+    };
     view.liveOnSelect = &session.liveOnSelect();
     view.shortcutLabel = [&context](const QString &commandId) {
         return context.shortcutKeymap().service()->primaryLabelForCommand(commandId).value_or(QString());

@@ -12,6 +12,7 @@
 #include "shell/shell_data.h"
 #include "shell/shell_layout.h"
 #include "shell/view/library_sidebar.h"
+#include "shell/view/media_workspace.h"
 #include "shell/view/right_control_panel.h"
 #include "shell/view/setup_views.h"
 #include "shell/view/show_workspace.h"
@@ -312,8 +313,13 @@ void TavixShellView::setCentreContent(core::ActivityId activity, bool editorOpen
         case core::ActivityId::tavix:
             content = new TavixCenterWorkspaceShell(m_context);
             break;
-        case core::ActivityId::scripture:
         case core::ActivityId::media:
+            if (m_context.media) {
+                content = new TavixMediaWorkspaceShell(m_context);
+                break;
+            }
+            [[fallthrough]];
+        case core::ActivityId::scripture:
         case core::ActivityId::audio:
             content = new QWidget;
             content->setObjectName(QStringLiteral("tavix-shell-empty-centre"));

@@ -8,16 +8,18 @@
 #include "core/layout/app_layout_state.h"
 #include "live/output_management.h"
 
+#include <QFuture>
 #include <functional>
+#include <memory>
 
 class QWidget;
-#include <memory>
 
 namespace tavix::ds4 {
 class PanelFocusRegistry;
 class PanelFocusSink;
 } // namespace tavix::ds4
 namespace tavix::core {
+struct CommandExecutionResult;
 class AccountService;
 class AppLayoutController;
 class Clock;
@@ -43,6 +45,8 @@ namespace tavix::shell {
 
 class ActiveLibrary;
 class ShellCommandRunner;
+class ShellMediaSession;
+class TemplateBinController;
 class ShellDataController;
 class TavixShellActions;
 class TavixShellContentActions;
@@ -79,6 +83,18 @@ struct ShellViewContext {
     live::LiveOnSelectController *liveOnSelect = nullptr;
     // The label of a command's first keyboard shortcut, empty when unbound.
     std::function<QString(const QString &commandId)> shortcutLabel = {};
+
+    // The media activity (workspace, bin and details); null: the media
+    // workspace and the media bin are not shown.
+    ShellMediaSession *media = nullptr;
+    // The template strip of the media bin; null: no Templates tab.
+    TemplateBinController *templates = nullptr;
+    // Runs a catalogue command as a button does (source ui, the current
+    // context); empty: such buttons answer notFound.
+    std::function<QFuture<core::CommandExecutionResult>(const QString &commandId)> executeCommand = {};
+    // Registers what the focus-search command does in the media activity
+    // while the media workspace shows; answers how to take it back.
+    std::function<std::function<void()>(std::function<bool()> focusSearch)> registerMediaSearch = {};
 };
 
 } // namespace tavix::shell

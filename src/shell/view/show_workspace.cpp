@@ -1,4 +1,6 @@
 #include "shell/view/show_workspace.h"
+
+#include "shell/view/media_bin.h"
 #include "shell/view/scroll_area.h"
 
 #include "core/continue_on.h"
@@ -899,7 +901,17 @@ TavixCenterWorkspaceShell::TavixCenterWorkspaceShell(const ShellViewContext &con
     : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("tavix-center-workspace"));
-    m_stack = new QStackedLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *stackHost = new QWidget;
+    m_stack = new QStackedLayout(stackHost);
+    column->addWidget(stackHost, 1);
+    // The media bin along the bottom (media_bin.h); not while an editor is open.
+    if (m_context.media) {
+        m_bin = new Ds4MediaBin(m_context);
+        column->addWidget(m_bin);
+    }
     connect(&m_context.slideEditor, &slides::SlideEditorSessionController::changed, this,
             &TavixCenterWorkspaceShell::refresh);
     connect(&m_context.stageEditor, &live::StageEditorSessionController::changed, this,
@@ -911,6 +923,8 @@ void TavixCenterWorkspaceShell::refresh()
 {
     const bool stage = m_context.stageEditor.state().has_value();
     const bool slide = m_context.slideEditor.state().has_value();
+    if (m_bin)
+        m_bin->setVisible(!stage && !slide);
     if (stage || slide) {
         if (m_workspace) {
             m_workspace->hide();

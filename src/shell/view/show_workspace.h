@@ -52,6 +52,7 @@ class Ds4ThumbnailTile;
 
 namespace tavix::shell {
 
+class Ds4MediaBin;
 class SlideTextEditSession;
 
 // The picture of one card: the card's preview picture (fitted by the slide
@@ -178,6 +179,8 @@ public:
 
     TavixWorkspaceViewMode viewMode() const { return m_mode; }
     Ds4ShowWorkspace *workspace() const { return m_workspace; }
+    // The media bin below the workspace; null without a media session.
+    Ds4MediaBin *mediaBin() const { return m_bin; }
 
 private:
     void refresh();
@@ -187,6 +190,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     QPointer<Ds4ShowWorkspace> m_workspace;
     QPointer<QWidget> m_editor;
+    Ds4MediaBin *m_bin = nullptr;
 };
 
 } // namespace tavix::shell
