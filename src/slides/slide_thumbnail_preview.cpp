@@ -1,6 +1,11 @@
 #include "slides/slide_thumbnail_preview.h"
 
+#include "core/continue_on.h"
 #include "core/utils.h"
+
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace tavix::slides {
 
@@ -83,6 +88,119 @@ SlideThumbnailPreview resolveSlideThumbnailPreview(const Slide &slide,
             return video(*p);
     }
     return {};
+}
+
+// ---- pictures made off the UI thread ----
+
+SlideThumbnailPictures::SlideThumbnailPictures(qsizetype capacityKiB, int maxThreads, QObject *parent)
+    : QObject(parent),
+      // Half the cores by default: the UI thread, the database lanes and the
+      // output process share the rest.
+      m_maxThreads(maxThreads > 0 ? maxThreads : std::clamp(QThread::idealThreadCount() / 2, 1, 4)), m_kept(capacityKiB)
+{
+    m_pool.setMaxThreadCount(m_maxThreads);
+    // Threads stay: each keeps its own font caches, which its first text
+    // costs tens of milliseconds to fill.
+    m_pool.setExpiryTimeout(-1);
+    m_pool.setObjectName(QStringLiteral("tavix-slide-thumbnails"));
+}
+
+SlideThumbnailPictures::~SlideThumbnailPictures()
+{
+    m_shown.clear();
+    m_ahead.clear();
+    m_pool.waitForDone();
+}
+
+SlideThumbnailPictures &SlideThumbnailPictures::shared()
+{
+    static auto *pictures = new SlideThumbnailPictures; // never deleted: workers may outlive statics
+    return *pictures;
+}
+
+QImage SlideThumbnailPictures::find(const QByteArray &key)
+{
+    const QImage *picture = m_kept.object(key);
+    return picture ? *picture : QImage();
+}
+
+void SlideThumbnailPictures::request(const QByteArray &key, Render render, Urgency urgency, QObject *requester)
+{
+    if (key.isEmpty() || !render || m_kept.contains(key) || m_failed.contains(key) || m_running.contains(key))
+        return;
+    const auto sameKey = [&key](const Job &job) { return job.key == key; };
+    if (std::any_of(m_shown.begin(), m_shown.end(), sameKey))
+        return;
+    if (auto it = std::find_if(m_ahead.begin(), m_ahead.end(), sameKey); it != m_ahead.end()) {
+        if (urgency == Urgency::ahead)
+            return;
+        m_ahead.erase(it);
+    }
+    Job job{key, std::move(render), requester};
+    if (urgency == Urgency::shown)
+        m_shown.push_back(std::move(job));
+    else
+        m_ahead.push_back(std::move(job));
+    pump();
+}
+
+void SlideThumbnailPictures::warmUp(const std::function<void()> &work)
+{
+    if (!work)
+        return;
+    // Started together, each keeps a thread busy long enough for the pool
+    // to start the next on another thread.
+    for (int i = 0; i < m_maxThreads; ++i)
+        m_pool.start([work] {
+            try {
+                work();
+            } catch (...) {
+            }
+        });
+}
+
+void SlideThumbnailPictures::clear()
+{
+    m_kept.clear();
+    m_failed.clear();
+}
+
+void SlideThumbnailPictures::pump()
+{
+    while (m_running.size() < m_maxThreads && (!m_shown.empty() || !m_ahead.empty())) {
+        Job job;
+        if (!m_shown.empty()) {
+            job = std::move(m_shown.back());
+            m_shown.pop_back();
+        } else {
+            job = std::move(m_ahead.front());
+            m_ahead.pop_front();
+        }
+        if (job.requester)
+            start(std::move(job));
+    }
+}
+
+void SlideThumbnailPictures::start(Job job)
+{
+    m_running.insert(job.key);
+    const QByteArray key = job.key;
+    core::continueOn(this, QtConcurrent::run(&m_pool, std::move(job.render)), [this, key](QFuture<QImage> done) {
+        m_running.remove(key);
+        QImage picture;
+        try {
+            if (!done.isCanceled() && done.resultCount() > 0)
+                picture = done.result();
+        } catch (...) {
+            picture = QImage();
+        }
+        if (picture.isNull())
+            m_failed.insert(key);
+        else
+            m_kept.insert(key, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
+        emit ready(key);
+        pump();
+    });
 }
 
 } // namespace tavix::slides
