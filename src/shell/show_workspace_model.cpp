@@ -1,6 +1,17 @@
 #include "shell/show_workspace_model.h"
 
+#include "core/media/media_presence.h"
+#include "slides/slide_canvas.h"
+#include "slides/video_background.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace tavix::shell {
 
@@ -157,9 +168,130 @@ slides::SlideBoxFit boxFitForSlideBackground(const slides::Slide &slide)
 bool isMediaSlide(const slides::Slide &slide)
 {
     return std::any_of(slide.elements.begin(), slide.elements.end(), [](const slides::SlideElementPtr &e) {
-        return e->visible &&
+        return e && e->visible &&
                (e->type() == slides::SlideElementType::image || e->type() == slides::SlideElementType::video);
     });
+}
+
+namespace {
+
+// Every file the card's picture may draw: the picture, the slide's
+// background and its elements' media.
+QStringList cardPictureFiles(const slides::Slide &slide, const QString &picturePath)
+{
+    QStringList files;
+    const auto add = [&files](const std::optional<QString> &path) {
+        const QString p = path.value_or(QString()).trimmed();
+        if (!p.isEmpty() && !files.contains(p))
+            files.append(p);
+    };
+    add(picturePath);
+    add(slide.background.imagePath);
+    add(slide.background.videoPath);
+    for (const slides::SlideElementPtr &element : slide.elements) {
+        if (const auto *image = slides::elementAs<slides::ImageSlideElement>(element)) {
+            add(image->filePath);
+        } else if (const auto *video = slides::elementAs<slides::VideoSlideElement>(element)) {
+            add(video->filePath);
+            add(video->thumbnailPath);
+        } else if (const auto *text = slides::elementAs<slides::TextSlideElement>(element)) {
+            add(text->backgroundMediaPath);
+        }
+    }
+    return files;
+}
+
+// The picture at path decoded no larger than it takes to cover pixels: a
+// JPEG shrinks while it is decoded, several times faster than decoding it
+// whole and scaling it after. Null when missing or undecodable.
+QImage decodeCardPicture(const QString &path, QSize pixels)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty() && !pixels.isEmpty()) {
+        // The scaled size is of the stored picture, before it is turned upright.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        QSize upright = turned ? stored.transposed() : stored;
+        const QSize covering = upright.scaled(pixels, Qt::KeepAspectRatioByExpanding);
+        if (covering.width() < upright.width() && covering.height() < upright.height())
+            reader.setScaledSize(turned ? covering.transposed() : covering);
+    }
+    return reader.read();
+}
+
+} // namespace
+
+WorkspaceCardPictureJob workspaceCardPictureJob(const TavixWorkspaceCardData &card, const QString &picturePath,
+                                                core::MediaPresence &presence)
+{
+    WorkspaceCardPictureJob job;
+    job.slide = card.slide;
+    job.picturePath = picturePath.trimmed();
+    QDataStream out(&job.key, QIODevice::WriteOnly);
+    out << slides::slideThumbnailRenderKey(card.slide) << job.picturePath;
+    for (const QString &path : cardPictureFiles(card.slide, job.picturePath)) {
+        const bool pending = presence.isPending(path);
+        if (pending)
+            job.pendingPaths.insert(path);
+        const QFileInfo info(path);
+        out << path << pending << info.lastModified().toMSecsSinceEpoch() << info.size();
+    }
+    return job;
+}
+
+QByteArray workspaceCardPictureKey(const WorkspaceCardPictureJob &job, QSize pixels, qreal devicePixelRatio)
+{
+    QByteArray key = job.key;
+    QDataStream out(&key, QIODevice::Append);
+    out << pixels << devicePixelRatio;
+    return key;
+}
+
+QImage renderWorkspaceCardPicture(const WorkspaceCardPictureJob &job, QSize pixels, qreal devicePixelRatio)
+{
+    QImage out(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const qreal dpr = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::black);
+    // The registry of arriving files belongs to the UI thread: this render
+    // asks one of its own that knows the files arriving when it was made.
+    const QSet<QString> pending = job.pendingPaths;
+    core::MediaPresence presence(core::SystemClock::instance(), [pending](const QString &path) {
+        return !pending.contains(path) && QFileInfo(path).isFile();
+    });
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(QPointF(0, 0), QSizeF(out.size()) / dpr);
+    slides::SlideCanvas canvas;
+    canvas.slide = job.slide;
+    canvas.mode = slides::SlideCanvasMode::thumbnail;
+    canvas.presence = &presence;
+    // A display list keeps the painter from also keeping this picture in its
+    // own thumbnail cache: it is kept here, once.
+    slides::SlideCanvasDisplayList drawn;
+    const bool media = isMediaSlide(job.slide);
+    if (job.picturePath.isEmpty()) {
+        canvas.paint(p, box, &drawn);
+        return out;
+    }
+    p.setClipRect(box);
+    const QImage picture = presence.isHere(job.picturePath) ? decodeCardPicture(job.picturePath, pixels) : QImage();
+    if (!picture.isNull())
+        p.drawImage(slides::fitSlideBox(picture.size(), box, boxFitForSlideBackground(job.slide)), picture);
+    else if (media)
+        canvas.paint(p, box, &drawn); // missing or undecodable: the slide itself
+    QLinearGradient shade(box.topLeft(), box.bottomLeft());
+    shade.setColorAt(0, QColor(0, 0, 0, int(255 * 0.08)));
+    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
+    shade.setColorAt(1, QColor(0, 0, 0, int(255 * 0.30)));
+    p.fillRect(box, shade);
+    if (!media) {
+        canvas.showBackground = false;
+        canvas.paint(p, box, &drawn);
+    }
+    return out;
 }
 
 QString workspaceTileHint(bool liveOnSelect)

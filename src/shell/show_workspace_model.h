@@ -3,15 +3,23 @@
 // data turns into (number, title, spoken label, tally, group colour, aspect),
 // the grid's minimum tile width for the thumbnail zoom, the theme's stand-ins
 // for the canonical group colours, the video badge of a slide, how a card's
-// picture is fitted, and the entries of a card's menu.
+// picture is fitted, the entries of a card's menu, and the card's picture
+// itself (made on a worker thread, kept by its render key).
 //
 // Pure functions of their inputs; the widgets in view/show_workspace.h draw
 // the results.
 #include "shell/shell_view_data.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QImage>
+#include <QSet>
 #include <array>
 #include <optional>
+
+namespace tavix::core {
+class MediaPresence;
+}
 
 namespace tavix::shell {
 
@@ -64,6 +72,28 @@ QString formatMediaDuration(std::int64_t ms);
 slides::SlideBoxFit boxFitForSlideBackground(const slides::Slide &slide);
 // The slide has a visible picture or video element.
 bool isMediaSlide(const slides::Slide &slide);
+
+// What a card's picture is made from, taken on the UI thread (where the
+// registry of files still arriving lives) so that the picture can be drawn
+// on another. key names what it shows: the slide as drawn, the picture
+// file and every file the slide draws (path, arriving or not, time, size),
+// so a changed or arrived file draws anew.
+struct WorkspaceCardPictureJob {
+    slides::Slide slide;
+    QString picturePath; // trimmed; empty: the slide alone
+    QSet<QString> pendingPaths;
+    QByteArray key;
+};
+WorkspaceCardPictureJob workspaceCardPictureJob(const TavixWorkspaceCardData &card, const QString &picturePath,
+                                                core::MediaPresence &presence);
+// The key of the job's picture at that many device pixels.
+QByteArray workspaceCardPictureKey(const WorkspaceCardPictureJob &job, QSize pixels, qreal devicePixelRatio);
+// The card's picture: without a picture file the slide drawn in thumbnail
+// mode; with one, the picture fitted by the background's fit under a
+// gradient, with the slide's text and shapes over it unless it is a media
+// slide. A missing or undecodable picture leaves black (a media slide shows
+// itself instead). Any thread; never throws for bad input.
+QImage renderWorkspaceCardPicture(const WorkspaceCardPictureJob &job, QSize pixels, qreal devicePixelRatio);
 
 // "Click to send live. Double-click to edit." or the preview form.
 QString workspaceTileHint(bool liveOnSelect);

@@ -5,6 +5,7 @@
 
 #include "core/continue_on.h"
 #include "core/layout/app_layout_controller.h"
+#include "core/media/media_presence.h"
 #include "ds4/assets.h"
 #include "ds4/buttons.h"
 #include "ds4/choice_controls.h"
@@ -28,6 +29,7 @@
 #include "shell/slide_text_edit_session.h"
 #include "slides/slide_canvas.h"
 #include "slides/slide_editor_session_controller.h"
+#include "slides/slide_thumbnail_preview.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -123,40 +125,72 @@ WorkspaceSlidePreview::WorkspaceSlidePreview(const TavixWorkspaceCardData &card,
         m_picturePath = slides::SlideCanvasMedia::shared().videoThumbnail(*card.previewVideoPath).trimmed();
 }
 
+QByteArray WorkspaceSlidePreview::keyFor(QSize pixels, qreal dpr)
+{
+    if (!m_job)
+        m_job = workspaceCardPictureJob(m_card, m_picturePath, core::MediaPresence::instance());
+    return workspaceCardPictureKey(*m_job, pixels, dpr);
+}
+
+void WorkspaceSlidePreview::request(QSize pixels, qreal dpr, bool shown)
+{
+    slides::SlideThumbnailPictures &pictures = slides::SlideThumbnailPictures::shared();
+    const QByteArray key = keyFor(pixels, dpr);
+    if (!pictures.find(key).isNull() || pictures.hasFailed(key))
+        return;
+    if (shown && m_waitingFor != key) {
+        // One wait at a time: a resize asks for another size.
+        if (m_waitingFor.isEmpty())
+            connect(&pictures, &slides::SlideThumbnailPictures::ready, this, [this](const QByteArray &ready) {
+                if (ready != m_waitingFor)
+                    return;
+                m_waitingFor.clear();
+                disconnect(&slides::SlideThumbnailPictures::shared(), &slides::SlideThumbnailPictures::ready, this,
+                           nullptr);
+                update();
+            });
+        m_waitingFor = key;
+    }
+    pictures.request(
+        key, [job = *m_job, pixels, dpr] { return renderWorkspaceCardPicture(job, pixels, dpr); },
+        shown ? slides::SlideThumbnailPictures::Urgency::shown : slides::SlideThumbnailPictures::Urgency::ahead, this);
+}
+
+void WorkspaceSlidePreview::prefetch()
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (!pixels.isEmpty())
+        request(pixels, dpr, false);
+}
+
 void WorkspaceSlidePreview::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(rect());
-    p.fillRect(box, Qt::black);
-    slides::SlideCanvas canvas;
-    canvas.slide = m_card.slide;
-    canvas.mode = slides::SlideCanvasMode::thumbnail;
-    const bool media = isMediaSlide(m_card.slide);
-    if (m_picturePath.isEmpty()) {
-        canvas.paint(p, box);
-        return;
-    }
-    p.setClipRect(box);
     const qreal dpr = devicePixelRatioF();
-    const QImage picture = slides::SlideCanvasMedia::shared().image(m_picturePath, (box.size() * dpr).toSize());
-    if (picture.isNull()) {
-        // Missing or undecodable: the slide itself for a media slide, else black.
-        if (media)
-            canvas.paint(p, box);
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    m_showsPicture = false;
+    if (pixels.isEmpty())
+        return;
+    slides::SlideThumbnailPictures &pictures = slides::SlideThumbnailPictures::shared();
+    const QByteArray key = keyFor(pixels, dpr);
+    const QImage picture = pictures.find(key);
+    if (!picture.isNull()) {
+        m_last = picture;
+        m_showsPicture = true;
+        p.drawImage(QPointF(0, 0), picture);
         return;
     }
-    p.drawImage(slides::fitSlideBox(picture.size(), box, boxFitForSlideBackground(m_card.slide)), picture);
-    QLinearGradient shade(box.topLeft(), box.bottomLeft());
-    shade.setColorAt(0, QColor(0, 0, 0, int(255 * 0.08)));
-    shade.setColorAt(0.5, QColor(0, 0, 0, 0));
-    shade.setColorAt(1, QColor(0, 0, 0, int(255 * 0.30)));
-    p.fillRect(box, shade);
-    if (!media) {
-        canvas.showBackground = false;
-        canvas.paint(p, box);
+    request(pixels, dpr, true);
+    if (!m_last.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(rect()), m_last);
+        return;
     }
+    // Until the picture is ready: the colour most of the slide shows.
+    QColor fill = m_picturePath.isEmpty() ? QColor::fromRgba(QRgb(m_card.slide.background.colorValue)) : Qt::black;
+    fill.setAlpha(255);
+    p.fillRect(rect(), fill);
 }
 
 // ---- grid ----
@@ -328,7 +362,27 @@ Ds4ShowWorkspace::Ds4ShowWorkspace(const ShellViewContext &context, TavixWorkspa
 
     connect(&m_context.data, &ShellDataController::workspaceChanged, this, &Ds4ShowWorkspace::refresh);
     connect(&m_context.layout, &core::AppLayoutController::changed, this, &Ds4ShowWorkspace::refresh);
+    warmUpCardPictures();
     refresh();
+}
+
+// The card picture workers draw a sample card once while the operator is
+// still choosing what to open: a thread's first text fills its own font
+// caches, which would otherwise fall on the first deck's cards.
+void Ds4ShowWorkspace::warmUpCardPictures()
+{
+    static bool warmed = false;
+    if (warmed)
+        return;
+    warmed = true;
+    TavixWorkspaceCardData sample;
+    sample.slide = slides::Slide::create(0, QStringLiteral("Sample"));
+    slides::TextSlideElement words;
+    words.text = QStringLiteral("Aa Bb 123");
+    sample.slide.elements = {slides::makeElement(words)};
+    const WorkspaceCardPictureJob job = workspaceCardPictureJob(sample, QString(), core::MediaPresence::instance());
+    slides::SlideThumbnailPictures::shared().warmUp(
+        [job] { (void)renderWorkspaceCardPicture(job, QSize(320, 180), 1.0); });
 }
 
 QString Ds4ShowWorkspace::headline() const
@@ -505,8 +559,32 @@ void Ds4ShowWorkspace::refreshGrid(const TavixWorkspaceViewData &data)
     grid->setTiles(tiles);
     m_shownCards = data.cards;
     m_shownLiveOnSelect = liveOnSelect;
-    if (keepScroll > 0)
-        QTimer::singleShot(0, scroll, [scroll, keepScroll] { scroll->verticalScrollBar()->setValue(keepScroll); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &Ds4ShowWorkspace::prefetchAround);
+    QTimer::singleShot(0, scroll, [this, scroll, keepScroll] {
+        if (keepScroll > 0)
+            scroll->verticalScrollBar()->setValue(keepScroll);
+        prefetchAround();
+    });
+}
+
+void Ds4ShowWorkspace::prefetchAround()
+{
+    if (m_bodyState != BodyState::grid || !m_scroll || !m_grid)
+        return;
+    QWidget *viewport = m_scroll->viewport();
+    const QRect view = viewport->rect();
+    // Below the view first: scrolling down is the usual way through a deck.
+    const QRect below = view.translated(0, view.height());
+    const QRect above = view.translated(0, -view.height());
+    for (const QRect &band : {below, above}) {
+        for (QWidget *tile : m_grid->tiles()) {
+            const QRect r(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+            if (!r.intersects(band) || r.intersects(view))
+                continue;
+            if (auto *picture = tile->findChild<WorkspaceSlidePreview *>(QString(), Qt::FindDirectChildrenOnly))
+                picture->prefetch();
+        }
+    }
 }
 
 Ds4ThumbnailTile *Ds4ShowWorkspace::makeTile(const TavixWorkspaceCardData &card, int index)

@@ -12,11 +12,12 @@
 // (Edit, Duplicate, Reset to template when the slide left it, Delete, which
 // asks nothing).
 //
-// Cards are drawn by the one slide painter in thumbnail mode (which keeps
-// whole thumbnails by what they show), or from the card's prepared preview
-// picture with the slide's text laid over it. When only the cards' states
-// change, only those tiles are made again, so selecting in a 200-slide deck
-// does not rebuild the grid.
+// Cards are drawn by the one slide painter in thumbnail mode, or from the
+// card's prepared preview picture with the slide's text laid over it, on
+// worker threads (slides::SlideThumbnailPictures): the cards in view first,
+// then those a screen above and below. When only the cards' states change,
+// only those tiles are made again, so selecting in a 200-slide deck does not
+// rebuild the grid.
 //
 // Keys: "ds4-workspace-header", "ds4-workspace-tile-<card key>",
 // "ds4-workspace-new-slide", "ds4-workspace-skeleton", "ds4-edit-row-<slide
@@ -57,18 +58,32 @@ class SlideTextEditSession;
 
 // The picture of one card: the card's preview picture (fitted by the slide
 // background's fit, under a gradient, with the slide's text and shapes drawn
-// over it), or the whole slide drawn by the slide painter.
+// over it), or the whole slide drawn by the slide painter. The picture is
+// made on a worker and kept by its render key; until it is ready the card
+// shows its last picture scaled, or the slide's background colour.
 class WorkspaceSlidePreview : public QWidget {
     Q_OBJECT
 public:
     explicit WorkspaceSlidePreview(const TavixWorkspaceCardData &card, QWidget *parent = nullptr);
 
+    // Whether the last paint drew the finished picture, not a placeholder.
+    bool showsPicture() const { return m_showsPicture; }
+    // Asks for the picture at the current size before it comes into view.
+    void prefetch();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QByteArray keyFor(QSize pixels, qreal dpr);
+    void request(QSize pixels, qreal dpr, bool shown);
+
     TavixWorkspaceCardData m_card;
     QString m_picturePath;
+    std::optional<WorkspaceCardPictureJob> m_job; // taken on first use
+    QByteArray m_waitingFor;
+    QImage m_last;
+    bool m_showsPicture = false;
 };
 
 // Lays out tiles in rows by the design system's grid metrics; tiles can be
@@ -124,6 +139,9 @@ private:
     ds4::Ds4ThumbnailTile *makeTile(const TavixWorkspaceCardData &card, int index);
     void showCardMenu(const TavixWorkspaceCardData &card, const QPoint &globalPos);
     bool presentationOpen() const;
+    // Asks for the pictures of the cards within a screen of the view.
+    void prefetchAround();
+    static void warmUpCardPictures();
 
     ShellViewContext m_context;
     TavixWorkspaceViewMode m_mode;
