@@ -30,6 +30,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <map>
 
 namespace tavix::shell {
 
@@ -151,6 +153,117 @@ private:
     std::optional<qint64> m_color;
 };
 
+// The open collection's rows, made only where the sidebar's scroll view
+// shows them and a screen above and below: a folder of 10,000 presentations
+// keeps a few dozen row widgets, not 10,000. Row heights are known before a
+// row is made, so the list has its full height and the scroll bar its full
+// range from the start. Pinned rows (the one being renamed) stay made.
+class VirtualRows final : public QWidget {
+public:
+    using Make = std::function<QWidget *(int index)>;
+    using Drop = std::function<void(QWidget *row)>;
+
+    VirtualRows(QScrollArea *scroll, const QList<int> &heights, int spacing, Make make, Drop drop)
+        : m_scroll(scroll), m_make(std::move(make)), m_drop(std::move(drop))
+    {
+        setObjectName(QStringLiteral("ds4-sidebar-rows"));
+        m_top.reserve(heights.size() + 1);
+        int y = 0;
+        for (int i = 0; i < heights.size(); ++i) {
+            m_top.append(y);
+            y += heights.at(i) + (i + 1 < heights.size() ? spacing : 0);
+        }
+        m_top.append(y + spacing);
+        m_heights = heights;
+        setFixedHeight(y);
+        if (m_scroll) {
+            connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { realize(); });
+            m_scroll->viewport()->installEventFilter(this);
+        }
+    }
+    ~VirtualRows() override
+    {
+        if (m_scroll)
+            m_scroll->viewport()->removeEventFilter(this);
+    }
+
+    void pin(int index) { m_pinned = index; }
+    int madeCount() const { return int(m_made.size()); }
+
+    // Makes the rows in reach and lets go of the others.
+    void realize()
+    {
+        const int count = int(m_heights.size());
+        if (count == 0)
+            return;
+        int first = 0, last = std::min(count, kRowsBeforeLayout) - 1;
+        QWidget *viewport = m_scroll ? m_scroll->viewport() : nullptr;
+        if (viewport && isVisible() && viewport->height() > 0) {
+            const QPoint origin = mapFrom(viewport, QPoint(0, 0));
+            const int reach = viewport->height();
+            const int from = origin.y() - reach, to = origin.y() + 2 * reach;
+            first = indexAt(from);
+            last = indexAt(to);
+        }
+        for (auto it = m_made.begin(); it != m_made.end();) {
+            if ((it->first < first || it->first > last) && it->first != m_pinned) {
+                m_drop(it->second);
+                it->second->hide();
+                it->second->deleteLater();
+                it = m_made.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        const auto place = [this](int i) {
+            QWidget *&row = m_made[i];
+            if (!row) {
+                row = m_make(i);
+                row->setParent(this);
+                row->show();
+            }
+            row->setGeometry(0, m_top.at(i), width(), m_heights.at(i));
+        };
+        for (int i = first; i <= last; ++i)
+            place(i);
+        if (m_pinned >= 0 && m_pinned < count)
+            place(m_pinned);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::Show)
+            realize();
+        return QWidget::event(e);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            realize();
+        return QWidget::eventFilter(watched, e);
+    }
+
+private:
+    // Rows made while the list has no place yet: enough for a tall window.
+    static constexpr int kRowsBeforeLayout = 64;
+
+    // The row at y (clamped to the list).
+    int indexAt(int y) const
+    {
+        const auto it = std::upper_bound(m_top.begin(), m_top.end() - 1, y);
+        return std::clamp(int(it - m_top.begin()) - 1, 0, int(m_heights.size()) - 1);
+    }
+
+    QPointer<QScrollArea> m_scroll;
+    Make m_make;
+    Drop m_drop;
+    QList<int> m_heights;
+    QList<int> m_top; // each row's top, then the end
+    std::map<int, QWidget *> m_made;
+    int m_pinned = -1;
+};
+
 void dropLater(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -160,6 +273,16 @@ void dropLater(QLayout *layout)
         }
         delete item;
     }
+}
+
+// Heights of an item row and of a playlist header row (pixels).
+int itemRowHeight()
+{
+    return int(std::ceil(ds4Px(28)));
+}
+int headerRowHeight()
+{
+    return int(ds4Px(30));
 }
 
 enum class ItemMenuChoice { open, rename, duplicate, showIn, remove };
@@ -512,19 +635,37 @@ const std::optional<QString> current = [&]() -> std::optional<QString> {
             return r.item.id;
     return std::nullopt;
 }();
-for (const SidebarItemRow &r : row.items) {
+const QList<SidebarItemRow> items = row.items;
+QList<int> heights;
+heights.reserve(items.size());
+int pinned = -1;
+for (int i = 0; i < items.size(); ++i) {
+    heights.append(items.at(i).isHeader ? headerRowHeight() : itemRowHeight());
+    if (m_view.renaming == QStringLiteral("item:") + items.at(i).item.id)
+        pinned = i;
+}
+auto *rows = new VirtualRows(
+    m_scroll, heights, column->spacing(), [this, items, current](int i) { return makeItemRow(items.at(i), current); },
+    [this](QWidget *gone) { m_rows.remove(gone); });
+rows->pin(pinned);
+column->addWidget(rows);
+rows->realize();
+} // namespace tavix::shell
+
+QWidget *Ds4LibrarySidebar::makeItemRow(const SidebarItemRow &r, const std::optional<QString> &current)
+{
     const QString key = QStringLiteral("item:") + r.item.id;
     if (m_view.renaming == key) {
-        column->addWidget(renameField(key, r.item.title));
-        continue;
+        QWidget *field = renameField(key, r.item.title);
+        field->setFixedHeight(r.isHeader ? headerRowHeight() : itemRowHeight());
+        return field;
     }
     if (r.isHeader) {
         auto *header = new HeaderRow(r.item.title,
                                      r.item.entry ? r.item.entry->entry.headerColorValue() : std::optional<qint64>());
         header->setObjectName(QStringLiteral("ds4-playlist-header-") + r.item.id);
         header->onSecondaryTap = [this, r](const QPoint &pos) { showItemMenu(r, pos); };
-        column->addWidget(header);
-        continue;
+        return header;
     }
     Ds4TreeChildRow::Fields f;
     f.id = r.item.id;
@@ -559,9 +700,8 @@ for (const SidebarItemRow &r : row.items) {
     info.item = r;
     info.dragPayload = r.dragId;
     registerRow(widget, info, !r.dragId.isEmpty(), false);
-    column->addWidget(widget);
+    return widget;
 }
-} // namespace tavix::shell
 
 // ---- rename ----
 
@@ -906,7 +1046,9 @@ void Ds4LibrarySidebar::startDrag(QWidget *row, const RowInfo &info)
 {
     auto *mime = new QMimeData;
     mime->setText(info.dragPayload);
-    auto *drag = new QDrag(row);
+    // Owned by the sidebar: the row may go (scrolled out of reach) while the
+    // drag runs.
+    auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     // The ghost: a small card with a grip, the row's icon and title.
     const QString title = info.kind == RowInfo::Kind::item    ? info.item.item.title

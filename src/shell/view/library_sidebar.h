@@ -64,6 +64,7 @@ private:
     void addSection(const QString &title, QWidget *action = nullptr, int topPadding = 12);
     void addCollection(const SidebarCollectionRow &row);
     void addItems(const SidebarCollectionRow &row);
+    QWidget *makeItemRow(const SidebarItemRow &row, const std::optional<QString> &current);
     QWidget *renameField(const QString &rowKey, const QString &title);
     void finishRename(const QString &rowKey, const QString &started, const QString &text);
     void registerRow(QWidget *row, const RowInfo &info, bool draggable, bool droppable);
