@@ -8,6 +8,7 @@
 #include "core/content/content_repository.h"
 #include "core/database/tavix_database.h"
 #include "ds4/choice_controls.h"
+#include "ds4/empty_state.h"
 #include "ds4/menus.h"
 #include "ds4/rows.h"
 #include "ds4/text_fields.h"
@@ -26,9 +27,12 @@
 #include "support/temp_data_dir.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -300,6 +304,113 @@ TEST_F(ShowActivityWidgets, DropAPresentationOntoAFolder)
     QDragEnterEvent self(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(shown(QStringLiteral("folder:") + folder.id), &self);
     EXPECT_FALSE(self.isAccepted());
+}
+
+TEST_F(ShowActivityWidgets, ALongLibraryMakesRowsOnlyWhereTheyShowAndTheyStillWork)
+{
+    const auto itemRows = [&] {
+        int n = 0;
+        for (auto *row : window->findChildren<ds4::Ds4TreeChildRow *>())
+            n += row->objectName().startsWith(QLatin1String("item:")) && row->isVisible();
+        return n;
+    };
+    // The oldest item, last in the newest-first list, has a 500-letter name.
+    const auto oldest = await(content->createPresentation(QString(500, u'W'), {}));
+    clock.advance(1000);
+    QFuture<core::ContentPresentation> last;
+    for (int i = 0; i < 1200; ++i)
+        last = content->createPresentation(QStringLiteral("Item %1").arg(i), {});
+    await(last);
+    start();
+    click(QStringLiteral("category:all"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemRows() > 0; }, 10000));
+    EXPECT_LT(itemRows(), 200) << "rows are made where they show, not one per item";
+
+    auto *sidebar = find<Ds4LibrarySidebar>();
+    auto *scroll = sidebar->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    // To the end of the list (again while the list may still be re-read).
+    QWidget *row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            row = find(QStringLiteral("item:") + oldest.id);
+            return row && row->isVisible();
+        },
+        10000));
+    ASSERT_TRUE(row);
+    EXPECT_LE(row->width(), sidebar->width()) << "a long name is cut, never widens the rail";
+    EXPECT_LT(itemRows(), 200);
+
+    // The menu and the inline rename of a row far down the list.
+    QTest::mouseClick(row, Qt::RightButton, {}, row->rect().center());
+    chooseFromMenu(QStringLiteral("Rename"));
+    auto *field = qobject_cast<QLineEdit *>(shown(QStringLiteral("ds4-sidebar-rename")));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("Short"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return await(content->getPresentation(oldest.id))->title == QStringLiteral("Short"); }, 5000));
+}
+
+TEST_F(ShowActivityWidgets, CardsWithBrokenOrMissingPicturesAndLongNamesAllShow)
+{
+    const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
+    QFile bad(broken);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("these bytes are no picture");
+    bad.close();
+    const auto p = await(content->createPresentation(QString(500, u'T'), {}));
+    slides::SlideDeck deck = slides::SlideDeck::create(p.deckId, p.title);
+    for (int s = 0; s < 3; ++s) {
+        slides::Slide slide = slides::Slide::create(s, s == 2 ? QString(500, u'N') : QString());
+        slide.id = p.deckId + QStringLiteral("-s%1").arg(s + 1);
+        if (s == 0)
+            slide.background.imagePath = broken;
+        if (s == 1)
+            slide.background.imagePath = dir.filePath(QStringLiteral("not-there.png"));
+        deck.slides.append(slide);
+    }
+    await(slidesRepo->upsertDeck(deck));
+    start();
+    openPresentation(p);
+    ASSERT_EQ(workspace()->tiles().size(), 3);
+    // Every card gets its finished picture: a placeholder never stays.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto *tile : workspace()->tiles()) {
+                auto *picture = tile->findChild<WorkspaceSlidePreview *>();
+                if (!picture || !picture->showsPicture())
+                    return false;
+            }
+            return true;
+        },
+        10000));
+    QWidget *header = find(QStringLiteral("ds4-workspace-header"));
+    ASSERT_TRUE(header);
+    EXPECT_LT(header->height(), 160) << "a 500-letter title keeps to two lines";
+    for (auto *tile : workspace()->tiles())
+        EXPECT_LE(tile->width(), workspace()->width());
+}
+
+TEST_F(ShowActivityWidgets, AnEmptyLibraryShowsItsEmptyBlocks)
+{
+    start();
+    click(QStringLiteral("category:all"));
+    QWidget *empty = shown(QStringLiteral("ds4-sidebar-empty"));
+    ASSERT_TRUE(empty);
+    const auto texts = [](QWidget *w) {
+        QStringList out;
+        for (auto *label : w->findChildren<QLabel *>())
+            out.append(label->text());
+        return out;
+    };
+    EXPECT_TRUE(texts(empty).contains(QStringLiteral("No items yet"))) << texts(empty).join(u'|').toStdString();
+    EXPECT_TRUE(workspace()->tiles().isEmpty());
+    auto *hero = workspace()->findChild<ds4::Ds4EmptyState *>();
+    ASSERT_TRUE(hero);
+    EXPECT_TRUE(texts(hero).contains(kWorkspaceEmptyTitle));
 }
 
 } // namespace
