@@ -3,12 +3,13 @@
 // a 1920 x 1080 main window):
 //
 //  - open: from the click on the presentation in the library sidebar until
-//    every card picture inside the grid's viewport has been painted, with the
-//    thumbnail cache cold (first open) and warm (the deck opened again after
-//    another one);
+//    every card inside the grid's viewport has painted its finished picture
+//    (not a placeholder), with the picture caches cold (first open) and warm
+//    (the deck opened again after another one);
 //  - scroll: the grid scrolled from top to bottom in steps of 60 pixels, one
-//    step per frame, each frame drawn at once; figures are the time each
-//    frame took (the layout move plus the paint of the cards it brings in);
+//    step per 16.7 ms frame, each frame drawn at once; figures are the time
+//    each frame took (the layout move plus the paint of the cards it brings
+//    in), and how many frames showed a card still waiting for its picture;
 //  - sidebar: with 10,000 presentations in the library, one rebuild of the
 //    library sidebar with "All items" open (every item a row), and with a
 //    search typed.
@@ -25,6 +26,7 @@
 #include "core/content/content_repository.h"
 #include "core/database/tavix_database.h"
 #include "core/fonts/shipped_fonts.h"
+#include "ds4/rows.h"
 #include "ds4/text_fields.h"
 #include "ds4/tiles.h"
 #include "host/main_window.h"
@@ -32,6 +34,7 @@
 #include "shell/view/library_sidebar.h"
 #include "shell/view/show_workspace.h"
 #include "slides/slide_canvas.h"
+#include "slides/slide_thumbnail_preview.h"
 #include "slides/sqlite_slides_repository.h"
 
 #include <QApplication>
@@ -186,6 +189,10 @@ int main(int argc, char **argv)
         return 1;
 
     std::vector<double> openCold, openWarm, frames;
+    // The steps of an open: all tiles made; every visible card painted
+    // (placeholders count); every visible card's picture painted (above).
+    std::vector<double> tilesCold, tilesWarm, paintCold, paintWarm;
+    int placeholderFrames = 0;
     for (int run = 0; run < runs; ++run) {
         for (int pass = 0; pass < 2; ++pass) {
             // Another deck first, so the big one opens afresh.
@@ -197,24 +204,35 @@ int main(int argc, char **argv)
                     return ws && ws->tiles().size() == 12;
                 },
                 10000);
-            if (run == 0 && pass == 0)
+            if (run == 0 && pass == 0) {
                 slides::clearSlideImageCache();
+                slides::SlideThumbnailPictures::shared().clear();
+            }
             watch.painted.clear();
             QElapsedTimer t;
             t.start();
             if (!click(QStringLiteral("item:") + decks.at(0).id))
                 return 1;
             shell::Ds4ShowWorkspace *ws = nullptr;
+            double tilesAt = -1, placeholdersAt = -1;
             const bool done = QTest::qWaitFor(
                 [&] {
                     ws = window->findChild<shell::Ds4ShowWorkspace *>();
                     if (!ws || ws->tiles().size() != 200)
                         return false;
+                    if (tilesAt < 0)
+                        tilesAt = double(t.nsecsElapsed()) / 1e6;
+                    if (placeholdersAt < 0) {
+                        const auto v = visiblePictures(ws);
+                        if (!v.isEmpty() &&
+                            std::all_of(v.begin(), v.end(), [&](auto *pic) { return watch.painted.contains(pic); }))
+                            placeholdersAt = double(t.nsecsElapsed()) / 1e6;
+                    }
                     const auto visible = visiblePictures(ws);
                     if (visible.isEmpty())
                         return false;
                     for (auto *pic : visible)
-                        if (!watch.painted.contains(pic))
+                        if (!watch.painted.contains(pic) || !pic->showsPicture())
                             return false;
                     return true;
                 },
@@ -225,6 +243,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             (run == 0 && pass == 0 ? openCold : openWarm).push_back(ms);
+            (run == 0 && pass == 0 ? tilesCold : tilesWarm).push_back(tilesAt);
+            (run == 0 && pass == 0 ? paintCold : paintWarm).push_back(placeholdersAt);
 
             if (pass == 1) {
                 QScrollBar *bar = ws->gridScroll()->verticalScrollBar();
@@ -237,7 +257,12 @@ int main(int argc, char **argv)
                     bar->setValue(y);
                     viewport->repaint();
                     frames.push_back(double(f.nsecsElapsed()) / 1e6);
-                    QCoreApplication::processEvents();
+                    const auto shown = visiblePictures(ws);
+                    if (std::any_of(shown.begin(), shown.end(), [](auto *pic) { return !pic->showsPicture(); }))
+                        ++placeholderFrames;
+                    // The rest of the frame goes to the event loop, as at 60 Hz.
+                    while (f.nsecsElapsed() < 16'700'000)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
                 }
             }
         }
@@ -245,6 +270,7 @@ int main(int argc, char **argv)
 
     // The sidebar over 10,000 presentations.
     std::vector<double> sidebarAll, sidebarSearch;
+    int rowsMade = 0;
     {
         QFuture<core::ContentPresentation> last;
         for (int i = 0; i < 10000; ++i)
@@ -260,6 +286,8 @@ int main(int argc, char **argv)
             sidebarAll.push_back(double(t.nsecsElapsed()) / 1e6);
             QCoreApplication::processEvents();
         }
+        for (auto *row : sidebar->findChildren<ds4::Ds4TreeChildRow *>())
+            rowsMade += row->isVisible();
         sidebar->searchField()->editor()->setText(QStringLiteral("item 99"));
         QTest::qWait(300);
         for (int i = 0; i < 5; ++i) {
@@ -277,13 +305,19 @@ int main(int argc, char **argv)
         std::printf("%-38s %4zu  p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, v.size(), percentile(v, 0.5),
                     percentile(v, 0.95), *std::max_element(v.begin(), v.end()));
     };
-    line("open, cold thumbnail cache", openCold);
-    line("open, warm", openWarm);
+    line("open, cold: tiles made", tilesCold);
+    line("open, cold: visible cards painted", paintCold);
+    line("open, cold: their pictures painted", openCold);
+    line("open, warm: tiles made", tilesWarm);
+    line("open, warm: visible cards painted", paintWarm);
+    line("open, warm: their pictures painted", openWarm);
     line("scroll frame (60 px step)", frames);
     line("sidebar rebuild, All items (10,002)", sidebarAll);
     line("sidebar rebuild, searching \"item 99\"", sidebarSearch);
     const double overBudget = double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.7; }));
-    std::printf("frames over 16.7 ms: %.0f of %zu\n", overBudget, frames.size());
+    std::printf("frames over 16.7 ms: %.0f of %zu; frames showing a card still waiting for its picture: %d\n",
+                overBudget, frames.size(), placeholderFrames);
+    std::printf("sidebar item rows shown for 10,002 items: %d\n", rowsMade);
     std::fflush(stdout);
     delete window;
     context.reset();
