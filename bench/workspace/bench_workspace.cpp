@@ -20,6 +20,9 @@
 //
 // Usage: XDG_DATA_HOME is moved to a temporary folder; run under Xvfb
 //   xvfb-run -a -s '-screen 0 1920x1080x24' workspace_bench [runs]
+// With "--shots <folder>" it measures nothing and saves pictures of the
+// window instead: a 12-slide song and a picture deck, light and dark, at
+// three widths, and the sidebar over 10,000 presentations.
 #include "app/app_context.h"
 #include "app/shell_window.h"
 #include "app/tavix_app.h"
@@ -30,6 +33,7 @@
 #include "ds4/text_fields.h"
 #include "ds4/tiles.h"
 #include "host/main_window.h"
+#include "settings/general_settings_controller.h"
 #include "shell/active_library.h"
 #include "shell/view/library_sidebar.h"
 #include "shell/view/show_workspace.h"
@@ -38,6 +42,7 @@
 #include "slides/sqlite_slides_repository.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLinearGradient>
@@ -119,6 +124,93 @@ QString makePicture(const QString &folder, int i)
     return path;
 }
 
+// Waits until every card in view shows its finished picture.
+bool picturesShown(QWidget &window)
+{
+    return QTest::qWaitFor(
+        [&] {
+            auto *ws = window.findChild<shell::Ds4ShowWorkspace *>();
+            if (!ws || ws->tiles().isEmpty())
+                return false;
+            const auto visible = visiblePictures(ws);
+            return std::all_of(visible.begin(), visible.end(), [](auto *pic) { return pic->showsPicture(); });
+        },
+        10000);
+}
+
+template <class Click>
+bool takeShots(const QString &folder, QWidget &window, app::AppContext &context, core::SqliteContentRepository &content,
+               slides::SqliteSlidesRepository &slidesRepo, const QStringList &pictures, const Click &click)
+{
+    QDir().mkpath(folder);
+    // A song of twelve slides in four sections, and a deck of pictures.
+    core::CreatePresentationOptions song;
+    song.type = core::PresentationType::song;
+    const auto songP = await(content.createPresentation(QStringLiteral("Morning Has Come"), song));
+    slides::SlideDeck songDeck = slides::SlideDeck::create(songP.deckId, songP.title);
+    const QStringList sections{QStringLiteral("Verse 1"), QStringLiteral("Chorus"), QStringLiteral("Verse 2"),
+                               QStringLiteral("Bridge")};
+    for (int s = 0; s < 12; ++s) {
+        slides::Slide slide = slides::Slide::create(s, sections.at(s / 3));
+        slide.group = s / 3 == 1 ? slides::SlideGroup::music : slides::SlideGroup::preShow;
+        slide.background.colorValue = 0xFF14213D;
+        slide.elements = {};
+        slides::TextSlideElement words;
+        words.text = QStringLiteral("Morning has come, line %1\nsing of the light that is new").arg(s + 1);
+        words.rect = slides::SlideRect{0.1, 0.3, 0.8, 0.4};
+        slide.elements.append(slides::makeElement(words));
+        songDeck.slides.append(slide);
+    }
+    await(slidesRepo.upsertDeck(songDeck));
+    const auto picturesP = await(content.createPresentation(QStringLiteral("Sunday pictures"), {}));
+    slides::SlideDeck pictureDeck = slides::SlideDeck::create(picturesP.deckId, picturesP.title);
+    for (int s = 0; s < pictures.size(); ++s) {
+        slides::Slide slide = slides::Slide::create(s, QStringLiteral("Picture %1").arg(s + 1));
+        slide.background.imagePath = pictures.at(s);
+        slide.elements = {};
+        pictureDeck.slides.append(slide);
+    }
+    await(slidesRepo.upsertDeck(pictureDeck));
+
+    bool ok = true;
+    const auto save = [&](const QString &name) {
+        QCoreApplication::processEvents();
+        ok = window.grab().save(folder + u'/' + name + QStringLiteral(".png")) && ok;
+    };
+    for (const auto &[theme, themeName] : {std::pair{core::AppearanceTheme::light, QStringLiteral("light")},
+                                           {core::AppearanceTheme::dark, QStringLiteral("dark")}}) {
+        await(context.generalSettings().setAppearanceTheme(theme));
+        QTest::qWait(200);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 800), QSize(1000, 720)}) {
+            window.resize(size);
+            for (const auto &[p, what] :
+                 {std::pair{songP, QStringLiteral("song")}, {picturesP, QStringLiteral("pictures")}}) {
+                ok = click(QStringLiteral("item:") + p.id) && ok;
+                ok = picturesShown(window) && ok;
+                QTest::qWait(300);
+                save(QStringLiteral("workspace-%1-%2-%3").arg(what, themeName).arg(size.width()));
+            }
+        }
+    }
+    // A long name, then 10,000 more presentations.
+    await(content.createPresentation(QString(500, u'W'), {}));
+    QFuture<core::ContentPresentation> last;
+    for (int i = 0; i < 10000; ++i)
+        last = content.createPresentation(QStringLiteral("Sunday item %1").arg(i), {});
+    await(last);
+    window.resize(1280, 800);
+    ok = QTest::qWaitFor([&] { return window.findChild<QWidget *>(QStringLiteral("item:") + last.result().id); },
+                         60000) &&
+         ok;
+    QTest::qWait(500);
+    save(QStringLiteral("sidebar-10000-dark"));
+    auto *scroll = window.findChild<shell::Ds4LibrarySidebar *>()->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTest::qWait(500);
+    save(QStringLiteral("sidebar-10000-end-dark"));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,7 +219,10 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
     QApplication app(argc, argv);
     core::registerShippedFonts();
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const QStringList args = app.arguments();
+    const qsizetype shotsAt = args.indexOf(QStringLiteral("--shots"));
+    const QString shots = shotsAt > 0 ? args.value(shotsAt + 1) : QString();
+    const int runs = argc > 1 && shots.isEmpty() ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
 
     auto db = std::shared_ptr<core::TavixDatabase>(
         core::TavixDatabase::openAtPath(dir.filePath(QStringLiteral("tavix.db")), {}).release());
@@ -187,6 +282,8 @@ int main(int argc, char **argv)
     };
     if (!click(QStringLiteral("category:all")))
         return 1;
+    if (!shots.isEmpty())
+        return takeShots(shots, *window, *context, content, slidesRepo, pictures, click) ? 0 : 1;
 
     std::vector<double> openCold, openWarm, frames;
     // The steps of an open: all tiles made; every visible card painted
