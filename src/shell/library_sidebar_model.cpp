@@ -252,6 +252,7 @@ bool applyCollectionRule(const SidebarInputs &in, const SidebarViewState &view, 
     const QString q = sidebarQueryKey(view.query);
     const std::optional<QSet<PresentationType>> types =
         filter ? core::libraryCategoryTypes(*filter) : std::optional<QSet<PresentationType>>();
+    row.items.reserve(all.size());
     for (int i = 0; i < all.size(); ++i) {
         const TavixSidebarUpcomingItemData &item = all.at(i);
         if (!nameMatches && !item.title.toLower().contains(q))
@@ -261,8 +262,7 @@ bool applyCollectionRule(const SidebarInputs &in, const SidebarViewState &view, 
             if (!type || !types || !types->contains(*type))
                 continue;
         }
-        SidebarItemRow r;
-        r.item = item;
+        SidebarItemRow r{item};
         r.status = statuses.at(i);
         r.isHeader = isHeaderItem(item);
         const auto type = upcomingItemType(item);
@@ -272,7 +272,7 @@ bool applyCollectionRule(const SidebarInputs &in, const SidebarViewState &view, 
             if (const core::ContentPresentation *p = item.shownPresentation())
                 r.dragId = p->id.trimmed();
         }
-        row.items.append(r);
+        row.items.append(std::move(r));
     }
     if (sortAZ) {
         std::stable_sort(row.items.begin(), row.items.end(), [](const SidebarItemRow &a, const SidebarItemRow &b) {
