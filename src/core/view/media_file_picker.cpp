@@ -23,8 +23,11 @@ QStringList QtMediaFilePicker::pickMediaFiles()
     QFileDialog dialog(m_parent.data());
     dialog.setObjectName(QStringLiteral("media-import-dialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(
-        {group(QStringLiteral("Images"), imageExtensions()), group(QStringLiteral("Videos"), videoExtensions())});
+    // The platform's dialog shows one group at a time: the first takes both,
+    // so pictures and videos can be chosen together.
+    dialog.setNameFilters({group(QStringLiteral("Images and videos"), imageExtensions() + videoExtensions()),
+                           group(QStringLiteral("Images"), imageExtensions()),
+                           group(QStringLiteral("Videos"), videoExtensions())});
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

@@ -11,7 +11,8 @@ namespace tavix::core {
 class QtMediaFilePicker final : public MediaFilePicker {
 public:
     explicit QtMediaFilePicker(QWidget *parent = nullptr) : m_parent(parent) {}
-    // Several files; filter groups "Images" and "Videos".
+    // Several files; filter groups "Images and videos" (the first, shown at
+    // once), "Images" and "Videos".
     QStringList pickMediaFiles() override;
     // One file; filter group "Audio".
     std::optional<QString> pickAudioFile() override;

@@ -12,6 +12,7 @@
 #include "ds4/menus.h"
 #include "ds4/motion.h"
 #include "ds4/scope.h"
+#include "ds4/switch.h"
 #include "ds4/text_fields.h"
 #include "ds4/tiles.h"
 #include "live/audience_layers.h"
@@ -438,7 +439,14 @@ QWidget *Ds4MediaBin::buildMediaStrip()
         auto *tile = new Ds4MediaTile(f);
         tile->setObjectName(QStringLiteral("ds4-media-tile-") + item.mediaKey);
         const QString key = item.mediaKey;
-        connect(tile, &Ds4Pressable::tapped, this, [media, key] {
+        // The first click selects and makes the strip again: the double-click
+        // gate is kept per media key.
+        std::shared_ptr<Ds4DoubleTapGate> &gate = m_gates[key];
+        if (!gate)
+            gate = std::make_shared<Ds4DoubleTapGate>();
+        connect(tile, &Ds4Pressable::tapped, this, [media, key, gate, target, item] {
+            if (gate->tap() && target)
+                media->actions().setAsBackground(item);
             // A click never removes a key here, Ctrl or Meta only adds.
             core::MediaActivityController &activity = media->activity();
             const bool additive = QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::MetaModifier);
@@ -454,8 +462,6 @@ QWidget *Ds4MediaBin::buildMediaStrip()
                 if (k != key)
                     activity.toggleSelection(k);
         });
-        if (target)
-            tile->onDoubleTap = [media, item] { media->actions().setAsBackground(item); };
         if (target || m.deckSlideCount() > 0)
             tile->onSecondaryTap = [self, item](const QPoint &pos) {
                 if (self)

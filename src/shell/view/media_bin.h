@@ -20,6 +20,7 @@
 #include "core/media/media_item.h"
 #include "shell/view/shell_view_context.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -29,7 +30,8 @@ class QVBoxLayout;
 
 namespace tavix::ds4 {
 class Ds4Animator;
-}
+class Ds4DoubleTapGate;
+} // namespace tavix::ds4
 
 namespace tavix::shell {
 
@@ -73,6 +75,7 @@ private:
     double m_dragStartY = 0;
     double m_dragStartHeight = 0;
     bool m_openLayout = false;
+    QHash<QString, std::shared_ptr<ds4::Ds4DoubleTapGate>> m_gates;
 };
 
 } // namespace tavix::shell

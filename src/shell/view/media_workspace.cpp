@@ -11,6 +11,7 @@
 #include "ds4/live_indicators.h"
 #include "ds4/motion_widgets.h"
 #include "ds4/scope.h"
+#include "ds4/switch.h"
 #include "ds4/text_fields.h"
 #include "ds4/tiles.h"
 #include "live/audience_layers.h"
@@ -692,17 +693,20 @@ QWidget *Ds4MediaWorkspace::makeCard(const core::MediaItemRecord &item)
     f.tooltip = mediaTileTooltip(item, m_data.canSetBackground);
     auto *card = new Ds4MediaCard(f);
     card->setObjectName(QStringLiteral("ds4-media-card-") + item.mediaKey);
-    connect(card, &Ds4Pressable::tapped, this, [this, item] {
+    // NOTE: the first click selects, which makes this card again before the
+    // second click arrives; the double-click gate is kept per media key.
+    std::shared_ptr<Ds4DoubleTapGate> &gate = m_gates[item.mediaKey];
+    if (!gate)
+        gate = std::make_shared<Ds4DoubleTapGate>();
+    connect(card, &Ds4Pressable::tapped, this, [this, item, gate] {
         const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
         const bool additive = mods & (Qt::ControlModifier | Qt::MetaModifier);
+        const bool second = gate->tap();
         if (m_actions.onSelect)
             m_actions.onSelect(item, additive);
+        if (second && m_data.canSetBackground && m_actions.onSetAsBackground)
+            m_actions.onSetAsBackground(item);
     });
-    if (m_data.canSetBackground)
-        card->onDoubleTap = [this, item] {
-            if (m_actions.onSetAsBackground)
-                m_actions.onSetAsBackground(item);
-        };
     return card;
 }
 

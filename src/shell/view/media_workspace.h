@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBoxLayout;
@@ -42,6 +43,7 @@ class QVBoxLayout;
 
 namespace tavix::ds4 {
 class Ds4Button;
+class Ds4DoubleTapGate;
 class Ds4Expand;
 class Ds4Label;
 class Ds4SearchField;
@@ -162,6 +164,7 @@ private:
     QHash<QString, QWidget *> m_cards;
     QHash<QString, QString> m_cardSignature;
     QStringList m_cardOrder;
+    QHash<QString, std::shared_ptr<ds4::Ds4DoubleTapGate>> m_gates;
     ds4::Ds4Expand *m_barExpand = nullptr;
     QWidget *m_bar = nullptr;
     QWidget *m_divider = nullptr;

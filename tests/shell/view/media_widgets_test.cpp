@@ -307,6 +307,53 @@ TEST_F(MediaWidgets, ApplyingATemplateFromTheBinRestylesTheSelectedSlide)
     EXPECT_FALSE(first->templateId.has_value()) << "only the selected slide";
 }
 
+TEST_F(MediaWidgets, ADoubleClickOnACardOrATileSetsTheSelectedSlidesBackground)
+{
+    const auto p = await(content->createPresentation(QStringLiteral("Backdrops"), {}));
+    slides::SlideDeck deck = slides::SlideDeck::create(p.deckId, p.title);
+    for (int i = 0; i < 2; ++i) {
+        slides::Slide s = slides::Slide::create(i, QStringLiteral("Slide %1").arg(i + 1));
+        s.id = p.deckId + QStringLiteral("-s%1").arg(i + 1);
+        deck.slides.append(s);
+    }
+    await(slidesRepo->upsertDeck(deck));
+    start();
+    const auto items = import({picture(QStringLiteral("one.png")), picture(QStringLiteral("two.png"), Qt::red)});
+    ASSERT_EQ(items.size(), 2);
+    click(QStringLiteral("category:all"));
+    click(QStringLiteral("item:") + p.id);
+    const QString first = p.deckId + QStringLiteral("-s1");
+    const QString second = p.deckId + QStringLiteral("-s2");
+    const auto backgroundKeyOf = [&](const QString &slideId) {
+        const auto stored = await(slidesRepo->getSlide(slideId));
+        return stored ? stored->background.imageMediaKey : std::nullopt;
+    };
+    const auto doubleClick = [&](const QString &name) {
+        QWidget *w = shown(name);
+        ASSERT_TRUE(w);
+        // The first click selects (and makes the tile again); the second acts.
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        QWidget *again = shown(name);
+        QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
+    };
+
+    // In the bin below the show workspace.
+    click(QStringLiteral("ds4-workspace-tile-") + first);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return media().slideTarget() && media().slideTarget()->slide.id == first; }, 10000));
+    doubleClick(QStringLiteral("ds4-media-tile-") + items.at(0).mediaKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backgroundKeyOf(first) == items.at(0).mediaKey; }, 10000));
+
+    // In the media workspace.
+    click(QStringLiteral("ds4-workspace-tile-") + second);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return media().slideTarget() && media().slideTarget()->slide.id == second; }, 10000));
+    openMedia();
+    doubleClick(QStringLiteral("ds4-media-card-") + items.at(1).mediaKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backgroundKeyOf(second) == items.at(1).mediaKey; }, 10000));
+    EXPECT_EQ(backgroundKeyOf(first), items.at(0).mediaKey);
+}
+
 TEST_F(MediaWidgets, DetailsMoveBelowTheGridUnder860Px)
 {
     start();
