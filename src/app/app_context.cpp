@@ -276,6 +276,17 @@ live::ProductionRuntimeController &AppContext::productionRuntime()
 {
     return outputStack().production;
 }
+void AppContext::showStageMessages()
+{
+    OutputStack &o = outputStack();
+    live::StageDisplaySettings settings = o.stageScene.scene().stageSettings;
+    if (settings.showMessage)
+        return;
+    settings.showMessage = true;
+    o.stageScene.setStageSettings(settings);
+    if (database())
+        (void)live::writeStageDisplaySettings(*database(), settings, o.library.scope().settingsWorkspaceId());
+}
 
 shell::ShellSession &AppContext::shellSession()
 {

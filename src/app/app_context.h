@@ -172,6 +172,9 @@ public:
     live::DisplaySettingsController &displaySettings();
     live::AudienceLayerController &audienceLayers();
     live::ProductionRuntimeController &productionRuntime();
+    // Turns message display on for the current stage layout and stores it
+    // for the active library.
+    void showStageMessages();
     // The operator window's controllers and facades.
     shell::ShellSession &shellSession();
     // The media activity (its import's file dialog is the main window's) and

@@ -20,6 +20,7 @@
 #include "settings/setup_pages.h"
 #include "shell/active_library.h"
 #include "shell/media_session.h"
+#include "shell/output_inspector.h"
 #include "shell/shell_session.h"
 #include "shell/view/shell_view.h"
 #include <QApplication>
@@ -163,6 +164,41 @@ private:
     QPointer<QWidget> m_returnFocus;
 };
 
+// The command service, keymap and live-key guard as the output inspector
+// sees them: runs go through the service as a button's do.
+class AppInspectorCommands final : public shell::InspectorCommands {
+public:
+    AppInspectorCommands(AppContext &context, QObject *parent) : shell::InspectorCommands(parent), m_context(context)
+    {
+        connect(&context.shortcutKeymap(), &commands::ShortcutKeymap::changed, this,
+                &shell::InspectorCommands::keysChanged);
+        connect(&context.liveKeyGuard(), &commands::LiveKeyGuard::changed, this,
+                &shell::InspectorCommands::guardChanged);
+    }
+    void run(const QString &commandId) override
+    {
+        (void)m_context.commands().execute(commandId, {core::CommandSource::ui, m_context.activeCommandContext(), {}});
+    }
+    std::optional<QString> primaryLabel(const QString &commandId) const override
+    {
+        return m_context.shortcutKeymap().service()->primaryLabelForCommand(commandId);
+    }
+    QList<core::ShortcutBinding> bindings(const QString &commandId) const override
+    {
+        return m_context.shortcutKeymap().service()->bindingsForCommand(commandId);
+    }
+    shell::InspectorGuardPhase guardPhase(const QString &commandId) const override
+    {
+        const commands::LiveKeyGuardState &state = m_context.liveKeyGuard().state();
+        if (state.holding(commandId))
+            return shell::InspectorGuardPhase::holding;
+        return state.armed(commandId) ? shell::InspectorGuardPhase::armed : shell::InspectorGuardPhase::idle;
+    }
+
+private:
+    AppContext &m_context;
+};
+
 } // namespace
 
 QWidget *buildShellWindow(AppContext &context, QWidget *parent)
@@ -203,6 +239,10 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
                 alive->workspaceSearch().unregisterCallback(core::ActivityId::media, handle);
         };
     };
+    // Made before the scaffold, whose panel reads it; the scaffold owns it.
+    auto *inspectorCommands = new AppInspectorCommands(context, nullptr);
+    view.inspectorCommands = inspectorCommands;
+    view.showStageMessages = [&context] { context.showStageMessages(); };
     view.liveOnSelect = &session.liveOnSelect();
     view.shortcutLabel = [&context](const QString &commandId) {
         return context.shortcutKeymap().service()->primaryLabelForCommand(commandId).value_or(QString());
@@ -229,6 +269,7 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
         return scroll;
     };
     auto *scaffold = new shell::ShellScaffold(view, parent);
+    inspectorCommands->setParent(scaffold);
     new PaletteHost(context, scaffold->overlayHost());
     session.notices().setSink(
         [scaffold](const QString &title, const QString &message) { ds4::showDs4Notice(scaffold, title, message); });

@@ -185,6 +185,13 @@ QByteArray inlineGlyph(char16_t glyph)
     case Ds4Glyph::refresh:
         body = R"(<path d="M20 11A8 8 0 1 0 18 17M20 5V11H14"/>)";
         break;
+    case Ds4Glyph::transition:
+        body =
+            R"(<rect x="3" y="6" width="10" height="12" rx="1.5"/><path d="M16 6H17.5M19.5 6H21V8M21 11V13M21 16V18H19.5M17.5 18H16"/>)";
+        break;
+    case Ds4Glyph::black:
+        body = R"(<circle cx="12" cy="12" r="9"/><path d="M12 3A9 9 0 0 0 12 21Z" fill="currentColor"/>)";
+        break;
     default:
         return {};
     }

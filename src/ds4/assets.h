@@ -66,6 +66,9 @@ inline constexpr char16_t video = 0xE0FA;
 inline constexpr char16_t layers = 0xE0FB;
 inline constexpr char16_t import = 0xE0FC;
 inline constexpr char16_t refresh = 0xE0FD;
+// The output inspector's own (no code points named by the design).
+inline constexpr char16_t transition = 0xE0D2;
+inline constexpr char16_t black = 0xE0D6;
 } // namespace Ds4Glyph
 
 // The resource path of a glyph's SVG file, or empty when the glyph has none

@@ -158,6 +158,33 @@ void Ds4PreviewMonitor::setTally(std::optional<Ds4Tally> tally, bool selected)
     place();
 }
 
+void Ds4PreviewMonitor::setChipTally(std::optional<Ds4Tally> chip)
+{
+    delete m_chip;
+    m_chip = nullptr;
+    if (chip) {
+        m_chip = new Ds4TallyChip(*chip, {}, m_pictureBox);
+        m_chip->show();
+    }
+    place();
+}
+
+void Ds4PreviewMonitor::setCaption(const QString &label, const QString &detail)
+{
+    m_f.label = label;
+    m_f.detail = detail;
+    place();
+}
+
+void Ds4PreviewMonitor::setAspectRatio(double aspectRatio)
+{
+    if (m_f.aspectRatio == aspectRatio)
+        return;
+    m_f.aspectRatio = aspectRatio;
+    updateGeometry();
+    place();
+}
+
 void Ds4PreviewMonitor::setPicture(QWidget *picture)
 {
     if (m_picture && m_picture != picture)
@@ -235,6 +262,8 @@ void Ds4PreviewMonitor::place()
     double x = width();
     for (auto it = m_f.trailing.rbegin(); it != m_f.trailing.rend(); ++it) {
         QWidget *w = *it;
+        if (w->isHidden())
+            continue;
         const QSize s = w->sizeHint();
         x -= s.width();
         w->setGeometry(int(x), int(rowTop + (captionHeight() - s.height()) / 2), s.width(), s.height());
@@ -250,8 +279,11 @@ void Ds4PreviewMonitor::paintControl(QPainter &p, const Ds4PressState &)
     const QFont labelFont = ds4Font(Ds4Type::bodyStrong);
     const double lw = std::ceil(ds4TextWidth(labelFont, m_f.label));
     double right = width();
-    if (!m_f.trailing.isEmpty())
-        right = m_f.trailing.front()->geometry().left() - ds4Px(2);
+    for (QWidget *w : m_f.trailing)
+        if (!w->isHidden()) {
+            right = w->geometry().left() - ds4Px(2);
+            break;
+        }
     ds4PaintText(p, QRectF(0, top, std::min(lw, right), h), m_f.label, labelFont, c.text);
     const double x = lw + ds4Px(6);
     if (right > x)

@@ -49,6 +49,12 @@ public:
     explicit Ds4PreviewMonitor(const Fields &fields, QWidget *parent = nullptr);
     void setOnPressed(std::function<void()> onPressed);
     void setTally(std::optional<Ds4Tally> tally, bool selected);
+    // A chip other than the frame's tally (none: no chip); call after setTally.
+    void setChipTally(std::optional<Ds4Tally> chip);
+    // Also lays the caption row out again (after showing or hiding a
+    // trailing widget).
+    void setCaption(const QString &label, const QString &detail);
+    void setAspectRatio(double aspectRatio);
     // Replaces the picture (the old one is deleted).
     void setPicture(QWidget *picture);
     QWidget *picture() const { return m_picture; }

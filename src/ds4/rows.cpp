@@ -504,6 +504,22 @@ void Ds4ToolbarGroup::paintEvent(QPaintEvent *)
     ds4PaintBox(p, QRectF(rect()), kDs4Pill, theme.glassColor(), theme.colors().separator, ds4Px(1));
 }
 
+// --- divider ---
+
+Ds4Divider::Ds4Divider(const QString &key, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(key);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(1);
+    ds4Watch(this);
+}
+
+void Ds4Divider::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(ds4ColorsOf(this).separator));
+}
+
 // --- layer stack ---
 
 QString clearAllArmedLabel(const QString &shortcut)

@@ -226,6 +226,16 @@ private:
     QHBoxLayout *m_row;
 };
 
+// A 1 px line in the separator colour across its width, named `key`.
+class Ds4Divider : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ds4Divider(const QString &key, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // One layer of what is on screen. An absent content means the layer is empty.
 struct Ds4LayerRow {
     QString label;

@@ -19,9 +19,11 @@
 #include "ds4/choice_controls.h"
 #include "ds4/environment.h"
 #include "host/main_window.h"
+#include "live/audience_layers.h"
 #include "live/output_management.h"
 #include "live/output_window_coordinator.h"
 #include "live/presentation_runtime.h"
+#include "live/production_runtime.h"
 #include "settings/general_settings_controller.h"
 #include "shell/active_library.h"
 #include "shell/shell_session.h"
@@ -212,7 +214,7 @@ TEST_F(ShellEndToEnd, OutputOnFromTheRightPanelThenASlideGoesLiveAndIsPainted)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs.state().discoveredDisplays.isEmpty(); }, 10000));
     outputs.assignDisplay(live::ManagedOutputRole::audience, outputs.state().discoveredDisplays.first().id);
 
-    ASSERT_TRUE(clickKey(window, QStringLiteral("tavix-output-toggle-audience")));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-toggle-audience")));
     live::OutputWindowCoordinator &coordinator = context->outputWindowCoordinator();
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.isOutputActive(live::ManagedOutputRole::audience); }, 20000))
         << coordinator.outputErrorFor(live::ManagedOutputRole::audience).value_or("no error").toStdString();
@@ -270,6 +272,107 @@ TEST_F(ShellEndToEnd, OutputOnFromTheRightPanelThenASlideGoesLiveAndIsPainted)
     ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-toolbar-end-show")));
     ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-toolbar-end-show")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime.state().liveContent.has_value(); }, 3000));
+}
+
+// The output inspector's black hold and Clear all, as the audience window
+// paints them.
+TEST_F(ShellEndToEnd, BlackHoldAndClearAllChangeTheAudienceFrame)
+{
+    const auto presentations = seed(1, 3);
+    start(1400, 900);
+    live::OutputManagementController &outputs = context->outputManagement();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs.state().discoveredDisplays.isEmpty(); }, 10000));
+    outputs.assignDisplay(live::ManagedOutputRole::audience, outputs.state().discoveredDisplays.first().id);
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-toggle-audience")));
+    live::OutputWindowCoordinator &coordinator = context->outputWindowCoordinator();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.isOutputActive(live::ManagedOutputRole::audience); }, 20000));
+
+    ASSERT_TRUE(clickKey(window, QStringLiteral("category:all")));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("item:") + presentations.at(0).id));
+    ASSERT_TRUE(clickKey(window, tileKey(presentations.at(0), 0)));
+    live::PresentationRuntimeController &runtime = context->presentationRuntime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.state().previewContent.has_value(); }, 5000));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-go")));
+    ASSERT_TRUE(audienceShows(kSlideColour)) << "the slide never reached the audience window";
+
+    const auto holdBlack = [&] {
+        QWidget *black = findKey(window, QStringLiteral("ds4-inspector-black-button"));
+        ASSERT_TRUE(black);
+        const bool before = live::isBlackOn(runtime.state(), live::PresentationOutputChannel::audience);
+        QTest::mousePress(black, Qt::LeftButton, {}, black->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return live::isBlackOn(runtime.state(), live::PresentationOutputChannel::audience) != before; },
+            4000));
+        QTest::mouseRelease(black, Qt::LeftButton, {}, black->rect().center());
+    };
+    holdBlack();
+    EXPECT_TRUE(audienceShows(0xFF000000)) << "black never reached the audience window";
+    holdBlack();
+    EXPECT_TRUE(audienceShows(kSlideColour)) << "the slide did not come back after black";
+
+    // Clear all: armed by the first press, confirmed by the second.
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-clear-all")));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-clear-all")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime.state().liveContent.has_value(); }, 3000));
+    EXPECT_TRUE(audienceShows(0xFF000000)) << "the audience window still shows the slide after Clear all";
+}
+
+// The right control panel with the audience live, the stage output on and a
+// message shown, light and dark (TAVIX_SHELL_SHOTS).
+TEST_F(ShellEndToEnd, InspectorScreenshots)
+{
+    const QString shots = qEnvironmentVariable("TAVIX_SHELL_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "TAVIX_SHELL_SHOTS not set";
+    QDir().mkpath(shots);
+    const auto presentations = seed(3, 4);
+    start(1600, 1000);
+    live::OutputManagementController &outputs = context->outputManagement();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs.state().discoveredDisplays.isEmpty(); }, 10000));
+    // A second X screen (xvfb-run -s "-screen 0 ... -screen 1 ...") carries
+    // the stage; with one screen only the audience is on.
+    const auto &displays = outputs.state().discoveredDisplays;
+    outputs.assignDisplay(live::ManagedOutputRole::audience, displays.first().id);
+    if (displays.size() > 1)
+        outputs.assignDisplay(live::ManagedOutputRole::stage, displays.at(1).id);
+    live::OutputWindowCoordinator &coordinator = context->outputWindowCoordinator();
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-toggle-audience")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.isOutputActive(live::ManagedOutputRole::audience); }, 20000));
+    if (displays.size() > 1) {
+        coordinator.toggleOutputWindow(live::ManagedOutputRole::stage);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return coordinator.isOutputActive(live::ManagedOutputRole::stage); }, 20000));
+    }
+
+    ASSERT_TRUE(clickKey(window, QStringLiteral("category:all")));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("item:") + presentations.at(1).id));
+    ASSERT_TRUE(clickKey(window, tileKey(presentations.at(1), 1)));
+    live::PresentationRuntimeController &runtime = context->presentationRuntime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.state().previewContent.has_value(); }, 5000));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-go")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runtime.state().liveContent.has_value(); }, 5000));
+    ASSERT_TRUE(clickKey(window, tileKey(presentations.at(1), 2)));
+    context->productionRuntime().showMessage(QStringLiteral("Wrap up in 2 minutes"),
+                                             live::RuntimeMessageVariant::warning);
+    context->audienceLayers().showMessage(QStringLiteral("Please silence your phones"),
+                                          live::AudienceMessageStylePreset::standard);
+
+    auto &settings = context->generalSettings();
+    QWidget *panel = findKey(window, QStringLiteral("tavix-right-control-panel"));
+    ASSERT_TRUE(panel);
+    for (const auto theme : {core::AppearanceTheme::light, core::AppearanceTheme::dark}) {
+        await(settings.setAppearanceTheme(theme));
+        QTest::qWait(800);
+        const char *name = theme == core::AppearanceTheme::light ? "light" : "dark";
+        EXPECT_TRUE(panel->grab().save(QStringLiteral("%1/right-panel-%2.png").arg(shots, name)));
+        EXPECT_TRUE(window->grab().save(QStringLiteral("%1/window-%2.png").arg(shots, name)));
+        // The stage monitor's tab, then back.
+        auto *tabs = window->findChild<ds4::Ds4SegmentedControl *>(QStringLiteral("ds4-inspector-screen-tabs"));
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->segmentWidget(2), Qt::LeftButton);
+        QTest::qWait(400);
+        EXPECT_TRUE(panel->grab().save(QStringLiteral("%1/right-panel-stage-%2.png").arg(shots, name)));
+        QTest::mouseClick(tabs->segmentWidget(0), Qt::LeftButton);
+    }
 }
 
 TEST_F(ShellEndToEnd, ClosingTheWindowRunsTheCloseSequenceOnce)

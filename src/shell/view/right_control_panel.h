@@ -1,23 +1,23 @@
 #pragma once
-// The right control panel: the audience and stage outputs with their
-// displays, a switch for each output window and the last error of each, and
-// the display refresh. The panel starts the main window's output window
-// coordinator when it is first shown and stops it (dispose) when it goes;
-// the windows that are open stay open until the exit hook closes them. The
-// monitors and layers of the output inspector come with its own work.
+// The right control panel: the output inspector over the main window's
+// output window coordinator. The panel starts the coordinator when it is
+// first shown and stops it (dispose) when it goes; the windows that are open
+// stay open until the exit hook closes them. It feeds the inspector the
+// coordinator's state (which windows are open, each role's last error, the
+// display detection error) and answers its window toggles and display
+// refresh. The inspector's data controller lives as long as the panel, so
+// the selected monitor tab survives everything but a restart.
 //
 // Threads: UI thread only.
 #include "shell/view/shell_view_context.h"
 
 #include <QWidget>
-
-namespace tavix::ds4 {
-class Ds4Button;
-class Ds4ErrorLine;
-class Ds4Label;
-} // namespace tavix::ds4
+#include <memory>
 
 namespace tavix::shell {
+
+class Ds4OutputInspector;
+class OutputInspectorController;
 
 class TavixRightControlPanel : public QWidget {
     Q_OBJECT
@@ -25,30 +25,21 @@ public:
     explicit TavixRightControlPanel(const ShellViewContext &context, QWidget *parent = nullptr);
     ~TavixRightControlPanel() override;
 
-    ds4::Ds4Button *toggleButton(live::ManagedOutputRole role) const;
-    QString displayText(live::ManagedOutputRole role) const;
-    QString errorText(live::ManagedOutputRole role) const;
+    Ds4OutputInspector *inspector() const { return m_inspector; }
+    OutputInspectorController &inspectorData() const { return *m_controller; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct RoleRow {
-        ds4::Ds4Label *display = nullptr;
-        ds4::Ds4Button *toggle = nullptr;
-        ds4::Ds4ErrorLine *error = nullptr;
-    };
     void ensureCoordinator();
     void sync();
-    const RoleRow &row(live::ManagedOutputRole role) const;
 
     ShellViewContext m_context;
     live::OutputWindowCoordinator *m_coordinator = nullptr;
-    RoleRow m_audience;
-    RoleRow m_stage;
-    ds4::Ds4Button *m_refresh = nullptr;
-    ds4::Ds4ErrorLine *m_detectionError = nullptr;
+    std::unique_ptr<OutputInspectorController> m_controller;
+    Ds4OutputInspector *m_inspector = nullptr;
 };
 
 } // namespace tavix::shell

@@ -13,6 +13,7 @@
 #include "shell/shell_layout.h"
 #include "shell/view/library_sidebar.h"
 #include "shell/view/media_workspace.h"
+#include "shell/view/on_air_strip.h"
 #include "shell/view/right_control_panel.h"
 #include "shell/view/setup_views.h"
 #include "shell/view/show_workspace.h"
@@ -186,6 +187,8 @@ TavixShellView::TavixShellView(const ShellViewContext &context, QWidget *parent)
     m_rightReveal = new Ds4RailReveal(right, layout.rightBarWidth, layout.isRightBarVisible, Qt::AlignLeft);
     row->addWidget(m_rightReveal);
 
+    // The strip keeps its clock, so it is made once and outlives the bars.
+    m_onAirStrip = new Ds4OnAirStrip(m_context, this);
     buildBars();
 
     connect(&m_context.layout, &core::AppLayoutController::changed, this, &TavixShellView::sync);
@@ -215,6 +218,7 @@ void TavixShellView::buildBars()
         delete item;
     m_toolbar = new Ds4Toolbar(m_context);
     m_statusBar = new Ds4StatusBar(m_context);
+    m_column->addWidget(m_onAirStrip);
     m_column->addWidget(m_toolbar);
     m_column->addWidget(m_body, 1);
     m_column->addWidget(m_statusBar);

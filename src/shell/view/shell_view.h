@@ -38,6 +38,7 @@ class QVBoxLayout;
 
 namespace tavix::shell {
 
+class Ds4OnAirStrip;
 class Ds4StatusBar;
 class Ds4Toolbar;
 class TavixRightControlPanel;
@@ -77,6 +78,7 @@ public:
     explicit TavixShellView(const ShellViewContext &context, QWidget *parent = nullptr);
     ~TavixShellView() override;
 
+    Ds4OnAirStrip *onAirStrip() const { return m_onAirStrip; }
     Ds4Toolbar *toolbar() const { return m_toolbar; }
     Ds4StatusBar *statusBar() const { return m_statusBar; }
     TavixRightControlPanel *rightPanel() const { return m_rightPanel; }
@@ -98,6 +100,7 @@ private:
 
     ShellViewContext m_context;
     QVBoxLayout *m_column = nullptr;
+    Ds4OnAirStrip *m_onAirStrip = nullptr;
     Ds4Toolbar *m_toolbar = nullptr;
     Ds4StatusBar *m_statusBar = nullptr;
     QWidget *m_body = nullptr;

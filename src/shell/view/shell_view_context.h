@@ -44,6 +44,7 @@ enum class Ds4SetupPage;
 namespace tavix::shell {
 
 class ActiveLibrary;
+class InspectorCommands;
 class ShellCommandRunner;
 class ShellMediaSession;
 class TemplateBinController;
@@ -60,7 +61,7 @@ struct ShellViewContext {
     const slides::SlideEditorSessionController &slideEditor;
     const live::StageEditorSessionController &stageEditor;
     const live::OutputManagementController &outputs;
-    const live::ProductionRuntimeController &production;
+    live::ProductionRuntimeController &production;
     const live::AudienceLayerController &layers;
     settings::SettingsSectionController &settingsSection;
     const core::WorkspaceScope &scope;
@@ -95,6 +96,13 @@ struct ShellViewContext {
     // Registers what the focus-search command does in the media activity
     // while the media workspace shows; answers how to take it back.
     std::function<std::function<void()>(std::function<bool()> focusSearch)> registerMediaSearch = {};
+    // The command service, keymap and live-key guard as the output inspector
+    // uses them; null: the inspector runs what the shell's runner knows and
+    // shows no keys.
+    InspectorCommands *inspectorCommands = nullptr;
+    // Turns message display on for the current stage layout and saves it
+    // (the message popover's "Show messages"); empty: the button is not shown.
+    std::function<void()> showStageMessages = {};
 };
 
 } // namespace tavix::shell

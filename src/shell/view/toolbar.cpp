@@ -6,12 +6,17 @@
 #include "ds4/buttons.h"
 #include "ds4/choice_controls.h"
 #include "ds4/hold_button.h"
+#include "ds4/popover.h"
 #include "ds4/rows.h"
 #include "ds4/window_chrome.h"
+#include "live/audience_layers.h"
+#include "live/production_runtime.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_content_actions.h"
 #include "shell/shell_data.h"
 #include "shell/toolbar_model.h"
+#include "shell/view/message_popover.h"
+#include "shell/view/timer_popover.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -104,6 +109,35 @@ private:
     std::optional<core::AccountSession> m_session;
 };
 
+// A stage tool: a large icon button with a status dot at its top right.
+class StageToolButton final : public Ds4IconButton {
+public:
+    StageToolButton(char16_t glyph, const QString &tooltip) : Ds4IconButton(glyph, tooltip) {}
+    void setDot(Ds4Role dot)
+    {
+        if (m_dot == dot)
+            return;
+        m_dot = dot;
+        update();
+    }
+    Ds4Role dot() const { return m_dot; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        Ds4IconButton::paintEvent(event);
+        if (!m_dot)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double side = ds4Px(6), inset = ds4Px(6);
+        ds4PaintBox(p, QRectF(width() - inset - side, inset, side, side), kDs4Pill, ds4ColorsOf(this).*m_dot);
+    }
+
+private:
+    Ds4Role m_dot = nullptr;
+};
+
 Ds4IconButton *iconButton(char16_t glyph, const QString &tooltip, const QString &key)
 {
     auto *b = new Ds4IconButton(glyph, tooltip);
@@ -171,7 +205,32 @@ Ds4Toolbar::Ds4Toolbar(const ShellViewContext &context, QWidget *parent) : QWidg
     row->addWidget(m_middle, 1);
 
     m_new = iconButton(Ds4Glyph::plus, QStringLiteral("New presentation"), QStringLiteral("ds4-toolbar-new"));
-    row->addWidget(new Ds4ToolbarGroup({m_new}), 0, Qt::AlignVCenter);
+    const auto stageTool = [](char16_t glyph, const QString &label, const QString &key) {
+        auto *b = new StageToolButton(glyph, label);
+        b->setObjectName(key);
+        b->setSize(Ds4ControlSize::large);
+        return b;
+    };
+    auto *message = stageTool(Ds4Glyph::message, QStringLiteral("Message"), QStringLiteral("ds4-toolbar-message"));
+    auto *timer = stageTool(Ds4Glyph::timer, QStringLiteral("Timer"), QStringLiteral("ds4-toolbar-timer"));
+    m_message = message;
+    m_timer = timer;
+    message->setOnTap([this, message] {
+        openStageTool(message, QStringLiteral("Message"), [this](Ds4OverlayRoute &route) -> QWidget * {
+            auto *popover = new Ds4MessagePopover(m_context);
+            QPointer<Ds4OverlayRoute> r(&route);
+            connect(popover, &Ds4MessagePopover::closeRequested, popover, [r] {
+                if (r)
+                    r->close();
+            });
+            return popover;
+        });
+    });
+    timer->setOnTap([this, timer] {
+        openStageTool(timer, QStringLiteral("Timer"),
+                      [this](Ds4OverlayRoute &) -> QWidget * { return new Ds4TimerPopover(m_context); });
+    });
+    row->addWidget(new Ds4ToolbarGroup({m_new, message, timer}), 0, Qt::AlignVCenter);
     gap();
 
     m_goLive = new Ds4Button(QStringLiteral("Go Live"));
@@ -204,6 +263,8 @@ Ds4Toolbar::Ds4Toolbar(const ShellViewContext &context, QWidget *parent) : QWidg
     m_windowControls = new TavixWindowControls(this);
     row->addWidget(m_windowControls, 0, Qt::AlignVCenter);
 
+    connect(&m_context.production, &live::ProductionRuntimeController::changed, this, &Ds4Toolbar::sync);
+    connect(&m_context.layers, &live::AudienceLayerController::changed, this, &Ds4Toolbar::sync);
     connect(&m_context.layout, &core::AppLayoutController::changed, this, &Ds4Toolbar::sync);
     connect(&m_context.data, &ShellDataController::topBarChanged, this, &Ds4Toolbar::sync);
     connect(&m_context.data, &ShellDataController::liveChanged, this, &Ds4Toolbar::sync);
@@ -221,6 +282,22 @@ ds4::Ds4PageTabs *Ds4Toolbar::pageTabs() const
 QWidget *Ds4Toolbar::searchControl() const
 {
     return m_middle->search;
+}
+
+void Ds4Toolbar::openStageTool(QWidget *button, const QString &label,
+                               const std::function<QWidget *(ds4::Ds4OverlayRoute &)> &builder)
+{
+    QWidget *window = button->window();
+    if (!button->isVisible() || !window)
+        return;
+    // Within the window, left of the right rail while it shows.
+    const core::AppLayoutState &layout = m_context.layout.state();
+    const double rail = layout.isRightBarVisible ? std::clamp(layout.rightBarWidth, 280.0, 520.0) : 0.0;
+    const QRect bounds(window->mapToGlobal(QPoint(0, 0)),
+                       QSize(std::max(0, window->width() - int(ds4Px(rail))), window->height()));
+    showDs4Popover(
+        button, QRect(button->mapToGlobal(QPoint(0, 0)), button->size()),
+        [builder](Ds4OverlayRoute &route) { return builder(route); }, label, {}, bounds);
 }
 
 void Ds4Toolbar::run(const QString &commandId)
@@ -250,6 +327,17 @@ void Ds4Toolbar::sync()
     m_endShow->setCaption(hints.hint.value_or(QString()));
     m_endShow->setArmedCaption(hints.armedHint.value_or(QString()));
     m_windowControls->setMaximized(m_context.layout.state().windowMaximized);
+
+    // The message dot: the tally while the audience shows a message, else
+    // the accent while the stage shows one; the timer's while it runs.
+    const live::AudienceLayerState &layers = m_context.layers.state();
+    const bool audienceMessage = layers.message && layers.messageVisible;
+    static_cast<StageToolButton *>(m_message)->setDot(audienceMessage ? &Ds4Colors::live
+                                                      : m_context.production.state().message.visible
+                                                          ? &Ds4Colors::accent
+                                                          : nullptr);
+    static_cast<StageToolButton *>(m_timer)->setDot(m_context.production.state().timer.isRunning ? &Ds4Colors::accent
+                                                                                                 : nullptr);
 }
 
 void Ds4Toolbar::resizeEvent(QResizeEvent *event)
