@@ -133,7 +133,10 @@ void DrawnOutputContent::State::paintAudience(QPainter &painter, const QRectF &b
                                      services}
             .paint(painter, bounds);
     }
-    surface.paint(painter, bounds);
+    // Without a media layer, only the fill of paint() lies under the slides.
+    surface.paint(painter, bounds,
+                  configure.mediaLayer ? PreparedAudienceTransitionSurface::Below::drawnLayers
+                                       : PreparedAudienceTransitionSurface::Below::nothing);
     if (configure.propsLayer)
         live::AudiencePropsLayerView{*configure.propsLayer, services}.paint(painter, bounds);
     if (configure.messageLayer)

@@ -229,7 +229,7 @@ bool PreparedAudienceTransitionSurface::prepare(const PreparedAudienceScene &sce
     return true;
 }
 
-void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &bounds) const
+void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &bounds, Below below) const
 {
     if (!m_current)
         return;
@@ -267,6 +267,18 @@ void PreparedAudienceTransitionSurface::paint(QPainter &painter, const QRectF &b
         // included), so what both scenes share stays put. Fading the old
         // scene out under the new one instead would let whatever lies below
         // shine through halfway, dimming a picture that does not change.
+        if (below == Below::nothing) {
+            // Nothing under it to show through: mixing straight into the
+            // target gives what drawing the mixing picture would, and saves
+            // two whole-frame passes (the copy into the mixing picture and
+            // drawing that picture), most of the fade's first frame.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(bounds, outgoingImage);
+            painter.setOpacity(curved);
+            painter.drawImage(bounds, incomingImage);
+            painter.restore();
+            return;
+        }
         if (m_blend.size() != outgoingImage.size())
             m_blend = QImage(outgoingImage.size(), QImage::Format_ARGB32_Premultiplied);
         QPainter blend(&m_blend);

@@ -54,7 +54,10 @@ public:
     const PreparedAudienceScene *outgoing() const;
     AudienceRenderPacket packet() const;
 
-    void paint(QPainter &painter, const QRectF &bounds) const;
+    // What lies under bounds when paint() is called: a fade mixes straight
+    // into the target when nothing drawn there must show through it.
+    enum class Below { drawnLayers, nothing };
+    void paint(QPainter &painter, const QRectF &bounds, Below below = Below::drawnLayers) const;
 
     // Paints scene ahead, at the size the window last painted at, into the
     // pictures kept ready (with the scenes shown last), so that its going

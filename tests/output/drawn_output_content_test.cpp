@@ -170,6 +170,48 @@ TEST(TransitionSurfaceTest, FadeRunsOnTheClockAndDropsTheOutgoingScene)
     EXPECT_FALSE(surface.packet().previousScene);
 }
 
+TEST(TransitionSurfaceTest, AFadeMixedStraightIntoTheWindowShowsWhatTheMixingPictureShows)
+{
+    // The same fade painted halfway over nothing (mixed straight into the
+    // window) and through the mixing picture, each shown over black.
+    const auto halfway = [](PreparedAudienceTransitionSurface::Below below) {
+        test::FakeClock clock;
+        PreparedAudienceTransitionSurface surface(clock);
+        const PresentationTransition fade{PresentationTransitionType::fade, 600};
+        surface.update(fade, preparedScene("1", 0xFF0000FF));
+        QImage image(192, 108, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter p(&image);
+            p.scale(0.1, 0.1);
+            surface.paint(p, QRectF(0, 0, 1920, 1080));
+        }
+        surface.update(fade, preparedScene("2", 0x80FF0000)); // half-transparent red over blue
+        clock.advance(150);
+        image.fill(Qt::black); // as the window fills itself first
+        QPainter p(&image);
+        p.scale(0.1, 0.1);
+        surface.paint(p, QRectF(0, 0, 1920, 1080), below);
+        p.end();
+        QImage shown(image.size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        QPainter over(&shown);
+        over.drawImage(0, 0, image);
+        return shown;
+    };
+    const QImage direct = halfway(PreparedAudienceTransitionSurface::Below::nothing);
+    const QImage mixed = halfway(PreparedAudienceTransitionSurface::Below::drawnLayers);
+    for (const QPoint at : {QPoint(5, 5), QPoint(96, 54), QPoint(180, 100)}) {
+        SCOPED_TRACE(at.x());
+        const QColor a = direct.pixelColor(at), b = mixed.pixelColor(at);
+        EXPECT_NEAR(a.red(), b.red(), 2);
+        EXPECT_NEAR(a.green(), b.green(), 2);
+        EXPECT_NEAR(a.blue(), b.blue(), 2);
+        EXPECT_GT(a.red(), 20) << "the incoming scene shows";
+        EXPECT_GT(a.blue(), 20) << "the outgoing scene still shows";
+    }
+}
+
 TEST(TransitionSurfaceTest, NewSceneMidTransitionRestartsFromTheIncomingOne)
 {
     test::FakeClock clock;
