@@ -354,6 +354,26 @@ TEST_F(MediaWidgets, ADoubleClickOnACardOrATileSetsTheSelectedSlidesBackground)
     EXPECT_EQ(backgroundKeyOf(first), items.at(0).mediaKey);
 }
 
+TEST_F(MediaWidgets, RenamingATemplateIgnoresBlankNames)
+{
+    start();
+    TemplateBinController &bin = context->templateBin();
+    const QString id = await(bin.templates().create(QStringLiteral("Lower third")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bin.state().ids.contains(id); }, 10000));
+    const struct {
+        QString typed;
+        QString stored;
+    } cases[] = {{QStringLiteral("   "), QStringLiteral("Lower third")},
+                 {QString(), QStringLiteral("Lower third")},
+                 {QStringLiteral("  Caption "), QStringLiteral("Caption")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        await(bin.rename(id, c.typed));
+        EXPECT_EQ(await(slidesRepo->getDeck(id))->name, c.stored);
+    }
+    EXPECT_EQ(bin.state().ids, QStringList{id}) << "renaming keeps the list";
+}
+
 TEST_F(MediaWidgets, DetailsMoveBelowTheGridUnder860Px)
 {
     start();
