@@ -26,6 +26,8 @@
 #include "live/production_runtime.h"
 #include "live/qt_screen_source.h"
 #include "live/service_workflow.h"
+#include "live/stage_display_settings_controller.h"
+#include "live/stage_settings_repository.h"
 #include "settings/general_settings_controller.h"
 #include "shell/active_library.h"
 #include "shell/active_show.h"
@@ -166,7 +168,8 @@ struct AppContext::OutputStack {
           layers(clock), audienceScene(runtime, layers, production), library(context.activeLibrary()),
           show(workflow, library),
           // The stage reads the live deck and song from the active library.
-          stageScene(runtime, workflow, production, library.slides(), &show.song()), scenes(audienceScene, &stageScene),
+          stageScene(runtime, workflow, production, library.slides(), &show.song()), stageSettings(clock),
+          scenes(audienceScene, &stageScene),
           coordinator({facility, clock, screens, outputs, displaySettings, runtime, workflow, scenes,
                        [&context] { return context.generalSettings().settings().performanceProfile; },
                        [&context] {
@@ -192,9 +195,15 @@ struct AppContext::OutputStack {
                          [this, &context](const QString &next) {
                              runtime.onLibrarySessionKeyChanged(next);
                              workflow.onLibrarySessionKeyChanged(next);
-                             readStageSettings(context.database());
+                             followLibraryStageSettings(context.database());
                          });
-        readStageSettings(context.database());
+        // The stage shows the assigned layout of the active library, or the
+        // editor's draft while it is tested on the stage screen.
+        QObject::connect(&stageSettings, &live::StageDisplaySettingsHost::changed, &stageScene,
+                         [this] { stageScene.setStageSettings(stageSettings.controller().state().stageSettings()); });
+        QObject::connect(&library.scope(), &core::WorkspaceScope::scopeChanged, &stageSettings,
+                         [this, &context] { followLibraryStageSettings(context.database(), false); });
+        followLibraryStageSettings(context.database());
         const auto booth = [this, &context] {
             stageScene.setBooth(live::effectiveAppearance(context.generalSettings().settings()).booth);
         };
@@ -202,24 +211,20 @@ struct AppContext::OutputStack {
         QObject::connect(&context.generalSettings(), &settings::GeneralSettingsController::changed, &stageScene, booth);
     }
 
-    // The stage settings of the active library (the defaults while the
-    // library registry loads or when none are stored).
-    void readStageSettings(core::TavixDatabase *db)
+    // A fresh stage settings controller for the active library (an open
+    // editor draft is committed to the library it came from first). Without a
+    // database the settings live in memory.
+    // `always`: also when the library id is the same (its content was
+    // replaced); otherwise only when it changed (the registry loaded).
+    void followLibraryStageSettings(core::TavixDatabase *db, bool always = true)
     {
         if (!db)
             return;
         const auto workspace = library.scope().settingsWorkspaceId();
-        const qint64 generation = ++stageSettingsGeneration;
-        core::continueOn(&stageScene, live::readStageDisplaySettings(*db, workspace),
-                         [this, generation](QFuture<live::StageDisplaySettings> read) {
-                             if (generation != stageSettingsGeneration)
-                                 return;
-                             try {
-                                 stageScene.setStageSettings(read.result());
-                             } catch (const std::exception &) {
-                                 stageScene.setStageSettings(live::StageDisplaySettings());
-                             }
-                         });
+        if (!always && stageSettingsWorkspace == workspace)
+            return;
+        stageSettingsWorkspace = workspace;
+        stageSettings.switchRepository(std::make_unique<live::DatabaseStageDisplaySettingsRepository>(*db, workspace));
     }
 
     void startCoordinator()
@@ -242,9 +247,10 @@ struct AppContext::OutputStack {
     shell::ActiveLibrary &library;
     shell::ActiveShow show;
     live::StageOutputSceneController stageScene;
+    live::StageDisplaySettingsHost stageSettings;
+    std::optional<std::optional<QString>> stageSettingsWorkspace; // outer: none made yet
     live::OutputSceneControllersFeed scenes;
     live::OutputWindowCoordinator coordinator;
-    qint64 stageSettingsGeneration = 0;
     bool coordinatorStarted = false;
 };
 
@@ -272,20 +278,20 @@ live::AudienceLayerController &AppContext::audienceLayers()
 {
     return outputStack().layers;
 }
+live::StageDisplaySettingsHost &AppContext::stageDisplaySettings()
+{
+    return outputStack().stageSettings;
+}
+
 live::ProductionRuntimeController &AppContext::productionRuntime()
 {
     return outputStack().production;
 }
 void AppContext::showStageMessages()
 {
-    OutputStack &o = outputStack();
-    live::StageDisplaySettings settings = o.stageScene.scene().stageSettings;
-    if (settings.showMessage)
-        return;
-    settings.showMessage = true;
-    o.stageScene.setStageSettings(settings);
-    if (database())
-        (void)live::writeStageDisplaySettings(*database(), settings, o.library.scope().settingsWorkspaceId());
+    // Through the stage settings controller, so the other layouts and an open
+    // editor draft keep the change too; a failed save reaches saveFailed.
+    (void)outputStack().stageSettings.controller().setShowMessageNow();
 }
 
 shell::ShellSession &AppContext::shellSession()

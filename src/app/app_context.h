@@ -59,6 +59,7 @@ class OutputWindowCoordinator;
 class PresentationRuntimeController;
 class ProductionRuntimeController;
 class ServiceWorkflowController;
+class StageDisplaySettingsHost;
 } // namespace tavix::live
 namespace tavix::shell {
 class ActiveLibrary;
@@ -175,6 +176,8 @@ public:
     // Turns message display on for the current stage layout and stores it
     // for the active library.
     void showStageMessages();
+    // The stage layouts of the active library (replaced on a library switch).
+    live::StageDisplaySettingsHost &stageDisplaySettings();
     // The operator window's controllers and facades.
     shell::ShellSession &shellSession();
     // The media activity (its import's file dialog is the main window's) and

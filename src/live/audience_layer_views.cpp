@@ -3,12 +3,12 @@
 #include "core/media/media_presence.h"
 #include "core/media/video_probe.h"
 #include "live/audience_paint.h"
+#include "live/stage_display.h"
 #include "slides/slide_canvas.h"
 
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -476,48 +476,12 @@ void AudienceAnnouncementLayerView::paint(QPainter &painter, const QRectF &box) 
 
 // ---------------------------------------------------------------------------
 
-void paintPlainStageScene(QPainter &painter, const QRectF &box, const ManagedOutputScene &scene)
-{
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    painter.fillRect(box, Qt::black);
-    // Sizes follow the box, as if drawn on a 1080-line canvas.
-    const double k = std::max(0.1, std::min(box.width() / 1920.0, box.height() / 1080.0));
-    const QRectF inner = box.adjusted(48 * k, 40 * k, -48 * k, -40 * k);
-    TextBlockStyle small;
-    small.size = 34 * k;
-    small.weight = 600;
-    small.lineHeight = 1.2;
-    small.color = argb(0xFFB8C2CC);
-    const double smallLine = small.size * small.lineHeight;
-    paintTextBlock(painter, QRectF(inner.left(), inner.top(), inner.width() * 0.6, smallLine), scene.title,
-                   TextBlockStyle{small.size, 600, 1.2, small.color, Qt::AlignLeft, 1});
-    const QString times = QStringList{scene.clockLabel, scene.timerLabel}
-                              .filter(QRegularExpression(QStringLiteral("\\S")))
-                              .join(QStringLiteral("   "));
-    TextBlockStyle timeStyle{44 * k, 700, 1.2, Qt::white, Qt::AlignRight, 1};
-    paintTextBlock(painter, QRectF(inner.left(), inner.top(), inner.width(), timeStyle.size * 1.2), times, timeStyle);
-    const double split = inner.top() + inner.height() * 0.62;
-    const double currentTop = inner.top() + 44 * k * 1.2 + 24 * k;
-    painter.save();
-    const QRectF currentArea(inner.left(), currentTop, inner.width(), split - currentTop);
-    painter.setClipRect(currentArea, Qt::IntersectClip);
-    paintTextBlock(painter, currentArea, scene.body, TextBlockStyle{72 * k, 700, 1.2, Qt::white, Qt::AlignLeft, 0});
-    painter.restore();
-    painter.fillRect(QRectF(inner.left(), split, inner.width(), std::max(1.0, 2 * k)), argb(0x33FFFFFF));
-    const QRectF nextArea(inner.left(), split + 24 * k, inner.width(), inner.bottom() - split - 24 * k);
-    painter.setClipRect(nextArea, Qt::IntersectClip);
-    paintTextBlock(painter, nextArea, scene.subtitle,
-                   TextBlockStyle{48 * k, 500, 1.2, argb(0xFFB8C2CC), Qt::AlignLeft, 0});
-    painter.restore();
-}
-
 // ---------------------------------------------------------------------------
 
 void ManagedOutputFrameSceneCanvas::paint(QPainter &painter, const QRectF &box) const
 {
     if (scene.kind == ManagedOutputSceneKind::stageConfidence) {
-        paintPlainStageScene(painter, box, scene);
+        paintStageDisplay(painter, box, scene);
         return;
     }
     paintSceneLayers(painter, box, scene, preferNativeVideoPaths, false, services);
@@ -543,11 +507,8 @@ void ManagedOutputSceneCanvas::paint(QPainter &painter, const QRectF &box) const
     if (scene->kind == ManagedOutputSceneKind::stageConfidence) {
         painter.fillRect(box, Qt::black);
         const QRectF area = slides::fitSlideBox(QSizeF(16, 9), box, slides::SlideBoxFit::contain);
-        if (!area.isEmpty()) {
-            painter.translate(area.topLeft());
-            painter.scale(area.width() / 1280.0, area.height() / 720.0);
-            paintPlainStageScene(painter, QRectF(0, 0, 1280, 720), *scene);
-        }
+        if (!area.isEmpty())
+            paintStageDisplay(painter, area, *scene);
         painter.restore();
         return;
     }

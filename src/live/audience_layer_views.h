@@ -127,10 +127,6 @@ struct AudienceAnnouncementLayerView {
     void paint(QPainter &painter, const QRectF &box) const;
 };
 
-// The stage scene's texts drawn plainly (title, current body, next body,
-// clock, timer); the stage display proper replaces this.
-void paintPlainStageScene(QPainter &painter, const QRectF &box, const ManagedOutputScene &scene);
-
 // The frame renderer's stack: the scene over the whole box, on black where
 // a slide or media layer is drawn, transparent elsewhere.
 struct ManagedOutputFrameSceneCanvas {

@@ -14,13 +14,8 @@ namespace tavix::live {
 
 namespace {
 
-struct LaidOutLine {
-    QString text;
-    double width = 0.0;
-};
+using LaidOutLine = TextLine;
 
-// Breaks text into lines at maxWidth (words, then characters for overlong
-// words); the last allowed line is elided when more text follows.
 QList<LaidOutLine> breakLines(const QString &text, const QFont &font, double maxWidth, int maxLines)
 {
     QList<LaidOutLine> lines;
@@ -64,6 +59,11 @@ QList<LaidOutLine> breakLines(const QString &text, const QFont &font, double max
 }
 
 } // namespace
+
+QList<TextLine> breakTextLines(const QString &text, const QFont &font, double maxWidth, int maxLines)
+{
+    return breakLines(text, font, maxWidth, maxLines);
+}
 
 QFont textBlockFont(const TextBlockStyle &style)
 {

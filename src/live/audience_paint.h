@@ -3,6 +3,7 @@
 // height and a line limit, soft card shadows and the unavailable-picture box.
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPainter>
 #include <QRectF>
 #include <QSizeF>
@@ -28,6 +29,17 @@ QSizeF measureTextBlock(const QString &text, const TextBlockStyle &style, double
 // Draws the text wrapped at rect's width from its top, aligned inside it;
 // lines below rect's bottom are still drawn unless the painter clips.
 void paintTextBlock(QPainter &painter, const QRectF &rect, const QString &text, const TextBlockStyle &style);
+
+// One line of a text broken to a width (see breakTextLines).
+struct TextLine {
+    QString text;
+    double width = 0.0;
+};
+
+// The text broken into lines at maxWidth (words, then characters for overlong
+// words; line feeds start new lines); with maxLines > 0 the last allowed line
+// ends in an ellipsis when more text follows.
+QList<TextLine> breakTextLines(const QString &text, const QFont &font, double maxWidth, int maxLines = 0);
 
 // A blurred drop shadow of a rounded box: layers growing by the blur radius
 // with falling alpha, approximating a gaussian.

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavix::live {
 
@@ -153,12 +154,21 @@ QString stageFontName(StageFont font)
 
 StageRegionGeometry StageRegionGeometry::clamp() const
 {
+    // NaN passes every comparison in std::clamp untouched; it must not reach
+    // a painter or the store.
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
     StageRegionGeometry g;
-    g.w = std::clamp(w, 0.05, 1.0);
-    g.h = std::clamp(h, 0.04, 1.0);
-    g.x = std::clamp(x, 0.0, 1.0 - g.w);
-    g.y = std::clamp(y, 0.0, 1.0 - g.h);
+    g.w = std::clamp(finite(w), 0.05, 1.0);
+    g.h = std::clamp(finite(h), 0.04, 1.0);
+    g.x = std::clamp(finite(x), 0.0, 1.0 - g.w);
+    g.y = std::clamp(finite(y), 0.0, 1.0 - g.h);
     return g;
+}
+
+bool StageRegionGeometry::nearlyEquals(const StageRegionGeometry &o) const
+{
+    constexpr double e = 1e-9;
+    return std::abs(x - o.x) <= e && std::abs(y - o.y) <= e && std::abs(w - o.w) <= e && std::abs(h - o.h) <= e;
 }
 
 OJson StageRegionGeometry::toJson() const

@@ -33,8 +33,12 @@ struct StageRegionGeometry {
     double w = 0;
     double h = 0;
 
-    // Never smaller than 5 % x 4 % of the canvas, never outside it.
+    // Never smaller than 5 % x 4 % of the canvas, never outside it; a value
+    // that is not a finite number counts as 0.
     StageRegionGeometry clamp() const;
+    StageRegionGeometry translated(double dx, double dy) const { return {x + dx, y + dy, w, h}; }
+    // Every coordinate within 1e-9.
+    bool nearlyEquals(const StageRegionGeometry &other) const;
     OJson toJson() const;
     static StageRegionGeometry fromJson(const OJson &json); // clamped
     bool operator==(const StageRegionGeometry &) const = default;
@@ -112,11 +116,62 @@ struct StageDisplaySettings {
     // layoutName, else the preset's own name ("Band", "Lyrics confidence", "Speaker").
     QString displayName() const;
 
+    // The stored place, else the preset's original default.
+    StageRegionGeometry geometryFor(StageCanvasRegion region) const;
+    // The place the stage display and the editor start a region at (a 64 px
+    // margin grid on 1920 x 1080) for this layout's preset.
+    StageRegionGeometry ds4DefaultGeometry(StageCanvasRegion region) const;
+    // Every unset geometry filled from ds4DefaultGeometry.
+    StageDisplaySettings withDs4Defaults() const;
+    // Stored geometry clamped into the canvas.
+    StageDisplaySettings updateGeometry(StageCanvasRegion region, const StageRegionGeometry &geometry) const;
+    StageTextStyle textStyleFor(StageCanvasRegion region) const;
+    StageDisplaySettings withRegionText(StageCanvasRegion region, const StageTextStyle &style) const;
+    QString objectNameForRegion(StageCanvasRegion region) const;
+    // A blank name changes nothing.
+    StageDisplaySettings renameRegion(StageCanvasRegion region, const QString &name) const;
+    std::optional<StageOverlayBox> overlayBoxById(const QString &id) const;
+    // Appended behind every other object.
+    StageDisplaySettings addOverlayBox(const StageOverlayBox &box) const;
+    StageDisplaySettings updateOverlayBox(const StageOverlayBox &box) const;
+    StageDisplaySettings removeOverlayBox(const QString &id) const;
+    StageDisplaySettings renameOverlayBox(const QString &id, const QString &name) const;
+    // Every object id ("region:<name>", "box:<id>") front to back: the stored
+    // order first (unknown and repeated ids dropped), then the rest in the
+    // default order.
+    QList<QString> resolvedObjectOrder() const;
+    // The same settings without the other layouts and their order.
+    StageDisplaySettings flattened() const;
+    bool isRegionShown(StageCanvasRegion region) const;
+    StageDisplaySettings withRegionShown(StageCanvasRegion region, bool shown) const;
+
     OJson toJson() const;
     static StageDisplaySettings fromJson(const OJson &json);
 
     bool operator==(const StageDisplaySettings &) const = default;
 };
+
+// Text smaller than this (1080-line pixels) cannot be read from the stage.
+constexpr double kStageMinimumTextSize = 28.0;
+
+struct StageTextIssue {
+    StageCanvasRegion region = StageCanvasRegion::current;
+    bool isLabel = false;
+    double value = 0;
+    // "Current text is 24 px."
+    QString message(const StageDisplaySettings &settings) const;
+    bool operator==(const StageTextIssue &) const = default;
+};
+
+// Shown regions whose text or label is under 28 px, in checking order.
+QList<StageTextIssue> stageTextIssues(const StageDisplaySettings &settings);
+StageTextStyle stageDefaultTextStyle(StageCanvasRegion region);
+QString stageRegionObjectId(StageCanvasRegion region);
+QString stageBoxObjectId(const QString &boxId);
+std::optional<StageCanvasRegion> stageRegionFromObjectId(const QString &objectId);
+std::optional<QString> stageBoxIdFromObjectId(const QString &objectId);
+std::optional<StageCanvasRegion> stageCanvasRegionFromName(const QString &name);
+const std::array<StageCanvasRegion, 11> &stageCanvasRegions();
 
 struct StageLook {
     QString currentName;

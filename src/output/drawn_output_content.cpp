@@ -1,6 +1,7 @@
 #include "output/drawn_output_content.h"
 
 #include "live/audience_paint.h"
+#include "live/stage_display.h"
 #include "output/prepared_transition_surface.h"
 
 #include <QPainter>
@@ -216,9 +217,7 @@ void DrawnOutputContent::paint(QPainter &painter, const QRectF &bounds) const
     if (!s.configured)
         return;
     if (s.role == live::ManagedOutputRole::stage) {
-        // The stage display proper comes later; until then the stage scene's
-        // texts are drawn plainly.
-        live::paintPlainStageScene(painter, bounds, stageSceneOf(s.configure));
+        live::paintStageDisplay(painter, bounds, stageSceneOf(s.configure));
         return;
     }
     s.paintAudience(painter, bounds);

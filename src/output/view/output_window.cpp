@@ -1,5 +1,6 @@
 #include "output/view/output_window.h"
 
+#include "output/view/audience_diagnostics_overlay.h"
 #include "output/view/output_hover_close_button.h"
 
 #include <QCursor>
@@ -13,7 +14,7 @@
 namespace tavix::output {
 
 OutputWindow::OutputWindow(live::ManagedOutputRole role, core::Clock &clock, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_content(role, clock),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_role(role), m_clock(clock), m_content(role, clock),
       m_closeButton(new OutputHoverCloseButton(clock, this))
 {
     setObjectName(QStringLiteral("tavix-output-window"));
@@ -41,9 +42,44 @@ OutputWindow::~OutputWindow() = default;
 void OutputWindow::applyContent(const OutputConfigure &configure)
 {
     m_content.apply(configure);
+    m_configure = configure;
+    m_configured = true;
+    syncDiagnosticsTimer();
     update();
     if (m_content.isAnimating())
         m_frameTimer.start();
+}
+
+void OutputWindow::syncDiagnosticsTimer()
+{
+    const bool on = m_configure.diagnosticsEnabled && m_role == live::ManagedOutputRole::audience;
+    if (!on) {
+        // Switched off: the picture goes with the same configure.
+        m_diagnosticsTimer.reset();
+        m_diagnostics.reset();
+        return;
+    }
+    refreshDiagnostics();
+}
+
+void OutputWindow::refreshDiagnostics()
+{
+    if (!m_configured || !m_configure.diagnosticsEnabled || m_role != live::ManagedOutputRole::audience)
+        return;
+    AudienceDiagnosticsInputs inputs;
+    inputs.width = width();
+    inputs.height = height();
+    inputs.projection = m_content.nativeProjection();
+    const auto next = buildAudienceDiagnosticsOverlay(m_role, m_configure, inputs);
+    if (next != m_diagnostics) {
+        m_diagnostics = next;
+        update();
+    }
+    if (!m_diagnosticsTimer || !m_diagnosticsTimer->isActive())
+        m_diagnosticsTimer = m_clock.singleShot(kDiagnosticsRefreshMs, [this] {
+            m_diagnosticsTimer.reset();
+            refreshDiagnostics();
+        });
 }
 
 void OutputWindow::nextFrame()
@@ -60,6 +96,8 @@ void OutputWindow::paintEvent(QPaintEvent *)
     // The content fills the whole window first (black, or clear where a
     // native video shows through).
     m_content.paint(painter, QRectF(rect()));
+    if (m_diagnostics)
+        paintAudienceDiagnostics(painter, QRectF(rect()), m_diagnostics->card);
     painter.end();
     if (m_painted)
         m_painted(m_content.activationToken());

@@ -6,6 +6,7 @@
 // is the program's window manager over it.
 #include "core/clock.h"
 #include "live/output_management.h"
+#include "output/audience_diagnostics.h"
 #include "output/drawn_output_content.h"
 #include "output/output_window_program.h"
 
@@ -31,6 +32,11 @@ public:
     const DrawnOutputContent &content() const { return m_content; }
     OutputHoverCloseButton *closeButton() const { return m_closeButton; }
     bool isAnimating() const { return m_frameTimer.isActive(); }
+    // What the diagnostics overlay shows now (audience windows with
+    // diagnostics on only); refreshed every 500 ms while on.
+    const std::optional<AudienceDiagnosticsOverlayData> &diagnostics() const { return m_diagnostics; }
+    bool diagnosticsTimerRunning() const { return m_diagnosticsTimer && m_diagnosticsTimer->isActive(); }
+    static constexpr int kDiagnosticsRefreshMs = 500;
 
     // Runs when the close button is pressed.
     void setCloseAction(std::function<void()> action) { m_closeAction = std::move(action); }
@@ -46,8 +52,16 @@ protected:
 private:
     void nextFrame();
     void prepareAhead();
+    void syncDiagnosticsTimer();
+    void refreshDiagnostics();
 
+    live::ManagedOutputRole m_role;
+    core::Clock &m_clock;
     DrawnOutputContent m_content;
+    OutputConfigure m_configure;
+    bool m_configured = false;
+    std::optional<AudienceDiagnosticsOverlayData> m_diagnostics;
+    std::unique_ptr<core::Clock::Timer> m_diagnosticsTimer;
     QTimer m_frameTimer;
     QTimer m_prepareTimer;
     OutputHoverCloseButton *m_closeButton;
