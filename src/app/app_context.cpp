@@ -283,6 +283,11 @@ live::StageDisplaySettingsHost &AppContext::stageDisplaySettings()
     return outputStack().stageSettings;
 }
 
+live::StageOutputSceneController &AppContext::stageOutputScene()
+{
+    return outputStack().stageScene;
+}
+
 live::ProductionRuntimeController &AppContext::productionRuntime()
 {
     return outputStack().production;

@@ -60,6 +60,7 @@ class PresentationRuntimeController;
 class ProductionRuntimeController;
 class ServiceWorkflowController;
 class StageDisplaySettingsHost;
+class StageOutputSceneController;
 } // namespace tavix::live
 namespace tavix::shell {
 class ActiveLibrary;
@@ -178,6 +179,8 @@ public:
     void showStageMessages();
     // The stage layouts of the active library (replaced on a library switch).
     live::StageDisplaySettingsHost &stageDisplaySettings();
+    // The stage output scene (what the stage screen shows now).
+    live::StageOutputSceneController &stageOutputScene();
     // The operator window's controllers and facades.
     shell::ShellSession &shellSession();
     // The media activity (its import's file dialog is the main window's) and

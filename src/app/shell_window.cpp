@@ -15,12 +15,18 @@
 #include "shell/view/shell_view_context.h"
 
 #include "ds4/dialogs.h"
+#include "ds4/settings_form.h"
 #include "host/main_window.h"
+#include "live/output_scene_controllers.h"
 #include "live/presentation_runtime.h"
+#include "live/stage_display_settings_controller.h"
+#include "live/view/stage_display_section.h"
+#include "live/view/stage_editor_screen.h"
 #include "settings/setup_pages.h"
 #include "shell/active_library.h"
 #include "shell/media_session.h"
 #include "shell/output_inspector.h"
+#include "shell/shell_actions.h"
 #include "shell/shell_session.h"
 #include "shell/view/shell_view.h"
 #include <QApplication>
@@ -247,7 +253,25 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
     view.shortcutLabel = [&context](const QString &commandId) {
         return context.shortcutKeymap().service()->primaryLabelForCommand(commandId).value_or(QString());
     };
-    view.setupPageContent = [&context](settings::Ds4SetupPage page) -> QWidget * {
+    view.stageEditorContent = [&context, &session]() -> QWidget * {
+        const auto &open = session.stageEditor().state();
+        if (!open)
+            return nullptr;
+        auto *screen = new live::StageEditorScreen({context.stageDisplaySettings().controller(), context.clock(), *open,
+                                                    &context.stageOutputScene(), &context.outputManagement()});
+        QObject::connect(screen, &live::StageEditorScreen::closeRequested, screen,
+                         [&session] { session.actions().closeStageEditor(); });
+        return screen;
+    };
+    view.setupPageContent = [&context, &session](settings::Ds4SetupPage page) -> QWidget * {
+        if (page == settings::Ds4SetupPage::outputs) {
+            auto *outputs = new ds4::Ds4SettingsPage;
+            outputs->setObjectName(QStringLiteral("ds4-outputs-page"));
+            outputs->addChild(new live::Ds4StageDisplaySection(context.stageDisplaySettings(), [&context, &session] {
+                session.actions().openStageEditor(context.stageOutputScene().scene());
+            }));
+            return outputs;
+        }
         if (page != settings::Ds4SetupPage::keyboard)
             return nullptr;
         // The page's questions are asked over the page and live as long as it.

@@ -67,7 +67,8 @@ QList<StageLayoutIssue> StageDisplaySettingsState::issues() const
     QList<StageLayoutIssue> out;
     for (const StageTextIssue &i : stageTextIssues(w))
         out.append({w.layoutId, i});
-    for (const StageDisplaySettings &other : layouts().layouts()) {
+    const StageLayoutLibrary library = layouts();
+    for (const StageDisplaySettings &other : library.layouts()) {
         if (other.layoutId == w.layoutId)
             continue;
         for (const StageTextIssue &i : stageTextIssues(other))
@@ -304,7 +305,8 @@ QString StageDisplaySettingsController::newId()
 QString StageDisplaySettingsController::freeName(const QString &base) const
 {
     QSet<QString> taken;
-    for (const StageDisplaySettings &l : m_state.layouts().layouts())
+    const StageLayoutLibrary library = m_state.layouts();
+    for (const StageDisplaySettings &l : library.layouts())
         taken.insert(l.displayName());
     if (!taken.contains(base))
         return base;

@@ -113,8 +113,10 @@ StageLayoutEditorModel::StageLayoutEditorModel(StageDisplaySettingsController &c
 
 StageLayoutEditorModel::~StageLayoutEditorModel()
 {
-    if (m_controller && !m_controller->isDisposed())
+    if (m_controller && !m_controller->isDisposed()) {
+        disconnect(m_controller, nullptr, this, nullptr);
         m_controller->commitEditing();
+    }
 }
 
 StageDisplaySettingsController *StageLayoutEditorModel::controller() const

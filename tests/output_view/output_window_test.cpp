@@ -182,3 +182,35 @@ TEST_F(OutputWindowTest, TestHooksReportEachNewTokenOnceAndGrabTheFrame)
         QByteArray::fromBase64(QByteArray::fromStdString(grab.value["png"].get<std::string>())), "PNG");
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
 }
+
+TEST_F(OutputWindowTest, DiagnosticsRefreshTwiceASecondWhileOnAndOnlyForTheAudience)
+{
+    output::OutputConfigure configure;
+    configure.diagnosticsEnabled = true;
+    configure.diagnosticsShortcut = QStringLiteral("Ctrl+Shift+D");
+    window.applyContent(configure);
+    ASSERT_TRUE(window.diagnostics());
+    EXPECT_TRUE(window.diagnosticsTimerRunning());
+    EXPECT_EQ(window.diagnostics()->card.subtitle, QStringLiteral("800×450"));
+    EXPECT_EQ(window.diagnostics()->card.shortcutLabel, QStringLiteral("Ctrl+Shift+D"));
+
+    // The refresh follows the window's size.
+    window.resize(960, 540);
+    clock.advance(OutputWindow::kDiagnosticsRefreshMs);
+    EXPECT_EQ(window.diagnostics()->card.subtitle, QStringLiteral("960×540"));
+    EXPECT_TRUE(window.diagnosticsTimerRunning());
+    const QImage frame = window.grab().toImage();
+    EXPECT_FALSE(frame.isNull());
+
+    // Switching it off clears the overlay with the same configure.
+    configure.diagnosticsEnabled = false;
+    window.applyContent(configure);
+    EXPECT_FALSE(window.diagnostics());
+    EXPECT_FALSE(window.diagnosticsTimerRunning());
+
+    OutputWindow stage(live::ManagedOutputRole::stage, clock);
+    configure.diagnosticsEnabled = true;
+    stage.applyContent(configure);
+    EXPECT_FALSE(stage.diagnostics());
+    EXPECT_FALSE(stage.diagnosticsTimerRunning());
+}

@@ -296,7 +296,13 @@ StageEditorScreen::StageEditorScreen(Dependencies deps, QWidget *parent)
     sync();
 }
 
-StageEditorScreen::~StageEditorScreen() = default;
+StageEditorScreen::~StageEditorScreen()
+{
+    // The model commits the draft as it goes; nothing here is to follow that.
+    disconnect(m_model, nullptr, this, nullptr);
+    if (StageDisplaySettingsController *c = m_model->controller())
+        disconnect(c, nullptr, this, nullptr);
+}
 
 QWidget *StageEditorScreen::buildHeader()
 {
@@ -372,7 +378,7 @@ QWidget *StageEditorScreen::buildCanvasBar()
     zoom->setKind(Ds4ButtonKind::gray);
     zoom->setSize(Ds4ControlSize::small);
     zoom->setOnTap([this, zoom] {
-        showTavixContextMenu(zoom, zoom->mapToGlobal(QPoint(0, zoom->height())),
+        showTavixContextMenu(zoom, zoom->mapToGlobal(QPoint(0, zoom->rect().height())),
                              {TavixContextMenuEntry::action(0.0, QStringLiteral("Fit")),
                               TavixContextMenuEntry::action(0.5, QStringLiteral("50%")),
                               TavixContextMenuEntry::action(0.75, QStringLiteral("75%")),

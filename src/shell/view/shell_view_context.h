@@ -77,6 +77,9 @@ struct ShellViewContext {
     std::weak_ptr<ds4::PanelFocusSink> panelFocusSink = {};
     // The body of a Setup page, or null for a page not built yet.
     std::function<QWidget *(settings::Ds4SetupPage)> setupPageContent = {};
+    // The stage layout editor for the open stage editor session (null: the
+    // centre offers only the way back).
+    std::function<QWidget *()> stageEditorContent = {};
     // The active library's stores (the sidebar's counts and search, in-place
     // slide edits); null: the sidebar shows no counts and edits are not saved.
     ActiveLibrary *library = nullptr;

@@ -1008,8 +1008,21 @@ void TavixCenterWorkspaceShell::refresh()
             m_workspace->hide();
             m_workspace->deleteLater();
         }
-        if (m_editor)
+        if (m_editor && m_editorIsStage == stage)
             return;
+        if (m_editor) {
+            m_editor->hide();
+            m_editor->deleteLater();
+        }
+        m_editorIsStage = stage;
+        if (stage && m_context.stageEditorContent) {
+            m_editor = m_context.stageEditorContent();
+            if (m_editor) {
+                m_stack->addWidget(m_editor);
+                m_stack->setCurrentWidget(m_editor);
+                return;
+            }
+        }
         // The editors' bodies come with their own work: offer the way back.
         auto *done = new Ds4Button(QStringLiteral("Done"));
         done->setObjectName(QStringLiteral("tavix-shell-close-editor"));

@@ -209,6 +209,7 @@ private:
     QPointer<Ds4ShowWorkspace> m_workspace;
     QPointer<QWidget> m_editor;
     Ds4MediaBin *m_bin = nullptr;
+    bool m_editorIsStage = false;
 };
 
 } // namespace tavix::shell
