@@ -401,7 +401,7 @@ TEST_F(ContentFixture, StageWindowDrawsItsTextsAndNoAudienceLayers)
         for (int x = 0; x < image.width(); ++x)
             light += qRed(image.pixel(x, y)) > 180 ? 1 : 0;
     EXPECT_GT(light, 50);
-    EXPECT_TRUE(test::matchesGolden(image, goldenPath(QStringLiteral("stage_plain"))));
+    EXPECT_TRUE(test::matchesGolden(image, goldenPath(QStringLiteral("stage_window"))));
 }
 
 TEST_F(ContentFixture, ReSendingTheSameSlideDoesNotStartATransition)
