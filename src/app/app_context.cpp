@@ -33,6 +33,7 @@
 #include "shell/active_show.h"
 #include "shell/media_session.h"
 #include "shell/on_air_state.h"
+#include "shell/scripture_session.h"
 #include "shell/shell_session.h"
 #include "shell/template_bin.h"
 
@@ -463,6 +464,41 @@ public:
 
 private:
     shell::ShellMediaSession &session() const { return m_context.mediaSession(); }
+
+    AppContext &m_context;
+};
+
+// The scripture workspace's actions on its resolved passage.
+class ScriptureActionsForCommands final : public commands::ScriptureCommandActions {
+public:
+    explicit ScriptureActionsForCommands(AppContext &context) : m_context(context) {}
+    bool hasResolvedPassage() const override { return session().passage().has_value(); }
+    QFuture<void> run(commands::ScriptureCommand command) override
+    {
+        const auto passage = session().passage();
+        if (!passage)
+            return QtFuture::makeReadyFuture();
+        shell::ScriptureActionController &actions = session().actionController();
+        switch (command) {
+        case commands::ScriptureCommand::preview:
+            return actions.preview(*passage);
+        case commands::ScriptureCommand::goLive:
+            return actions.goLive(*passage);
+        case commands::ScriptureCommand::addToService:
+            return actions.addToService(*passage);
+        case commands::ScriptureCommand::createSlides:
+            return actions.createSlides(*passage);
+        }
+        return QtFuture::makeReadyFuture();
+    }
+    Outcome lastOutcome() const override
+    {
+        const shell::ScriptureActionState &s = session().actionController().state();
+        return {s.isError, s.message};
+    }
+
+private:
+    shell::ScriptureSession &session() const { return m_context.shellSession().scripture(); }
     AppContext &m_context;
 };
 
@@ -480,7 +516,7 @@ std::optional<QString> settingsWorkspaceIdOf(const core::LibraryRegistryState &r
 // shell's transport and actions serve unless setCommandActions gave others.
 struct AppContext::CommandStack {
     explicit CommandStack(AppContext &context)
-        : shellTransport(context), shellActions(context), mediaActions(context),
+        : shellTransport(context), shellActions(context), mediaActions(context), scriptureActions(context),
           commands(context.moduleRegistry()->commands()), keymap(commands.commands()),
           guard(context.clock(), [this](int key) { return keyboard.isDown(key); }),
           panelLink(std::make_shared<commands::PanelFocusRegistryLink>(panelFocus)),
@@ -497,6 +533,7 @@ struct AppContext::CommandStack {
     ShellCueTransport shellTransport;
     ShellActionsForCommands shellActions;
     MediaSessionForCommands mediaActions;
+    ScriptureActionsForCommands scriptureActions;
     CommandActions actions;
     commands::CommandsService commands;
     commands::ShortcutKeymap keymap;
@@ -567,7 +604,10 @@ commands::CommandEnvironment AppContext::commandEnvironment()
         CommandStack &stack = commandStack();
         return stack.actions.media ? stack.actions.media.get() : &stack.mediaActions;
     };
-    env.scripture = [this] { return commandStack().actions.scripture.get(); };
+    env.scripture = [this]() -> commands::ScriptureCommandActions * {
+        CommandStack &stack = commandStack();
+        return stack.actions.scripture ? stack.actions.scripture.get() : &stack.scriptureActions;
+    };
     env.proPresenter = [this] { return commandStack().actions.proPresenter.get(); };
     env.window = [this]() -> commands::FullScreenWindow * { return &commandStack().window; };
     return env;

@@ -24,8 +24,10 @@
 #include "live/view/stage_editor_screen.h"
 #include "settings/setup_pages.h"
 #include "shell/active_library.h"
+#include "shell/active_show.h"
 #include "shell/media_session.h"
 #include "shell/output_inspector.h"
+#include "shell/scripture_session.h"
 #include "shell/shell_actions.h"
 #include "shell/shell_session.h"
 #include "shell/view/shell_view.h"
@@ -105,9 +107,12 @@ public:
         m_context.shellSession().actions().openLibraryPresentation(library, presentation);
         m_context.appLayout().selectActivity(core::ActivityId::tavix);
     }
-    // The scripture workspace is not part of this build: the palette switches
-    // to it, and the reference waits for it.
-    void openScripture(const QString &) override { m_context.appLayout().selectActivity(core::ActivityId::scripture); }
+    void openScripture(const QString &reference) override
+    {
+        m_context.appLayout().selectActivity(core::ActivityId::scripture);
+        shell::ScriptureSession &scripture = m_context.shellSession().scripture();
+        scripture.lookup().updateReferenceInput(reference, scripture.currentBooks());
+    }
     void showMedia(const core::MediaItemRecord &item) override
     {
         m_context.mediaSession().activity().selectOnly(item.mediaKey);
@@ -250,6 +255,10 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
     view.inspectorCommands = inspectorCommands;
     view.showStageMessages = [&context] { context.showStageMessages(); };
     view.liveOnSelect = &session.liveOnSelect();
+    view.scripture = &session.scripture();
+    view.activeSong = &session.show().song();
+    view.arrangement = &session.songArrangement();
+    view.songEditors = &session.songEditors();
     view.shortcutLabel = [&context](const QString &commandId) {
         return context.shortcutKeymap().service()->primaryLabelForCommand(commandId).value_or(QString());
     };

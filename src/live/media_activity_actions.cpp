@@ -82,6 +82,10 @@ QList<slides::Slide> applyToAll(const QList<slides::Slide> &list, const core::Me
 
 slides::Slide applyMediaToSlideBackground(const slides::Slide &slide, const core::MediaItemRecord &media)
 {
+    // A sound has no picture: as a background it would be played as a video
+    // of nothing and its path shown as a broken picture.
+    if (media.type == core::MediaItemType::audio)
+        return slide;
     slides::SlideBackground bg = slide.background;
     if (looksLikeVideo(media)) {
         const bool thumbnail = media.thumbnailPath && !media.thumbnailPath->trimmed().isEmpty();
@@ -175,6 +179,8 @@ QFuture<void> MediaActivityActions::refreshWhenSelected(const QStringList &ids, 
 
 QFuture<bool> MediaActivityActions::setAsBackground(const core::MediaItemRecord &item)
 {
+    if (item.type == core::MediaItemType::audio)
+        return QtFuture::makeReadyFuture(false);
     if (targetsScriptureTemplate())
         return setScriptureBackground(item);
     auto p = startedPromise<bool>();
@@ -217,6 +223,8 @@ QFuture<bool> MediaActivityActions::setScriptureBackground(const core::MediaItem
 
 QFuture<bool> MediaActivityActions::applyBackgroundToAllSlides(const core::MediaItemRecord &item)
 {
+    if (item.type == core::MediaItemType::audio)
+        return QtFuture::makeReadyFuture(false);
     const auto deckId = activeDeckId();
     if (!deckId)
         return QtFuture::makeReadyFuture(false);

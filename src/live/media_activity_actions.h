@@ -35,7 +35,8 @@ inline const QString kTransientScriptureDeckId = QStringLiteral("transient_scrip
 // A copy of the slide whose background is the item, touched. Videos (by type,
 // a positive duration, or a ".mp4", ".mov", ".m4v" or ".webm" path in any
 // case) become the background video with the item's thumbnail as picture;
-// everything else the background picture. Both fits fill; autoplay and loop on.
+// pictures the background picture. Both fits fill; autoplay and loop on. A
+// sound is no background: the slide comes back unchanged.
 slides::Slide applyMediaToSlideBackground(const slides::Slide &slide, const core::MediaItemRecord &media);
 
 struct MediaSlideTarget {
@@ -69,9 +70,10 @@ public:
     // count (0 without a deck).
     QFuture<int> deckSlideCount();
 
-    // True when a slide was changed (always for the scripture template).
+    // True when a slide was changed (always for the scripture template);
+    // false, changing nothing, for a sound.
     QFuture<bool> setAsBackground(const core::MediaItemRecord &item);
-    // Every slide of the open deck; false without a deck or slides.
+    // Every slide of the open deck; false without a deck or slides, or for a sound.
     QFuture<bool> applyBackgroundToAllSlides(const core::MediaItemRecord &item);
     void sendToAudienceMediaLayer(const core::MediaItemRecord &item);
     // False, changing nothing, for an item that is not a picture.

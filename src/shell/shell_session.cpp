@@ -5,6 +5,9 @@
 #include "live/production_content_repository.h"
 #include "shell/active_library.h"
 #include "shell/active_show.h"
+#include "shell/scripture_session.h"
+#include "songs/song_arrangement_controller.h"
+#include "songs/song_editor_controller.h"
 
 namespace tavix::shell {
 
@@ -79,6 +82,20 @@ ShellSession::ShellSession(Dependencies deps, QObject *parent)
     m_commands =
         std::make_unique<ShellCommandRunner>(ShellCommandRunner::Dependencies{layout, *m_actions, *m_transport});
 
+    m_scripture = std::make_unique<ScriptureSession>(ScriptureSession::Dependencies{
+        m_deps.database, &m_deps.clock, library, m_deps.runtime, m_deps.workflow, *m_transport});
+    m_songEditors = std::make_unique<songs::SongEditorRegistry>(
+        songs::SongEditorController::Dependencies{library.content(), library.slides(), {}, &m_deps.clock});
+    m_arrangementStore = std::make_unique<songs::ContentSongArrangementStore>(library.content(), library.content());
+    m_arrangement = std::make_unique<songs::SongArrangementController>(*m_arrangementStore, [this] {
+        const live::ServiceWorkflowState &w = m_deps.workflow.state();
+        songs::ArrangementTarget target;
+        target.activePlaylistEntryId = w.activePlaylistEntryId;
+        if (!w.activePresentation.isEmpty())
+            target.openPresentationId = w.activePresentation.id;
+        return target;
+    });
+
     connect(&library, &ActiveLibrary::sessionKeyChanged, this, [this] {
         m_slideEditor.onLibrarySessionKeyChanged();
         m_stageEditor.onLibrarySessionKeyChanged();
@@ -87,6 +104,10 @@ ShellSession::ShellSession(Dependencies deps, QObject *parent)
 
 ShellSession::~ShellSession()
 {
+    m_arrangement.reset();
+    m_arrangementStore.reset();
+    m_songEditors.reset();
+    m_scripture.reset();
     m_commands.reset();
     m_contentActions.reset();
     m_actions.reset();

@@ -2,7 +2,8 @@
 // The operator window's controllers, made together in dependency order and
 // destroyed in reverse: live-on-select and the transport over the active
 // show, the two editor sessions, the Setup section, the shell's derived
-// data, the two action facades and the command runner. The application
+// data, the two action facades, the command runner, the scripture session
+// and the song editors. The application
 // context makes one session once the output road exists and hands its parts
 // to the widgets.
 //
@@ -38,10 +39,17 @@ class ServiceWorkflowController;
 class StageOutputSceneController;
 } // namespace tavix::live
 
+namespace tavix::songs {
+class ContentSongArrangementStore;
+class SongArrangementController;
+class SongEditorRegistry;
+} // namespace tavix::songs
+
 namespace tavix::shell {
 
 class ActiveLibrary;
 class ActiveShow;
+class ScriptureSession;
 
 // Notices go to whoever shows them (the window); until one is set they are
 // logged.
@@ -86,6 +94,13 @@ public:
     TavixShellContentActions &contentActions() { return *m_contentActions; }
     ShellCommandRunner &commands() { return *m_commands; }
     ForwardingNotices &notices() { return m_notices; }
+    ActiveShow &show() { return m_deps.show; }
+    // The scripture activity's state and actions.
+    ScriptureSession &scripture() { return *m_scripture; }
+    // The song editors, one per presentation, kept for the run.
+    songs::SongEditorRegistry &songEditors() { return *m_songEditors; }
+    // The open song's arrangement choice (the show workspace's picker).
+    songs::SongArrangementController &songArrangement() { return *m_arrangement; }
 
 private:
     Dependencies m_deps;
@@ -100,6 +115,10 @@ private:
     std::unique_ptr<TavixShellActions> m_actions;
     std::unique_ptr<TavixShellContentActions> m_contentActions;
     std::unique_ptr<ShellCommandRunner> m_commands;
+    std::unique_ptr<ScriptureSession> m_scripture;
+    std::unique_ptr<songs::SongEditorRegistry> m_songEditors;
+    std::unique_ptr<songs::ContentSongArrangementStore> m_arrangementStore;
+    std::unique_ptr<songs::SongArrangementController> m_arrangement;
 };
 
 } // namespace tavix::shell

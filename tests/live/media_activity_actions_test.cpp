@@ -126,8 +126,6 @@ TEST(ApplyMediaToSlideBackground, PicturesAndVideosTakeTheirPlaces)
         {"video with thumbnail", media(MediaItemType::video, "/m/v.mkv", "/m/t.png"), "/m/t.png", none, "/m/v.mkv",
          "key_v.mkv"},
         {"video, blank thumbnail", media(MediaItemType::video, "/m/v.mkv", " "), none, none, "/m/v.mkv", "key_v.mkv"},
-        {"sound with a duration", media(MediaItemType::audio, "/m/s.mp3", none, 3000), none, none, "/m/s.mp3",
-         "key_s.mp3"},
         {"picture typed file named like a video", media(MediaItemType::image, "/m/CLIP.MOV"), none, none, "/m/CLIP.MOV",
          "key_CLIP.MOV"},
     };
@@ -148,6 +146,28 @@ TEST(ApplyMediaToSlideBackground, PicturesAndVideosTakeTheirPlaces)
         EXPECT_GT(after.updatedAt, before.updatedAt);
         EXPECT_EQ(after.elements.size(), before.elements.size());
     }
+}
+
+TEST(ApplyMediaToSlideBackground, ASoundIsNoBackground)
+{
+    // A sound with a duration used to pass for a video and became the
+    // background video (and its path a broken picture).
+    Slide before = slideWith("s", 0);
+    const Slide after =
+        applyMediaToSlideBackground(before, media(MediaItemType::audio, "/m/s.mp3", std::nullopt, 3000));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(MediaActions, ASoundChangesNoSlide)
+{
+    store(deckOf("d1", {"a"}));
+    open("d1");
+    runtime.selectSlide("a", std::nullopt);
+    const MediaItemRecord sound = media(MediaItemType::audio, "/m/hymn.mp3", std::nullopt, 3000);
+    EXPECT_FALSE(await(actions->setAsBackground(sound)));
+    EXPECT_FALSE(await(actions->applyBackgroundToAllSlides(sound)));
+    EXPECT_EQ(picture(deck("d1").slides.first()), QStringLiteral("/old/picture.png"));
+    EXPECT_FALSE(deck("d1").slides.first().background.videoPath.has_value());
 }
 
 TEST_F(MediaActions, SetAsBackgroundChangesTheSelectedSlideOfTheOpenDeck)

@@ -15,6 +15,7 @@
 #include "shell/view/media_workspace.h"
 #include "shell/view/on_air_strip.h"
 #include "shell/view/right_control_panel.h"
+#include "shell/view/scripture_workspace.h"
 #include "shell/view/setup_views.h"
 #include "shell/view/show_workspace.h"
 #include "shell/view/status_bar.h"
@@ -264,15 +265,19 @@ void TavixShellView::layoutRails()
 
 void TavixShellView::setLeftContent(core::ActivityId activity)
 {
-    // The Setup sidebar for settings and account; the collection rail
-    // otherwise (scripture's own sidebar comes with its workspace).
+    // The Setup sidebar for settings and account, scripture's own rail, and
+    // the collection rail otherwise.
     const bool setup = activity == core::ActivityId::settings || activity == core::ActivityId::account;
-    const core::ActivityId kind = setup ? core::ActivityId::settings : core::ActivityId::tavix;
+    const bool scripture = activity == core::ActivityId::scripture && m_context.scripture;
+    const core::ActivityId kind = setup       ? core::ActivityId::settings
+                                  : scripture ? core::ActivityId::scripture
+                                              : core::ActivityId::tavix;
     if (m_leftFor == kind)
         return;
     m_leftFor = kind;
     QWidget *content = setup ? static_cast<QWidget *>(new Ds4SetupSidebar(m_context.settingsSection, m_context.scope))
-                             : new Ds4LibrarySidebar(m_context);
+                       : scripture ? static_cast<QWidget *>(new TavixScriptureSidebar(m_context, *m_context.scripture))
+                                   : new Ds4LibrarySidebar(m_context);
     static_cast<FillBox *>(m_leftRail)
         ->setChild(new ShortcutPanelFocusRegion(QStringLiteral("panel.shell.leftSidebar"), content,
                                                 m_context.panelFocusRegistry, m_context.panelFocusSink));
@@ -317,13 +322,20 @@ void TavixShellView::setCentreContent(core::ActivityId activity, bool editorOpen
         case core::ActivityId::tavix:
             content = new TavixCenterWorkspaceShell(m_context);
             break;
+        case core::ActivityId::scripture:
+            if (m_context.scripture) {
+                content = new TavixScriptureWorkspaceShell(m_context, *m_context.scripture);
+                break;
+            }
+            content = new QWidget;
+            content->setObjectName(QStringLiteral("tavix-shell-empty-centre"));
+            break;
         case core::ActivityId::media:
             if (m_context.media) {
                 content = new TavixMediaWorkspaceShell(m_context);
                 break;
             }
             [[fallthrough]];
-        case core::ActivityId::scripture:
         case core::ActivityId::audio:
             content = new QWidget;
             content->setObjectName(QStringLiteral("tavix-shell-empty-centre"));

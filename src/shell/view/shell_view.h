@@ -19,9 +19,10 @@
 // The show activity's left rail lists the library's folders, categories and
 // playlists with the items of the open collection, and its centre the open
 // presentation's slides; the full library sidebar and show workspace come
-// with their own work and replace these. The media, scripture and audio
-// workspaces are not part of this build: their activities show an empty
-// centre.
+// with their own work and replace these. The scripture activity shows its
+// rail and workspace (scripture_workspace.h), the media activity its
+// workspace; the audio workspace is not part of this build: its activity
+// shows an empty centre.
 //
 // Threads: UI thread only.
 #include "shell/view/shell_view_context.h"

@@ -41,10 +41,17 @@ class SettingsSectionController;
 enum class Ds4SetupPage;
 } // namespace tavix::settings
 
+namespace tavix::songs {
+class ActiveSongController;
+class SongArrangementController;
+class SongEditorRegistry;
+} // namespace tavix::songs
+
 namespace tavix::shell {
 
 class ActiveLibrary;
 class InspectorCommands;
+class ScriptureSession;
 class ShellCommandRunner;
 class ShellMediaSession;
 class TemplateBinController;
@@ -106,6 +113,13 @@ struct ShellViewContext {
     // Turns message display on for the current stage layout and saves it
     // (the message popover's "Show messages"); empty: the button is not shown.
     std::function<void()> showStageMessages = {};
+    // The scripture activity; null: its rail and centre stay empty.
+    ScriptureSession *scripture = nullptr;
+    // The open song, its arrangement choice and the song editors; null: no
+    // arrangement picker, and the editor of a song's slide shows no words.
+    const songs::ActiveSongController *activeSong = nullptr;
+    songs::SongArrangementController *arrangement = nullptr;
+    songs::SongEditorRegistry *songEditors = nullptr;
 };
 
 } // namespace tavix::shell

@@ -2,6 +2,7 @@
 
 #include "shell/view/media_bin.h"
 #include "shell/view/scroll_area.h"
+#include "shell/view/song_views.h"
 
 #include "core/continue_on.h"
 #include "core/layout/app_layout_controller.h"
@@ -30,6 +31,8 @@
 #include "slides/slide_canvas.h"
 #include "slides/slide_editor_session_controller.h"
 #include "slides/slide_thumbnail_preview.h"
+#include "songs/active_song.h"
+#include "songs/song_editor_controller.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -340,6 +343,8 @@ Ds4ShowWorkspace::Ds4ShowWorkspace(const ShellViewContext &context, TavixWorkspa
         connect(liveOnSelect, &live::LiveOnSelectController::changed, this, &Ds4ShowWorkspace::refresh);
     }
     QHBoxLayout *controlRow = group();
+    if (m_context.activeSong && m_context.arrangement)
+        controlRow->addWidget(new Ds4ArrangementPicker(*m_context.activeSong, *m_context.arrangement));
     m_deckEdit = new Ds4SegmentedControl({{int(TavixWorkspaceViewMode::grid), QStringLiteral("Deck")},
                                           {int(TavixWorkspaceViewMode::edit), QStringLiteral("Edit")}},
                                          int(m_mode));
@@ -997,6 +1002,19 @@ TavixCenterWorkspaceShell::TavixCenterWorkspaceShell(const ShellViewContext &con
     refresh();
 }
 
+QWidget *TavixCenterWorkspaceShell::songEditorFor(const slides::SlideEditorSession &session,
+                                                  std::function<void()> onDone)
+{
+    if (!m_context.songEditors || !m_context.activeSong)
+        return nullptr;
+    const auto &record = m_context.activeSong->state().presentation;
+    if (!record || record->deckId != session.deckId ||
+        (record->type != core::PresentationType::song && record->type != core::PresentationType::lyrics))
+        return nullptr;
+    songs::SongEditorController &controller = m_context.songEditors->controllerFor(record->id);
+    return new TavixSongEditorSurface(controller, session.deckId, record->title, std::move(onDone));
+}
+
 void TavixCenterWorkspaceShell::refresh()
 {
     const bool stage = m_context.stageEditor.state().has_value();
@@ -1023,12 +1041,8 @@ void TavixCenterWorkspaceShell::refresh()
                 return;
             }
         }
-        // The editors' bodies come with their own work: offer the way back.
-        auto *done = new Ds4Button(QStringLiteral("Done"));
-        done->setObjectName(QStringLiteral("tavix-shell-close-editor"));
-        done->setKind(Ds4ButtonKind::prominent);
         QPointer<TavixCenterWorkspaceShell> self(this);
-        done->setOnTap([self] {
+        const auto close = [self] {
             if (!self)
                 return;
             if (self->m_context.stageEditor.state())
@@ -1037,7 +1051,19 @@ void TavixCenterWorkspaceShell::refresh()
                 self->m_context.actions.closeSlideEditor();
             if (self)
                 self->m_mode = TavixWorkspaceViewMode::grid;
-        });
+        };
+        // A song's slide opens its words and song panel.
+        if (QWidget *song = slide && !stage ? songEditorFor(*m_context.slideEditor.state(), close) : nullptr) {
+            m_editor = song;
+            m_stack->addWidget(m_editor);
+            m_stack->setCurrentWidget(m_editor);
+            return;
+        }
+        // The editors' bodies come with their own work: offer the way back.
+        auto *done = new Ds4Button(QStringLiteral("Done"));
+        done->setObjectName(QStringLiteral("tavix-shell-close-editor"));
+        done->setKind(Ds4ButtonKind::prominent);
+        done->setOnTap(close);
         m_editor = Ds4EmptyState::hero(Ds4Glyph::slides, QStringLiteral("Editor"),
                                        QStringLiteral("Editing is not part of this version of Tavix."), {done});
         m_stack->addWidget(m_editor);

@@ -23,18 +23,23 @@
 // "ds4-workspace-new-slide", "ds4-workspace-skeleton", "ds4-edit-row-<slide
 // id>", "ds4-edit-title-<slide id>", "ds4-edit-body-<slide id>".
 //
-// Not yet here: the song's arrangement row (the song panel comes with its own
-// work), media download captions (the cloud's media availability is not
+// The open song's arrangement picker sits in the header; while the slide
+// editor is open on a song's slide the centre shows the song's words and
+// panel (song_views.h).
+//
+// Not yet here: media download captions (the cloud's media availability is not
 // built), the template bin of the media bin, and the editors' bodies (the
 // centre offers "Close editor" until they are built).
 //
 // Threads: UI thread only.
 #include "shell/show_workspace_model.h"
 #include "shell/view/shell_view_context.h"
+#include "slides/slide_editor_session.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QBoxLayout;
@@ -202,6 +207,9 @@ public:
 
 private:
     void refresh();
+    // The words editor and song panel when the session's deck is the open
+    // song's; null otherwise.
+    QWidget *songEditorFor(const slides::SlideEditorSession &session, std::function<void()> onDone);
 
     ShellViewContext m_context;
     TavixWorkspaceViewMode m_mode = TavixWorkspaceViewMode::grid;
