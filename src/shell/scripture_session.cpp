@@ -8,6 +8,7 @@
 #include "live/service_workflow.h"
 #include "scripture/scripture_slide_generator.h"
 #include "shell/active_library.h"
+#include "slides/slide_templates.h"
 
 #include <QTimer>
 
@@ -149,7 +150,13 @@ void ScriptureSession::onLookupChanged()
     const bool versionMoved = first || s.selectedVersion != m_seen.selectedVersion;
     const bool bookMoved = versionMoved || s.selectedBook != m_seen.selectedBook;
     const bool chapterMoved = bookMoved || s.selectedChapter != m_seen.selectedChapter;
-    const bool textMoved = versionMoved || s.referenceInput != m_seen.referenceInput;
+    // The field rewritten to the same reference ("jn 3 16" to "John 3:16")
+    // keeps the passage and its cards.
+    const scripture::ScriptureParseResult parsed = m_lookup.parsed();
+    const bool textMoved = versionMoved ||
+                           s.referenceInput.trimmed().isEmpty() != m_seen.referenceInput.trimmed().isEmpty() ||
+                           parsed.reference != m_seenParse.reference || parsed.message != m_seenParse.message;
+    m_seenParse = parsed;
     m_seen = s;
     m_seenAny = true;
     if (versionMoved)
@@ -264,12 +271,20 @@ void ScriptureSession::resolvePassage()
 
 void ScriptureSession::regenerate()
 {
-    m_view.generated.clear();
     const auto p = passage();
-    if (!p || !m_view.activeTemplate)
+    if (!p || !m_view.activeTemplate) {
+        m_view.generated.clear();
+        m_generatedFor.reset();
+        return;
+    }
+    // The same passage from the same look keeps its slides (and so its
+    // cards and tiles, which a click may be landing on).
+    GeneratedFor key{*p, m_view.activeTemplate->deckId, slides::slideTemplateLook(m_view.activeTemplate->slide)};
+    if (m_generatedFor == key)
         return;
     m_view.generated = scripture::ScriptureSlideGenerator(m_deps.clock)
                            .buildSlides(p->verses, p->referenceLabel(), m_view.activeTemplate->slide);
+    m_generatedFor = std::move(key);
 }
 
 void ScriptureSession::loadTemplates()

@@ -132,6 +132,14 @@ private:
     std::unique_ptr<ScriptureActionController> m_actionController;
     ScriptureSessionView m_view;
     scripture::ScriptureLookupState m_seen;
+    scripture::ScriptureParseResult m_seenParse;
+    struct GeneratedFor {
+        scripture::ScriptureResolvedPassage passage;
+        QString templateDeckId;
+        QString look;
+        bool operator==(const GeneratedFor &) const = default;
+    };
+    std::optional<GeneratedFor> m_generatedFor;
     bool m_seenAny = false;
     bool m_syncQueued = false;
     bool m_publishQueued = false;

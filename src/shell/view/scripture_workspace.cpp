@@ -752,16 +752,21 @@ QWidget *Ds4ScriptureWorkspace::makeTile(const TavixWorkspaceCardData &card, int
     auto *tile = new Ds4ThumbnailTile(f);
     tile->setObjectName(QStringLiteral("ds4-scripture-tile-") + card.key);
     const QString id = card.slide.id;
-    auto gate = std::make_shared<Ds4DoubleTapGate>();
+    // One gate per slide, kept by the workspace: the first click changes the
+    // card's tally, which makes its tile again before the second click.
+    std::shared_ptr<Ds4DoubleTapGate> &gate = m_gates[id];
+    if (!gate)
+        gate = std::make_shared<Ds4DoubleTapGate>();
     QPointer<Ds4ScriptureWorkspace> self(this);
-    tile->setOnTap([self, id] {
-        if (self && self->onSlideTap)
+    connect(tile, &Ds4Pressable::tapped, tile, [self, id, gate] {
+        if (!self)
+            return;
+        const bool isDouble = gate->tap();
+        if (self->onSlideTap)
             self->onSlideTap(id);
-    });
-    tile->onDoubleTap = [self] {
-        if (self && self->onEditTemplate)
+        if (isDouble && self && self->onEditTemplate)
             self->onEditTemplate();
-    };
+    });
     if (onCreateSlides && !m_in.busy) {
         tile->onSecondaryTap = [self, tile](const QPoint &pos) {
             if (!self)

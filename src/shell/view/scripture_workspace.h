@@ -30,10 +30,12 @@
 #include "shell/scripture_workspace_model.h"
 #include "shell/view/shell_view_context.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QBoxLayout;
 class QLabel;
@@ -43,6 +45,7 @@ class QVBoxLayout;
 
 namespace tavix::ds4 {
 class Ds4Button;
+class Ds4DoubleTapGate;
 class Ds4ErrorLine;
 class Ds4Label;
 class Ds4SearchField;
@@ -162,6 +165,7 @@ private:
     QWidget *m_footerMessage = nullptr;
     QPointer<QWidget> m_templateBar;
     QWidget *m_templateSlot = nullptr;
+    QHash<QString, std::shared_ptr<ds4::Ds4DoubleTapGate>> m_gates;
 };
 
 class Ds4ScriptureSidebar : public QWidget {
