@@ -178,7 +178,7 @@ TEST_F(ScriptureEndToEnd, TypeAReferenceGoLiveAndAddItToTheService)
     live::OutputManagementController &outputs = context->outputManagement();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs.state().discoveredDisplays.isEmpty(); }, 10000));
     outputs.assignDisplay(live::ManagedOutputRole::audience, outputs.state().discoveredDisplays.first().id);
-    ASSERT_TRUE(clickKey(window, QStringLiteral("tavix-output-toggle-audience")));
+    ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-inspector-toggle-audience")));
     live::OutputWindowCoordinator &coordinator = context->outputWindowCoordinator();
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.isOutputActive(live::ManagedOutputRole::audience); }, 20000));
 
