@@ -297,7 +297,9 @@ TEST_F(ScriptureEndToEnd, Screenshots)
 
         // The song's slide in the editor: words and panel.
         ASSERT_TRUE(clickKey(window, QStringLiteral("ds4-page-tab-Show")));
-        ASSERT_TRUE(clickKey(window, QStringLiteral("category:all")));
+        if (!shown(window, QStringLiteral("item:") + song.id)) {
+            ASSERT_TRUE(clickKey(window, QStringLiteral("category:all")));
+        }
         ASSERT_TRUE(clickKey(window, QStringLiteral("item:") + song.id));
         QWidget *tile = nullptr;
         ASSERT_TRUE(

@@ -17,6 +17,7 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <cmath>
@@ -146,6 +147,13 @@ void Ds4SongWordsEditor::sync()
 void Ds4SongWordsEditor::paintEvent(QPaintEvent *)
 {
     const Ds4Colors &c = ds4ColorsOf(this);
+    // The field's text follows the appearance (light, dark, booth).
+    QPalette palette = m_field->palette();
+    if (palette.color(QPalette::Text) != c.text.color()) {
+        palette.setColor(QPalette::Text, c.text.color());
+        palette.setColor(QPalette::PlaceholderText, c.textTertiary.color());
+        m_field->setPalette(palette);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), c.canvas.color());
@@ -273,7 +281,9 @@ void Ds4SongPanel::rebuild()
         auto *h = new QHBoxLayout(content);
         h->setContentsMargins(0, 0, 0, 0);
         auto *name = new Ds4Label(a.name, Ds4FontSpec(Ds4Type::body), &Ds4Colors::text);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setObjectName(QStringLiteral("ds4-song-arrangement-title-") + a.id);
+        name->setMinimumWidth(px(40));
+        name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         h->addWidget(name, 1);
         if (song.defaultArrangementId == a.id) {
             auto *check = new Ds4Label(QStringLiteral("✓"), Ds4FontSpec(Ds4Type::body, 600), &Ds4Colors::accent);
