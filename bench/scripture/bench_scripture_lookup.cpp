@@ -132,6 +132,7 @@ int main(int argc, char **argv)
     window->resize(1600, 1000);
     window->show();
     (void)QTest::qWaitForWindowExposed(window);
+    (void)QTest::qWaitFor([&] { return window->findChild<QWidget *>(QStringLiteral("tavix-shell-root")); }, 20000);
     context->appLayout().selectActivity(core::ActivityId::scripture);
     shell::ScriptureSession &session = context->shellSession().scripture();
     shell::Ds4ScriptureWorkspace *view = nullptr;
