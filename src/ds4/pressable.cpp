@@ -117,6 +117,10 @@ Ds4Pressable::Ds4Pressable(QWidget *parent) : QWidget(parent), m_ring(new Ds4Foc
 {
     setAttribute(Qt::WA_Hover);
     ds4Watch(this);
+    // Controls keep their decoration's colours as an animation target: a new
+    // theme must re-target them, or controls that are not hovered or pressed
+    // keep the old appearance's colours.
+    connect(&Ds4Environment::instance(), &Ds4Environment::changed, this, &Ds4Pressable::refresh);
     updatePolicy();
 }
 

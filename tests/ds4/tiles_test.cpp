@@ -49,6 +49,22 @@ TEST_F(Ds4TileTest, SecondPressWithin275msIsADoublePress)
     }
 }
 
+TEST_F(Ds4TileTest, FillFollowsAnAppearanceChange)
+{
+    Ds4ThumbnailTile tile({});
+    tile.resize(160, tile.heightForWidth(160));
+    Ds4Environment::instance().setTheme(Ds4Theme::forAppearance(Ds4Appearance::light));
+    clock.advance(1000);
+    const QColor light = tile.currentFill();
+    Ds4Environment::instance().setTheme(Ds4Theme::forAppearance(Ds4Appearance::dark));
+    clock.advance(1000);
+    EXPECT_EQ(tile.currentFill(), ds4ColorsOf(&tile).surface.color());
+    EXPECT_NE(tile.currentFill(), light);
+    Ds4Environment::instance().setTheme(Ds4Theme::forAppearance(Ds4Appearance::light));
+    clock.advance(1000);
+    EXPECT_EQ(tile.currentFill(), light);
+}
+
 TEST_F(Ds4TileTest, PictureRatioBadgesAndBorder)
 {
     Ds4ThumbnailTile::Fields f;
