@@ -361,24 +361,68 @@ core::QueryWatch *SqliteSlidesRepository::watchDeck(const QString &deckId, QObje
         QStringLiteral("slides.deck\n%1\n%2").arg(ws, deckId));
 }
 
+namespace {
+
+// Replaces the deck row and all its slide rows (the deck normalised already).
+void writeDeckRows(SqlConnection &c, const QString &ws, const SlideDeck &deck, qint64 nowMs)
+{
+    c.transaction([&] {
+        deckIsOwn(c, ws, deck.id, true);
+        c.execute(QStringLiteral("INSERT INTO slide_decks (id, name, workspace_id, updated_at, template_id) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(id) DO UPDATE SET name = excluded.name, "
+                                 "workspace_id = excluded.workspace_id, updated_at = excluded.updated_at, "
+                                 "template_id = excluded.template_id"),
+                  {deck.id, deck.name, wsParam(ws), qint64(deck.updatedAt), core::toSql(deck.templateId)}, {kDecks});
+        syncPresentation(c, ws, deck.id, deck.name, deck.updatedAt, nowMs);
+        c.execute(QStringLiteral("DELETE FROM slides WHERE deck_id = ?1"), {deck.id}, {kSlides});
+        for (const auto &s : deck.slides)
+            writeSlideRow(c, s, deck.id, false);
+    });
+}
+
+} // namespace
+
 QFuture<void> SqliteSlidesRepository::upsertDeck(const SlideDeck &input)
 {
     const SlideDeck deck = input.normalizedOrder();
     const QString ws = m_workspaceId;
     core::TavixDatabase *db = m_db;
-    return m_db->run([ws, db, deck](SqlConnection &c) {
+    return m_db->run([ws, db, deck](SqlConnection &c) { writeDeckRows(c, ws, deck, db->nowMs()); });
+}
+
+QFuture<core::ContentPresentation>
+SqliteSlidesRepository::createPresentationWithDeck(const QString &title, const core::CreatePresentationOptions &options,
+                                                   const SlideDeck &deck)
+{
+    const QString ws = m_workspaceId;
+    core::TavixDatabase *db = m_db;
+    return m_db->run([ws, db, title, options, deck](SqlConnection &c) {
+        core::ContentPresentation created;
         c.transaction([&] {
-            deckIsOwn(c, ws, deck.id, true);
-            c.execute(QStringLiteral("INSERT INTO slide_decks (id, name, workspace_id, updated_at, template_id) "
-                                     "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(id) DO UPDATE SET name = excluded.name, "
-                                     "workspace_id = excluded.workspace_id, updated_at = excluded.updated_at, "
-                                     "template_id = excluded.template_id"),
-                      {deck.id, deck.name, wsParam(ws), qint64(deck.updatedAt), core::toSql(deck.templateId)},
-                      {kDecks});
-            syncPresentation(c, ws, deck.id, deck.name, deck.updatedAt, db->nowMs());
-            c.execute(QStringLiteral("DELETE FROM slides WHERE deck_id = ?1"), {deck.id}, {kSlides});
-            for (const auto &s : deck.slides)
-                writeSlideRow(c, s, deck.id, false);
+            const qint64 now = db->nowMs();
+            created = core::insertPresentationRow(c, ws, title, options, now);
+            SlideDeck own = deck.normalizedOrder();
+            own.id = created.deckId;
+            own.name = created.title;
+            writeDeckRows(c, ws, own, now);
+        });
+        return created;
+    });
+}
+
+QFuture<void> SqliteSlidesRepository::updatePresentationWithDeck(const core::ContentPresentation &presentation,
+                                                                 const SlideDeck &deck)
+{
+    const QString ws = m_workspaceId;
+    core::TavixDatabase *db = m_db;
+    return m_db->run([ws, db, presentation, deck](SqlConnection &c) {
+        c.transaction([&] {
+            const qint64 now = db->nowMs();
+            SlideDeck own = deck.normalizedOrder();
+            own.id = presentation.deckId;
+            writeDeckRows(c, ws, own, now);
+            if (!core::updatePresentationRow(c, ws, presentation, now))
+                throw core::StateError(QStringLiteral("The presentation is no longer in this library."));
         });
     });
 }

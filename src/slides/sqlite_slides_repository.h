@@ -6,6 +6,8 @@
 
 namespace tavix::core {
 class TavixDatabase;
+struct ContentPresentation;
+struct CreatePresentationOptions;
 } // namespace tavix::core
 
 namespace tavix::slides {
@@ -27,6 +29,15 @@ public:
     core::QueryWatch *watchDeck(const QString &deckId, QObject *context,
                                 std::function<void(const SlideDeck &)> onDeck) override;
     QFuture<void> upsertDeck(const SlideDeck &deck) override;
+    // A new presentation and its deck with these slides, in one transaction:
+    // when the deck cannot be written no presentation is left behind. The
+    // deck takes the presentation's deck id and title.
+    QFuture<core::ContentPresentation> createPresentationWithDeck(const QString &title,
+                                                                  const core::CreatePresentationOptions &options,
+                                                                  const SlideDeck &deck);
+    // The presentation's record and its deck's slides, in one transaction
+    // (StateError when the presentation is gone).
+    QFuture<void> updatePresentationWithDeck(const core::ContentPresentation &presentation, const SlideDeck &deck);
     QFuture<std::optional<Slide>> getSlide(const QString &slideId) override;
     QFuture<void> updateSlide(const QString &deckId, const Slide &slide) override;
     QFuture<void> updateSlides(const QString &deckId, const QList<Slide> &slides) override;

@@ -179,6 +179,15 @@ ContentPlaylistEntry appendEntry(SqlConnection &c, const QString &ws, const QStr
     return entry;
 }
 
+QList<ContentPlaylist> selectPlaylists(SqlConnection &c, const QString &ws)
+{
+    QList<ContentPlaylist> out;
+    for (const PlaylistRow &r :
+         c.selectRows<PlaylistRow>(QStringLiteral("WHERE workspace_id IS ?1 ORDER BY created_at ASC"), {wsParam(ws)}))
+        out.append({r.id, r.name});
+    return out;
+}
+
 QString likeEscape(const QString &text)
 {
     QString out = text;
@@ -189,6 +198,103 @@ QString likeEscape(const QString &text)
 }
 
 } // namespace
+
+ContentPresentation insertPresentationRow(SqlConnection &c, const QString &ws, const QString &title,
+                                          const CreatePresentationOptions &o, qint64 now)
+{
+    const QString id = generateContentId(QStringLiteral("presentation"));
+    std::optional<PresentationRow> created;
+    c.transaction([&] {
+        QString libraryId;
+        if (o.libraryId) {
+            if (!libraryExists(c, ws, *o.libraryId))
+                throw ArgumentError(QStringLiteral("libraryId"), *o.libraryId,
+                                    QStringLiteral("The folder is not in this library."));
+            libraryId = *o.libraryId;
+        } else {
+            libraryId = schema::ensureDefaultLibrary(c, wsColumn(ws), now);
+        }
+        const QString trimmedTitle = title.trimmed();
+        const QString finalTitle = trimmedTitle.isEmpty() ? QStringLiteral("New Presentation") : trimmedTitle;
+        const StoredTransition transition = o.transition ? *o.transition : defaultTransition(c, ws);
+        std::optional<QString> notes;
+        if (o.notes && !o.notes->trimmed().isEmpty())
+            notes = o.notes->trimmed();
+        c.insert(SlideDeckValues::insert(id, finalTitle, now, wsColumn(ws)));
+        c.insert(PresentationValues::insert(id, id, finalTitle, presentationTypeToString(o.type), now, now,
+                                            OptText(libraryId), wsColumn(ws), notes,
+                                            o.song ? OptText(o.song->encode()) : OptText(), o.externalId,
+                                            transition.type, qint64(transition.storedDurationMs())));
+        created = selectPresentation(c, ws, id);
+    });
+    if (!created)
+        throw StateError(QStringLiteral("Presentation was not created."));
+    return toPresentation(*created);
+}
+
+bool updatePresentationRow(SqlConnection &c, const QString &ws, const ContentPresentation &p, qint64 now)
+{
+    bool found = false;
+    c.transaction([&] {
+        if (!selectPresentation(c, ws, p.id))
+            return;
+        found = true;
+        if (p.libraryId && !libraryExists(c, ws, *p.libraryId))
+            throw ArgumentError(QStringLiteral("libraryId"), *p.libraryId,
+                                QStringLiteral("The folder is not in this library."));
+        c.execute(QStringLiteral("UPDATE presentations SET deck_id = ?3, library_id = ?4, title = ?5, type = ?6, "
+                                 "notes = ?7, song_json = ?8, external_id = ?9, transition_type = ?10, "
+                                 "transition_duration_ms = ?11, updated_at = ?12 "
+                                 "WHERE id = ?2 AND workspace_id IS ?1"),
+                  {wsParam(ws), p.id, p.deckId, toSql(p.libraryId), p.title, presentationTypeToString(p.type),
+                   toSql(p.notes), p.song ? SqlValue(p.song->encode()) : SqlValue(), toSql(p.externalId),
+                   p.transition.type, qint64(p.transition.storedDurationMs()), now},
+                  {QStringLiteral("presentations")});
+        c.execute(QStringLiteral("UPDATE slide_decks SET name = ?3, updated_at = ?4 "
+                                 "WHERE id = ?2 AND workspace_id IS ?1"),
+                  {wsParam(ws), p.deckId, p.title, now}, {QStringLiteral("slide_decks")});
+    });
+    return found;
+}
+
+ContentPlaylist writePlaylistRows(SqlConnection &c, const QString &ws, const std::optional<QString> &existingId,
+                                  const QString &name, const std::optional<QString> &externalId,
+                                  const QList<PlaylistEntryDraft> &entries, qint64 now)
+{
+    ContentPlaylist playlist;
+    c.transaction([&] {
+        const QString base = name.trimmed().isEmpty() ? QStringLiteral("Playlist") : name.trimmed();
+        std::optional<PlaylistRow> existing;
+        if (existingId)
+            existing = c.selectRow<PlaylistRow>(QStringLiteral("WHERE id = ?2 AND workspace_id IS ?1"),
+                                                {wsParam(ws), *existingId});
+        if (existing) {
+            playlist = {existing->id, existing->name};
+            if (existing->name != base) {
+                c.execute(QStringLiteral(
+                              "UPDATE playlists SET name = ?3, updated_at = ?4 WHERE id = ?2 AND workspace_id IS ?1"),
+                          {wsParam(ws), existing->id, base, now}, {QStringLiteral("playlists")});
+                playlist.name = base;
+            }
+            c.execute(QStringLiteral("DELETE FROM playlist_entries WHERE playlist_id = ?2 AND workspace_id IS ?1"),
+                      {wsParam(ws), existing->id}, {QStringLiteral("playlist_entries")});
+        } else {
+            QStringList names;
+            for (const ContentPlaylist &p : selectPlaylists(c, ws))
+                names.append(p.name);
+            playlist = {generateContentId(QStringLiteral("playlist")), nextUniqueName(base, names)};
+            c.insert(PlaylistValues::insert(playlist.id, playlist.name, now, now, externalId, wsColumn(ws)));
+        }
+        for (const PlaylistEntryDraft &d : entries) {
+            const ContentPlaylistEntry entry =
+                appendEntry(c, ws, playlist.id, d.type, d.presentationId, d.label, d.snapshotJson, now);
+            if (d.arrangementId)
+                c.execute(QStringLiteral("UPDATE playlist_entries SET arrangement_id = ?2 WHERE id = ?1"),
+                          {entry.id, *d.arrangementId}, {QStringLiteral("playlist_entries")});
+        }
+    });
+    return playlist;
+}
 
 SqliteContentRepository::SqliteContentRepository(TavixDatabase *db, const QString &workspaceId)
     : m_db(db), m_workspaceId(workspaceId.trimmed())
@@ -407,62 +513,14 @@ QFuture<ContentPresentation> SqliteContentRepository::createPresentation(const Q
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
-    return m_db->run([=](SqlConnection &c) {
-        const QString id = generateContentId(QStringLiteral("presentation"));
-        std::optional<PresentationRow> created;
-        c.transaction([&] {
-            QString libraryId;
-            if (o.libraryId) {
-                if (!libraryExists(c, ws, *o.libraryId))
-                    throw ArgumentError(QStringLiteral("libraryId"), *o.libraryId,
-                                        QStringLiteral("The folder is not in this library."));
-                libraryId = *o.libraryId;
-            } else {
-                libraryId = schema::ensureDefaultLibrary(c, wsColumn(ws), now);
-            }
-            const QString trimmedTitle = title.trimmed();
-            const QString finalTitle = trimmedTitle.isEmpty() ? QStringLiteral("New Presentation") : trimmedTitle;
-            const StoredTransition transition = o.transition ? *o.transition : defaultTransition(c, ws);
-            std::optional<QString> notes;
-            if (o.notes && !o.notes->trimmed().isEmpty())
-                notes = o.notes->trimmed();
-            c.insert(SlideDeckValues::insert(id, finalTitle, now, wsColumn(ws)));
-            c.insert(PresentationValues::insert(id, id, finalTitle, presentationTypeToString(o.type), now, now,
-                                                OptText(libraryId), wsColumn(ws), notes,
-                                                o.song ? OptText(o.song->encode()) : OptText(), o.externalId,
-                                                transition.type, qint64(transition.storedDurationMs())));
-            created = selectPresentation(c, ws, id);
-        });
-        if (!created)
-            throw StateError(QStringLiteral("Presentation was not created."));
-        return toPresentation(*created);
-    });
+    return m_db->run([=](SqlConnection &c) { return insertPresentationRow(c, ws, title, o, now); });
 }
 
 QFuture<void> SqliteContentRepository::updatePresentation(const ContentPresentation &p)
 {
     const QString ws = m_workspaceId;
     const qint64 now = m_db->nowMs();
-    return m_db->run([=](SqlConnection &c) {
-        c.transaction([&] {
-            if (!selectPresentation(c, ws, p.id))
-                return;
-            if (p.libraryId && !libraryExists(c, ws, *p.libraryId))
-                throw ArgumentError(QStringLiteral("libraryId"), *p.libraryId,
-                                    QStringLiteral("The folder is not in this library."));
-            c.execute(QStringLiteral("UPDATE presentations SET deck_id = ?3, library_id = ?4, title = ?5, type = ?6, "
-                                     "notes = ?7, song_json = ?8, external_id = ?9, transition_type = ?10, "
-                                     "transition_duration_ms = ?11, updated_at = ?12 "
-                                     "WHERE id = ?2 AND workspace_id IS ?1"),
-                      {wsParam(ws), p.id, p.deckId, toSql(p.libraryId), p.title, presentationTypeToString(p.type),
-                       toSql(p.notes), p.song ? SqlValue(p.song->encode()) : SqlValue(), toSql(p.externalId),
-                       p.transition.type, qint64(p.transition.storedDurationMs()), now},
-                      {QStringLiteral("presentations")});
-            c.execute(QStringLiteral("UPDATE slide_decks SET name = ?3, updated_at = ?4 "
-                                     "WHERE id = ?2 AND workspace_id IS ?1"),
-                      {wsParam(ws), p.deckId, p.title, now}, {QStringLiteral("slide_decks")});
-        });
-    });
+    return m_db->run([=](SqlConnection &c) { updatePresentationRow(c, ws, p, now); });
 }
 
 QFuture<void> SqliteContentRepository::deletePresentation(const QString &id)
@@ -577,17 +635,6 @@ QFuture<void> SqliteContentRepository::ensurePresentationForDeck(const QString &
 
 // ---- playlists ----------------------------------------------------------------
 
-namespace {
-QList<ContentPlaylist> selectPlaylists(SqlConnection &c, const QString &ws)
-{
-    QList<ContentPlaylist> out;
-    for (const PlaylistRow &r :
-         c.selectRows<PlaylistRow>(QStringLiteral("WHERE workspace_id IS ?1 ORDER BY created_at ASC"), {wsParam(ws)}))
-        out.append({r.id, r.name});
-    return out;
-}
-} // namespace
-
 QueryWatch *SqliteContentRepository::watchPlaylists(QObject *context, WatchCallback<QList<ContentPlaylist>> onResult)
 {
     const QString ws = m_workspaceId;
@@ -651,6 +698,42 @@ QFuture<std::optional<ContentPlaylist>> SqliteContentRepository::findPlaylistByE
         const auto row = c.selectRow<PlaylistRow>(
             QStringLiteral("WHERE external_id = ?2 AND workspace_id IS ?1 LIMIT 1"), {wsParam(ws), externalId});
         return row ? std::optional(ContentPlaylist{row->id, row->name}) : std::nullopt;
+    });
+}
+
+QFuture<ContentPlaylist> SqliteContentRepository::writePlaylist(const std::optional<QString> &existingId,
+                                                                const QString &name,
+                                                                const std::optional<QString> &externalId,
+                                                                const QList<PlaylistEntryDraft> &entries)
+{
+    const QString ws = m_workspaceId;
+    const qint64 now = m_db->nowMs();
+    return m_db->run(
+        [=](SqlConnection &c) { return writePlaylistRows(c, ws, existingId, name, externalId, entries, now); });
+}
+
+QFuture<bool> SqliteContentRepository::anyExternalId(const QStringList &presentationIds, const QStringList &playlistIds)
+{
+    const QString ws = m_workspaceId;
+    return m_db->read([=](SqlConnection &c) {
+        const auto any = [&](const QString &table, const QStringList &ids) {
+            // In chunks, so a show of thousands stays under SQLite's variable limit.
+            for (qsizetype start = 0; start < ids.size(); start += 500) {
+                SqlParams params{wsParam(ws)};
+                QStringList marks;
+                for (const QString &id : ids.mid(start, 500)) {
+                    params.append(id);
+                    marks.append(QStringLiteral("?%1").arg(params.size()));
+                }
+                if (c.selectOne(QStringLiteral("SELECT 1 FROM %1 WHERE workspace_id IS ?1 AND external_id IN (%2) "
+                                               "LIMIT 1")
+                                    .arg(table, marks.join(QLatin1Char(','))),
+                                params))
+                    return true;
+            }
+            return false;
+        };
+        return any(QStringLiteral("presentations"), presentationIds) || any(QStringLiteral("playlists"), playlistIds);
     });
 }
 

@@ -128,6 +128,32 @@ public:
 void ensurePresentationRowForDeck(SqlConnection &c, const QString &workspaceId, const QString &deckId,
                                   const QString &name, qint64 updatedAt, qint64 nowMs);
 
+// One entry of a playlist written whole by writePlaylistRows.
+struct PlaylistEntryDraft {
+    PlaylistEntryType type = PlaylistEntryType::presentation;
+    std::optional<QString> presentationId;
+    std::optional<QString> label;
+    std::optional<QString> snapshotJson;
+    std::optional<QString> arrangementId;
+};
+
+// The work of createPresentation and updatePresentation on the worker's
+// connection, for callers that write more in the same transaction (a deck, so
+// that a failed deck leaves no empty presentation behind). The update answers
+// false when the presentation is not in the library.
+ContentPresentation insertPresentationRow(SqlConnection &c, const QString &workspaceId, const QString &title,
+                                          const CreatePresentationOptions &options, qint64 nowMs);
+bool updatePresentationRow(SqlConnection &c, const QString &workspaceId, const ContentPresentation &presentation,
+                           qint64 nowMs);
+// A playlist written whole in one transaction: the existing one (renamed to
+// `name` when it differs, its entries removed) or, when `existingId` is none
+// or no longer there, a new one (name made unique, with `externalId`); then
+// the entries in order. A failure leaves the playlist as it was.
+ContentPlaylist writePlaylistRows(SqlConnection &c, const QString &workspaceId,
+                                  const std::optional<QString> &existingId, const QString &name,
+                                  const std::optional<QString> &externalId, const QList<PlaylistEntryDraft> &entries,
+                                  qint64 nowMs);
+
 // NOTE: the default arguments repeat those of the interfaces, since C++
 // takes them from the static type of the call.
 class SqliteContentRepository final : public LibrariesRepository,
@@ -181,6 +207,14 @@ public:
     QFuture<void> renamePlaylist(const QString &id, const QString &name) override;
     QFuture<void> deletePlaylist(const QString &id) override;
     QFuture<std::optional<ContentPlaylist>> findPlaylistByExternalId(const QString &externalId) override;
+    // writePlaylistRows on the write lane.
+    QFuture<ContentPlaylist> writePlaylist(const std::optional<QString> &existingId, const QString &name,
+                                           const std::optional<QString> &externalId,
+                                           const QList<PlaylistEntryDraft> &entries);
+    // Whether this library has a presentation whose external id is one of
+    // presentationIds, or a playlist whose external id is one of playlistIds.
+    // The ids are bound parameters, never SQL text.
+    QFuture<bool> anyExternalId(const QStringList &presentationIds, const QStringList &playlistIds);
 
     QueryWatch *watchEntriesForPlaylist(const QString &playlistId, QObject *context,
                                         WatchCallback<QList<ContentPlaylistEntryRecord>> onResult) override;
