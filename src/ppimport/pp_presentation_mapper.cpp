@@ -230,7 +230,7 @@ private:
 
             const auto color = presetColor(name, m_presets);
             const bool known = color && *color != kPpNeutralSectionColor;
-            if (!known && !hasPresetNamed(name, m_presets) && !out.newSectionNames.contains(name))
+            if (!known && !hasPresetNamed(name, m_presets) && !out.newSectionNames.contains(name, Qt::CaseInsensitive))
                 out.newSectionNames.append(name);
         }
         for (const PpArrangement &a : p.arrangements) {
