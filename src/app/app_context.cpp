@@ -28,6 +28,9 @@
 #include "live/service_workflow.h"
 #include "live/stage_display_settings_controller.h"
 #include "live/stage_settings_repository.h"
+#include "pp7/pp_local_install.h"
+#include "ppimport/pp_import_controller.h"
+#include "ppimport/view/pp_import_section.h"
 #include "settings/general_settings_controller.h"
 #include "shell/active_library.h"
 #include "shell/active_show.h"
@@ -37,6 +40,7 @@
 #include "shell/shell_session.h"
 #include "shell/template_bin.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace tavix::app {
@@ -300,6 +304,46 @@ void AppContext::showStageMessages()
     (void)outputStack().stageSettings.controller().setShowMessageNow();
 }
 
+ppimport::PpImportController &AppContext::ppImport()
+{
+    if (!m_ppImport) {
+        ppimport::PpImportController::Services services;
+        services.database = [this] { return m_o.database; };
+        // What is on air or open must not be overwritten by an update.
+        services.inUseIds = [this] {
+            QSet<QString> ids;
+            const auto add = [&ids](const QString &id) {
+                if (!id.trimmed().isEmpty())
+                    ids.insert(id);
+            };
+            const live::PresentationRuntimeState &runtime = presentationRuntime().state();
+            for (const auto &frame : {runtime.liveContent, runtime.previewContent}) {
+                if (frame) {
+                    add(frame->presentationId);
+                    add(frame->deckId);
+                }
+            }
+            const live::ServiceWorkflowState &workflow = serviceWorkflow().state();
+            if (const auto id = workflow.selectedPresentationId())
+                add(*id);
+            if (const auto id = workflow.activePlaylistId())
+                add(*id);
+            return ids;
+        };
+        // Section presets and media rows are read through table watches, which
+        // see the import's writes on their own.
+        m_ppImport = std::make_unique<ppimport::PpImportController>(std::move(services));
+    }
+    return *m_ppImport;
+}
+
+pp7::PpLocalInstallProvider &AppContext::ppLocalInstall()
+{
+    if (!m_ppLocalInstall)
+        m_ppLocalInstall = std::make_unique<pp7::PpLocalInstallProvider>();
+    return *m_ppLocalInstall;
+}
+
 shell::ShellSession &AppContext::shellSession()
 {
     if (!m_shell) {
@@ -514,10 +558,26 @@ std::optional<QString> settingsWorkspaceIdOf(const core::LibraryRegistryState &r
 // In the order they depend on each other (destroyed in reverse). The keyboard
 // settings are the active library's and are made anew when it changes. The
 // shell's transport and actions serve unless setCommandActions gave others.
+// The "import.propresenter" command: the Setup page's file chooser, unless an
+// import is under way.
+class PpImportCommandActions final : public commands::ProPresenterImportActions {
+public:
+    explicit PpImportCommandActions(AppContext &context) : m_context(context) {}
+    bool isBusy() const override { return m_context.ppImport().isBusy(); }
+    QFuture<void> pickSource() override
+    {
+        ppimport::pickPpSource(m_context.ppImport(), QApplication::activeWindow());
+        return QtFuture::makeReadyFuture();
+    }
+
+private:
+    AppContext &m_context;
+};
+
 struct AppContext::CommandStack {
     explicit CommandStack(AppContext &context)
         : shellTransport(context), shellActions(context), mediaActions(context), scriptureActions(context),
-          commands(context.moduleRegistry()->commands()), keymap(commands.commands()),
+          ppImportActions(context), commands(context.moduleRegistry()->commands()), keymap(commands.commands()),
           guard(context.clock(), [this](int key) { return keyboard.isDown(key); }),
           panelLink(std::make_shared<commands::PanelFocusRegistryLink>(panelFocus)),
           contextLink(std::make_shared<commands::ShortcutContextLink>(shortcutContext)), window(context.window())
@@ -534,6 +594,7 @@ struct AppContext::CommandStack {
     ShellActionsForCommands shellActions;
     MediaSessionForCommands mediaActions;
     ScriptureActionsForCommands scriptureActions;
+    PpImportCommandActions ppImportActions;
     CommandActions actions;
     commands::CommandsService commands;
     commands::ShortcutKeymap keymap;
@@ -608,7 +669,10 @@ commands::CommandEnvironment AppContext::commandEnvironment()
         CommandStack &stack = commandStack();
         return stack.actions.scripture ? stack.actions.scripture.get() : &stack.scriptureActions;
     };
-    env.proPresenter = [this] { return commandStack().actions.proPresenter.get(); };
+    env.proPresenter = [this]() -> commands::ProPresenterImportActions * {
+        CommandStack &stack = commandStack();
+        return stack.actions.proPresenter ? stack.actions.proPresenter.get() : &stack.ppImportActions;
+    };
     env.window = [this]() -> commands::FullScreenWindow * { return &commandStack().window; };
     return env;
 }

@@ -62,6 +62,12 @@ class ServiceWorkflowController;
 class StageDisplaySettingsHost;
 class StageOutputSceneController;
 } // namespace tavix::live
+namespace tavix::ppimport {
+class PpImportController;
+}
+namespace tavix::pp7 {
+class PpLocalInstallProvider;
+}
 namespace tavix::shell {
 class ActiveLibrary;
 class ShellMediaSession;
@@ -189,6 +195,12 @@ public:
     shell::ShellMediaSession &mediaSession();
     shell::TemplateBinController &templateBin();
 
+    // The one ProPresenter import of the program (Setup section, window drop
+    // target and progress card watch it) and the install found on this
+    // computer, looked for once.
+    ppimport::PpImportController &ppImport();
+    pp7::PpLocalInstallProvider &ppLocalInstall();
+
 private:
     struct OutputStack;
     OutputStack &outputStack();
@@ -211,6 +223,8 @@ private:
     std::unique_ptr<shell::ShellSession> m_shell;
     std::unique_ptr<MediaStack> m_media;
     std::unique_ptr<CommandStack> m_commands;
+    std::unique_ptr<ppimport::PpImportController> m_ppImport;
+    std::unique_ptr<pp7::PpLocalInstallProvider> m_ppLocalInstall;
 };
 
 } // namespace tavix::app

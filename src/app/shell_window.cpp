@@ -22,6 +22,9 @@
 #include "live/stage_display_settings_controller.h"
 #include "live/view/stage_display_section.h"
 #include "live/view/stage_editor_screen.h"
+#include "ppimport/pp_import_texts.h"
+#include "ppimport/view/pp_import_host.h"
+#include "ppimport/view/pp_import_section.h"
 #include "settings/setup_pages.h"
 #include "shell/active_library.h"
 #include "shell/active_show.h"
@@ -33,6 +36,7 @@
 #include "shell/view/shell_view.h"
 #include <QApplication>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace tavix::app {
 
@@ -281,6 +285,13 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
             }));
             return outputs;
         }
+        if (page == settings::Ds4SetupPage::data) {
+            // The data page's other sections are not built yet; the import is its first.
+            auto *data = new ds4::Ds4SettingsPage;
+            data->setObjectName(QStringLiteral("ds4-data-page"));
+            data->addChild(new ppimport::Ds4PpImportSection(context.ppImport(), context.ppLocalInstall().value()));
+            return data;
+        }
         if (page != settings::Ds4SetupPage::keyboard)
             return nullptr;
         // The page's questions are asked over the page and live as long as it.
@@ -308,6 +319,17 @@ QWidget *buildShellWindow(AppContext &context, QWidget *parent)
         [scaffold](const QString &title, const QString &message) { ds4::showDs4Notice(scaffold, title, message); });
     if (context.window())
         new ShellWindowHost(context, scaffold);
+    new ppimport::PpImportHost(scaffold, context.ppImport(),
+                               {[&context] { return context.activeLibrary().scope().activeWorkspaceId(); },
+                                [&context] {
+                                    QList<ppimport::PpImportTarget> targets;
+                                    for (const core::LibraryRecord &r : context.libraryRegistry().state().records)
+                                        targets.append({r.workspaceId, r.label});
+                                    return targets;
+                                },
+                                [&context](const QString &workspaceId, const pp7::PpScan &scan) {
+                                    return ppimport::ppImportedBefore(context.database(), workspaceId, scan);
+                                }});
     return scaffold;
 }
 

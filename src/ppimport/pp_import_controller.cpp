@@ -117,6 +117,17 @@ PpImportOutcome runPpImportNow(const PpImportPlan &plan, core::TavixDatabase *db
     return outcome;
 }
 
+QString ppProgressTitle(const PpImportState &state)
+{
+    if (std::holds_alternative<PpImportImportingText>(state))
+        return QStringLiteral("Importing words…");
+    if (const auto *media = std::get_if<PpImportCopyingMedia>(&state)) {
+        const int shown = std::clamp(media->done + 1, 1, std::max(1, media->total));
+        return QStringLiteral("Copying media %1 of %2").arg(shown).arg(media->total);
+    }
+    return {};
+}
+
 PpImportController::PpImportController(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_cancelled(std::make_shared<std::atomic_bool>(false))
 {
@@ -174,13 +185,13 @@ QFuture<void> PpImportController::start(const PpImportPlan &plan)
         return QtFuture::makeReadyFuture();
     m_cancelled->store(false);
     setState(PpImportImportingText{});
-    core::TavixDatabase *db = m_services.database ? m_services.database() : nullptr;
+    const std::shared_ptr<core::TavixDatabase> db = m_services.database ? m_services.database() : nullptr;
     if (!db) {
         setState(PpImportFailed{QStringLiteral("Bad state: No database")});
         return QtFuture::makeReadyFuture();
     }
     const QSet<QString> inUse = m_services.inUseIds ? m_services.inUseIds() : QSet<QString>();
-    const PpMediaImporter importer = m_services.mediaImporter(db, plan.workspaceId.trimmed());
+    const PpMediaImporter importer = m_services.mediaImporter(db.get(), plan.workspaceId.trimmed());
     const std::shared_ptr<std::atomic_bool> cancelled = m_cancelled;
     QPointer<PpImportController> self(this);
     const PpMediaProgress progress = [self](int done, int total, const QString &current) {
@@ -196,7 +207,7 @@ QFuture<void> PpImportController::start(const PpImportPlan &plan)
     };
     QFuture<PpImportOutcome> work = QtConcurrent::run([plan, db, inUse, cancelled, importer, progress] {
         return runPpImportNow(
-            plan, db, inUse, [cancelled] { return cancelled->load(); }, importer, progress);
+            plan, db.get(), inUse, [cancelled] { return cancelled->load(); }, importer, progress);
     });
     const QString ws = plan.workspaceId.trimmed();
     return core::continueOn(this, work, [this, ws](QFuture<PpImportOutcome> done) {

@@ -46,6 +46,10 @@ struct PpImportFailed {
 using PpImportState = std::variant<PpImportIdle, PpImportScanning, PpImportPreview, PpImportImportingText,
                                    PpImportCopyingMedia, PpImportDone, PpImportFailed>;
 
+// The progress card's title: "Importing words…", "Copying media 3 of 5";
+// empty when no import runs.
+QString ppProgressTitle(const PpImportState &state);
+
 struct PpImportOutcome {
     PpTextImportResult text;
     std::optional<PpMediaResult> media; // none when no media step ran
@@ -73,8 +77,9 @@ class PpImportController : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        // The program's database; none fails an import with "Bad state: No database".
-        std::function<core::TavixDatabase *()> database;
+        // The program's database, held by a running import until it ends;
+        // none fails an import with "Bad state: No database".
+        std::function<std::shared_ptr<core::TavixDatabase>()> database;
         // Ids of what is on air or open right now (presentations, decks, playlists).
         std::function<QSet<QString>()> inUseIds;
         // A source's scan; default: scanSource with the real home folder.

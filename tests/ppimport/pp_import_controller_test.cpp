@@ -18,7 +18,11 @@ protected:
     std::unique_ptr<PpImportController> make(bool realScanner = true)
     {
         PpImportController::Services s;
-        s.database = [this] { return withDatabase ? db.get() : nullptr; };
+        s.database = [this] {
+            // Not owned: the fixture closes it.
+            return withDatabase ? std::shared_ptr<core::TavixDatabase>(db.get(), [](core::TavixDatabase *) {})
+                                : nullptr;
+        };
         s.inUseIds = [] { return QSet<QString>(); };
         if (!realScanner) {
             s.scanner = [this](const QString &) {

@@ -1,5 +1,6 @@
 #include "pp_import_fixture.h"
 
+#include "ppimport/pp_import_texts.h"
 #include "ppimport/pp_text_import.h"
 #include "songs/song.h"
 
@@ -134,6 +135,21 @@ TEST_F(PpTextImport, PlaylistComesInOrderAndRepeatedImportsFollowThePolicy)
     EXPECT_EQ(count("SELECT COUNT(*) FROM playlists"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM presentations WHERE external_id IS NULL"), 2);
     EXPECT_EQ(importSource(source).text.created, 0);
+}
+
+TEST_F(PpTextImport, ImportedBeforeLooksInTheChosenLibraryOnly)
+{
+    const pp7::PpScan scan = pp7::scanSourceNow(sharedData("TestPlaylist.proplaylist"), dir.path());
+    EXPECT_FALSE(test::await(ppImportedBefore(db.get(), ws, scan)));
+    importSource(sharedData("TestPlaylist.proplaylist"));
+    EXPECT_TRUE(test::await(ppImportedBefore(db.get(), ws, scan)));
+    EXPECT_FALSE(test::await(ppImportedBefore(db.get(), "lib-b", scan)));
+    EXPECT_FALSE(test::await(ppImportedBefore(nullptr, ws, scan)));
+    // An id that looks like SQL is only ever a value.
+    pp7::PpScan odd;
+    odd.playlists = {pp7::PpPlaylist{}};
+    odd.playlists[0].id = "x') OR 1=1 --";
+    EXPECT_FALSE(test::await(ppImportedBefore(db.get(), ws, odd)));
 }
 
 TEST_F(PpTextImport, AnUpdateLeavesWhatIsOnAirAndPointsToItByArrangementName)
