@@ -44,6 +44,8 @@ protected:
         PpImportFixture::SetUp();
         core::registerShippedFonts();
         ds4::Ds4Environment::instance().setReducedMotionOverride(true);
+        ds4::Ds4Environment::instance().setTheme(
+            ds4::Ds4Theme::forAppearance(shotTheme() == "dark" ? ds4::Ds4Appearance::dark : ds4::Ds4Appearance::light));
         window.resize(1280, 800);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -104,24 +106,20 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
 
-    // Light and dark grabs of the window with whatever it shows.
+    // A grab of the window with whatever it shows, in the appearance that
+    // TAVIX_SHOTS_THEME names (light unless "dark").
     void shoot(const QString &name)
     {
         const QString folder = qEnvironmentVariable("TAVIX_SHOTS_DIR");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        auto &env = ds4::Ds4Environment::instance();
-        for (const auto &[appearance, suffix] :
-             {std::pair{ds4::Ds4Appearance::light, "light"}, std::pair{ds4::Ds4Appearance::dark, "dark"}}) {
-            env.setTheme(ds4::Ds4Theme::forAppearance(appearance));
-            window.setPalette(QPalette(QColor(ds4::ds4ColorsOf(&window).canvas)));
-            window.setAutoFillBackground(true);
-            spin(100);
-            window.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name, suffix)));
-        }
-        env.setTheme(ds4::Ds4Theme::forAppearance(ds4::Ds4Appearance::light));
+        window.setPalette(QPalette(QColor(ds4::ds4ColorsOf(&window).canvas)));
+        window.setAutoFillBackground(true);
+        spin(100);
+        window.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name, shotTheme())));
     }
+    static QString shotTheme() { return qEnvironmentVariable("TAVIX_SHOTS_THEME") == "dark" ? "dark" : "light"; }
 };
 
 } // namespace

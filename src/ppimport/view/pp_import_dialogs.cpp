@@ -148,6 +148,11 @@ PpImportPreviewContent::PpImportPreviewContent(const QString &activeWorkspaceId,
     m_duplicatesRow = new Ds4FormRow(QStringLiteral("Already imported"), policy,
                                      QStringLiteral("Update replaces the Tavix copy, including edits made in Tavix."));
     m_duplicatesRow->setObjectName(QStringLiteral("pp-duplicates"));
+    // The dialog measures its card once; the row keeps its place while hidden
+    // so that showing it later never squeezes the rows above.
+    QSizePolicy keep = m_duplicatesRow->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_duplicatesRow->setSizePolicy(keep);
     m_duplicatesRow->setVisible(false);
     layout->addWidget(m_duplicatesRow);
 
