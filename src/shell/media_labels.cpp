@@ -140,6 +140,21 @@ QString mediaSectionLabel(core::MediaActivitySection section)
     return {};
 }
 
+int mediaSectionCount(const core::MediaActivitySectionCounts &counts, core::MediaActivitySection section)
+{
+    switch (section) {
+    case core::MediaActivitySection::all:
+        return counts.all;
+    case core::MediaActivitySection::images:
+        return counts.images;
+    case core::MediaActivitySection::videos:
+        return counts.videos;
+    case core::MediaActivitySection::recent:
+        return counts.recent;
+    }
+    return 0;
+}
+
 QString mediaChipLabel(core::MediaActivitySection section)
 {
     return section == core::MediaActivitySection::all ? QStringLiteral("All") : mediaSectionLabel(section);

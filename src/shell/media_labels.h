@@ -49,6 +49,8 @@ QString mediaSectionLabel(core::MediaActivitySection section);
 QString mediaChipLabel(core::MediaActivitySection section);
 // The section's name as keys use it ("all", "images", "videos", "recent").
 QString mediaSectionName(core::MediaActivitySection section);
+// How many items a section's chip counts.
+int mediaSectionCount(const core::MediaActivitySectionCounts &counts, core::MediaActivitySection section);
 QString ds4MediaSubtitle(std::optional<qint64> count, const QString &query, core::MediaActivitySection section);
 // The display names joined by ", ".
 QString ds4SelectionNames(const QList<core::MediaItemRecord> &items);

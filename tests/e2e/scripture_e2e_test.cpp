@@ -26,6 +26,7 @@
 #include "shell/shell_session.h"
 #include "slides/sqlite_slides_repository.h"
 #include "songs/song.h"
+#include "support/await.h"
 #include "support/temp_data_dir.h"
 
 #include <QDir>
@@ -39,14 +40,7 @@
 namespace tavix::e2e {
 namespace {
 
-template <class T> T await(QFuture<T> future)
-{
-    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 60000));
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using tavix::test::await;
 
 QWidget *shown(QWidget *root, const QString &key)
 {

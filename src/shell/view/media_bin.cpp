@@ -42,21 +42,6 @@ namespace {
 const QList<MediaActivitySection> kSections{MediaActivitySection::all, MediaActivitySection::images,
                                             MediaActivitySection::videos, MediaActivitySection::recent};
 
-int countOf(const core::MediaActivitySectionCounts &c, MediaActivitySection s)
-{
-    switch (s) {
-    case MediaActivitySection::all:
-        return c.all;
-    case MediaActivitySection::images:
-        return c.images;
-    case MediaActivitySection::videos:
-        return c.videos;
-    case MediaActivitySection::recent:
-        return c.recent;
-    }
-    return 0;
-}
-
 // The dashed "Add media" tile (108 x 82).
 class AddMediaTile final : public Ds4Pressable {
 public:
@@ -349,8 +334,8 @@ void Ds4MediaBin::buildOpen()
         ds4SetLayoutMetrics(chipRow, {}, 4);
         core::MediaActivityController *activity = &m_context.media->activity();
         for (MediaActivitySection section : kSections) {
-            auto *c =
-                chip(section, section == a.section, known ? std::optional(countOf(a.counts, section)) : std::nullopt);
+            auto *c = chip(section, section == a.section,
+                           known ? std::optional(mediaSectionCount(a.counts, section)) : std::nullopt);
             c->setOnTap([activity, section] {
                 activity->setSection(section);
                 activity->clearSelection();

@@ -53,21 +53,6 @@ char16_t sectionGlyph(MediaActivitySection section)
     return Ds4Glyph::thumbnails;
 }
 
-int sectionCount(const core::MediaActivitySectionCounts &c, MediaActivitySection section)
-{
-    switch (section) {
-    case MediaActivitySection::all:
-        return c.all;
-    case MediaActivitySection::images:
-        return c.images;
-    case MediaActivitySection::videos:
-        return c.videos;
-    case MediaActivitySection::recent:
-        return c.recent;
-    }
-    return 0;
-}
-
 // A 1 px line in the separator colour.
 class Hairline final : public QWidget {
 public:
@@ -567,7 +552,7 @@ void Ds4MediaWorkspace::refreshChips()
     for (MediaActivitySection section : kSections) {
         std::optional<int> count;
         if (m_data.counts)
-            count = sectionCount(*m_data.counts, section);
+            count = mediaSectionCount(*m_data.counts, section);
         auto *chip = new MediaChip(section, section == m_data.section, count);
         chip->setOnTap([this, section] {
             if (m_actions.onSection)

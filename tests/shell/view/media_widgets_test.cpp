@@ -24,6 +24,7 @@
 #include "shell/view/show_workspace.h"
 #include "slides/slide_templates.h"
 #include "slides/sqlite_slides_repository.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -37,14 +38,7 @@
 namespace tavix::shell {
 namespace {
 
-template <class T> T await(QFuture<T> future)
-{
-    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 20000));
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using tavix::test::await;
 
 class MediaWidgets : public ::testing::Test {
 protected:

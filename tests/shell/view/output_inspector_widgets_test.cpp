@@ -29,6 +29,7 @@
 #include "shell/view/right_control_panel.h"
 #include "shell/view/timer_popover.h"
 #include "shell/view/transition_controls.h"
+#include "support/await.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 
@@ -41,14 +42,7 @@
 namespace tavix::shell {
 namespace {
 
-template <class T> T await(QFuture<T> future)
-{
-    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 20000));
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
+using tavix::test::await;
 
 live::PresentationFrame liveFrame(const QString &name)
 {
